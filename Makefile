@@ -1,0 +1,36 @@
+# make run ARGS="..."   set up, build and start the game
+# make test             set up, build and run every test
+# make build            only build
+BUILD ?= build
+CMAKE_ARGS ?=
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: setup build run test bench format clean
+
+setup:
+	@./scripts/setup.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: setup
+	@$(MAKE) --no-print-directory build
+	./$(BUILD)/leanline $(ARGS)
+
+test: setup
+	@$(MAKE) --no-print-directory build
+	./scripts/run-tests.sh $(BUILD)
+
+bench: setup
+	@$(MAKE) --no-print-directory build
+	./$(BUILD)/bench/leanline_bench
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

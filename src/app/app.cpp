@@ -1,0 +1,112 @@
+#include "app/app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "content/content.h"
+#include "engine/core/core.h"
+#include "engine/platform/prefs.h"
+#include "engine/runtime/runtime.h"
+
+namespace app {
+namespace {
+
+using namespace engine;
+
+int Fail(const std::string& line) {
+    std::fprintf(stderr, "leanline: %s\n", line.c_str());
+    return 2;
+}
+
+/// Options whose feature this build does not have yet.
+std::string NotYetBuilt(const CommandLine& cl) {
+    if (cl.race) return "--race: quick races are not available in this build yet";
+    if (cl.autopilot) return "--autopilot: the autopilot is not available in this build yet";
+    if (!cl.results.empty()) return "--results: race results are not available in this build yet";
+    if (cl.listTracks) return "--list-tracks: no tracks are available in this build yet";
+    if (cl.listVehicles) return "--list-vehicles: no vehicles are available in this build yet";
+    if (!cl.screenshot.empty())
+        return "--screenshot: screenshots are not available in this build yet";
+    return "";
+}
+
+bool ShouldStop(const CommandLine& cl, long framesRun) {
+    if (cl.frames && framesRun >= *cl.frames) return true;
+    if (cl.seconds) {
+        if (Time::time >= *cl.seconds) return true;
+        // A game paused for good would never reach the time; stop on wall-clock time as well.
+        if (Time::unscaledTime >= *cl.seconds * 10.0f + 60.0f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int Run(const CommandLine& cl) {
+    if (std::string missing = NotYetBuilt(cl); !missing.empty()) return Fail(missing);
+
+    content::RegisterAll();
+    std::string scene = cl.scene;
+    if (scene.empty()) {
+        auto names = SceneManager::SceneNames();
+        if (names.empty()) return Fail("no scenes are registered");
+        scene = names.front();
+    }
+    if (!SceneManager::IsRegistered(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
+
+    std::string prefsPath = cl.prefs.empty() ? Prefs::DefaultPath() : cl.prefs;
+    std::string prefsError;
+    if (!Prefs::Open(prefsPath, &prefsError)) return Fail(prefsError);
+
+    Random::InitState(cl.seed.value_or(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+
+    RuntimeOptions options;
+    options.headless = cl.headless;
+    options.gles = cl.gles;
+    Runtime runtime(options);
+    if (!runtime.ok()) {
+        std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
+        return 1;
+    }
+    Engine& engine = runtime.engine();
+    if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
+
+    long frames = 0;
+    if (cl.headless) {
+        // Fixed frames of 1/125 s as fast as the machine allows.
+        while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
+            engine.Frame(1.0f / 125.0f);
+            ++frames;
+        }
+    } else {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
+            auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            engine.Frame(dt);
+            ++frames;
+            // Without a target the window still keeps to 240 frames a second.
+            int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
+            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(1.0 / fps)));
+        }
+    }
+    Prefs::Close();
+    return 0;
+}
+
+int Main(int argc, const char* const* argv) {
+    ParseResult parsed = ParseCommandLine(argc, argv);
+    if (!parsed.options) {
+        if (!parsed.output.empty()) std::fputs(parsed.output.c_str(), stdout);
+        if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return parsed.exitCode;
+    }
+    return Run(*parsed.options);
+}
+
+}  // namespace app

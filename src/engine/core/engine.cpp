@@ -1,0 +1,391 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+Engine* gEngine = nullptr;
+}
+
+Engine::Engine()
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      active_(std::make_unique<Scene>("", -1)),
+      templates_(std::make_unique<Scene>("Resources", -1)) {
+    gEngine = this;
+    Time::Reset();
+    Layers::ResetToDefaults();
+}
+
+Engine::~Engine() {
+    ShutdownScenes();
+    systems_.clear();
+    if (gEngine == this) gEngine = nullptr;
+}
+
+Engine& Engine::Get() {
+    return *gEngine;
+}
+bool Engine::Exists() {
+    return gEngine != nullptr;
+}
+
+bool Engine::KeepRunning() const {
+    if (quitRequested_) return false;
+    return std::all_of(systems_.begin(), systems_.end(),
+                       [](const auto& s) { return s->KeepRunning(); });
+}
+
+Scene* Engine::creationScene() const {
+    return building_ ? building_ : active_.get();
+}
+
+template <class Fn>
+void Engine::SafeCall(Component* c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
+                       "' stopped on an error: ", e.what()));
+    } catch (...) {
+        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
+                       "' stopped on an unknown error"));
+    }
+}
+
+void Engine::EnableComponent(Component* c) {
+    if (awakeSuspended() || !c->gameObject_->activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        pendingStart_.push_back(Ref<Component>(c));
+        SafeCall(c, "Awake", [&] { c->Awake(); });
+    }
+    if (c->enabled_ && !c->enabledCalled_ && !c->IsPendingDestroy()) {
+        c->enabledCalled_ = true;
+        SafeCall(c, "OnEnable", [&] { c->OnEnable(); });
+    }
+}
+
+void Engine::DisableComponent(Component* c) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    SafeCall(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void Engine::AwakeHierarchy(GameObject* root) {
+    if (!root->activeInHierarchy()) return;
+    for (size_t i = 0; i < root->components_.size(); ++i)
+        EnableComponent(root->components_[i].get());
+    auto children = root->transform()->children();  // hooks may re-parent
+    for (Transform* child : children)
+        if (child->gameObject()->activeSelf()) AwakeHierarchy(child->gameObject());
+}
+
+void Engine::DisableHierarchy(GameObject* root) {
+    for (size_t i = 0; i < root->components_.size(); ++i) {
+        Component* c = root->components_[i].get();
+        scheduler_.StopAll(c);
+        DisableComponent(c);
+    }
+    auto children = root->transform()->children();
+    for (Transform* child : children)
+        if (child->gameObject()->activeSelf()) DisableHierarchy(child->gameObject());
+}
+
+void Engine::FlushStarts() {
+    // Start may create components that want Start too; they join the list and run here as well.
+    std::vector<Ref<Component>> waiting;
+    while (!pendingStart_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStart_);
+        for (auto& ref : batch) {
+            Component* c = ref.Get();
+            if (!c || c->started_) continue;
+            if (!c->isActiveAndEnabled()) {
+                waiting.push_back(ref);
+                continue;
+            }
+            c->started_ = true;
+            SafeCall(c, "Start", [&] { c->Start(); });
+        }
+    }
+    pendingStart_ = std::move(waiting);
+}
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+    for (Scene* scene : {persistent_.get(), active_.get()}) {
+        for (size_t i = 0; i < scene->components_.size(); ++i) {
+            Component* c = scene->components_[i];
+            if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy())
+                continue;
+            fn(c);
+        }
+    }
+}
+
+void Engine::Frame(float realDeltaSeconds) {
+    float dt = std::clamp(realDeltaSeconds, 0.0f, Time::maximumDeltaTime);
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = dt;
+    Time::unscaledTime += dt;
+    float scaled = dt * std::max(0.0f, Time::timeScale);
+    float frameTime = Time::time + scaled;
+
+    for (auto& s : systems_)
+        s->PollInput();
+    FlushStarts();
+
+    // Fixed steps follow scaled time: at time scale 0 none run.
+    fixedAccumulator_ += scaled;
+    int steps = 0;
+    const float fdt = Time::fixedDeltaTime;
+    while (fixedAccumulator_ >= fdt - 1e-6f && steps < maxFixedStepsPerFrame) {
+        fixedAccumulator_ -= fdt;
+        ++steps;
+        Time::fixedTime += fdt;
+        Time::time = Time::fixedTime;
+        Time::deltaTime = fdt;
+        Time::inFixedTimeStep = true;
+        ForEachComponent(
+            [](Component* c) { SafeCall(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        for (auto& s : systems_)
+            s->FixedStep(fdt);
+        Time::inFixedTimeStep = false;
+        FlushStarts();
+    }
+    if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fdt);
+
+    Time::time = frameTime;
+    Time::deltaTime = scaled;
+    FlushStarts();
+    ForEachComponent([](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
+    scheduler_.Run();
+    ForEachComponent([](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+
+    ProcessDestroys();
+    ProcessSceneLoads();
+
+    float alpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    for (auto& s : systems_)
+        s->Render(alpha);
+    for (auto& s : systems_)
+        s->UpdateAudio(dt);
+}
+
+void Engine::RequestDestroy(Object* object, float delay) {
+    if (delay > 0.0f) {
+        delayedDestroy_.push_back({Ref<Object>(object), Time::time + delay});
+        return;
+    }
+    if (object->pendingDestroy_) return;
+    object->pendingDestroy_ = true;
+    pendingDestroy_.push_back(object->id());
+}
+
+void Engine::ProcessDestroys() {
+    for (auto& d : delayedDestroy_) {
+        Object* o = d.target.Get();
+        if (o && Time::time >= d.due) {
+            RequestDestroy(o, 0.0f);
+            d.target = nullptr;
+        }
+    }
+    std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) { return !d.target; });
+
+    // OnDestroy may destroy more; keep going until nothing is pending.
+    while (!pendingDestroy_.empty()) {
+        std::vector<ObjectId> batch;
+        batch.swap(pendingDestroy_);
+        for (ObjectId id : batch) {
+            Object* o = Object::Resolve(id);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyNow(c);
+        }
+    }
+    for (Scene* scene : {persistent_.get(), active_.get(), templates_.get()}) {
+        if (!scene) continue;
+        std::erase_if(scene->components_,
+                      [](Component* c) { return c == nullptr || c->gameObject_->pendingDestroy_; });
+        std::erase_if(scene->objects_, [](const auto& go) { return go->pendingDestroy_; });
+    }
+}
+
+void Engine::DestroyNow(Component* c) {
+    if (dynamic_cast<Transform*>(c)) return;  // a transform goes with its object
+    GameObject* go = c->gameObject_;
+    DisableComponent(c);
+    if (c->awoken_ && !c->destroyCalled_) {
+        c->destroyCalled_ = true;
+        SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    if (Scene* scene = go->scene_)
+        std::replace(scene->components_.begin(), scene->components_.end(), c,
+                     static_cast<Component*>(nullptr));
+    auto& list = go->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::DestroyNow(GameObject* root) {
+    if (root->activeInHierarchy()) DisableHierarchy(root);
+    std::vector<GameObject*> all;
+    root->VisitHierarchy(true, [&](const GameObject* go) {
+        all.push_back(const_cast<GameObject*>(go));
+        return true;
+    });
+    for (GameObject* go : all)
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->awoken_ && !c->destroyCalled_) {
+                c->destroyCalled_ = true;
+                SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
+            }
+        }
+    root->transform()->SetParent(nullptr, false);
+    // Marked now, removed from the scene lists when the whole batch is done.
+    for (GameObject* go : all)
+        go->pendingDestroy_ = true;
+}
+
+void Engine::MoveToPersistent(GameObject* root) {
+    Scene* from = root->scene_;
+    if (from == persistent_.get()) return;
+    std::vector<GameObject*> all;
+    root->VisitHierarchy(true, [&](const GameObject* go) {
+        all.push_back(const_cast<GameObject*>(go));
+        return true;
+    });
+    for (GameObject* go : all) {
+        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+                               [&](const auto& p) { return p.get() == go; });
+        if (it == from->objects_.end()) continue;
+        persistent_->objects_.push_back(std::move(*it));
+        from->objects_.erase(it);
+        go->scene_ = persistent_.get();
+        for (auto& c : go->components_) {
+            std::replace(from->components_.begin(), from->components_.end(), c.get(),
+                         static_cast<Component*>(nullptr));
+            persistent_->components_.push_back(c.get());
+        }
+    }
+}
+
+void Engine::BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter) {
+    Scene* previous = building_;
+    building_ = scene;
+    SuspendAwake();
+    try {
+        build();
+    } catch (const std::exception& e) {
+        Log::Error(Str("Building scene '", scene->name(), "' failed: ", e.what()));
+    }
+    ResumeAwake();
+    building_ = previous;
+    if (awakeAfter && !awakeSuspended())
+        for (GameObject* root : scene->GetRootGameObjects())
+            AwakeHierarchy(root);
+}
+
+void Engine::UnloadActive() {
+    Scene* scene = active_.get();
+    for (GameObject* root : scene->GetRootGameObjects())
+        if (!root->IsPendingDestroy()) RequestDestroy(root, 0.0f);
+    ProcessDestroys();
+    for (auto& s : systems_)
+        s->OnSceneUnloaded(*scene);
+}
+
+void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
+    UnloadActive();
+    active_ = std::move(scene);
+    for (GameObject* root : active_->GetRootGameObjects())
+        AwakeHierarchy(root);
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    const auto* steps = SceneManager::StepsOf(name);
+    if (!steps) {
+        Log::Error(SceneManager::UnknownSceneMessage(name));
+        return false;
+    }
+    auto scene = std::make_unique<Scene>(name, SceneManager::BuildIndexOf(name));
+    Scene* raw = scene.get();
+    UnloadActive();
+    BuildInto(
+        raw,
+        [&] {
+            for (const auto& step : *steps)
+                step(*raw);
+        },
+        false);
+    ActivateScene(std::move(scene));
+    return true;
+}
+
+Scene* Engine::NewEmptyScene(const std::string& name) {
+    ActivateScene(std::make_unique<Scene>(name, -1));
+    return active_.get();
+}
+
+void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> async) {
+    pendingLoad_ = std::make_unique<PendingLoad>();
+    pendingLoad_->name = name;
+    pendingLoad_->async = std::move(async);
+}
+
+void Engine::ProcessSceneLoads() {
+    if (!pendingLoad_) return;
+    PendingLoad& load = *pendingLoad_;
+    const auto* steps = SceneManager::StepsOf(load.name);
+    if (!steps) {
+        pendingLoad_.reset();
+        return;
+    }
+    if (!load.async) {
+        std::string name = load.name;
+        pendingLoad_.reset();
+        LoadSceneNow(name);
+        return;
+    }
+    // A background load builds one step a frame into a staged scene that is not yet updated.
+    if (!load.staged)
+        load.staged = std::make_unique<Scene>(load.name, SceneManager::BuildIndexOf(load.name));
+    if (load.stepsDone < steps->size()) {
+        Scene* staged = load.staged.get();
+        const auto& step = (*steps)[load.stepsDone];
+        BuildInto(
+            staged, [&] { step(*staged); }, false);
+        ++load.stepsDone;
+    }
+    load.async->progress =
+        0.9f * static_cast<float>(load.stepsDone) / std::max<size_t>(1, steps->size());
+    if (load.stepsDone >= steps->size() && load.async->allowSceneActivation) {
+        auto async = load.async;
+        auto staged = std::move(load.staged);
+        pendingLoad_.reset();
+        ActivateScene(std::move(staged));
+        async->progress = 1.0f;
+        async->isDone = true;
+    }
+}
+
+void Engine::ShutdownScenes() {
+    scheduler_.Clear();
+    UnloadActive();
+    for (GameObject* root : persistent_->GetRootGameObjects())
+        RequestDestroy(root, 0.0f);
+    ProcessDestroys();
+    pendingLoad_.reset();
+    templates_.reset();
+    scheduler_.Clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/scene.h"
+#include "engine/core/scheduler.h"
+
+namespace engine {
+
+class AsyncOperation;
+
+/// The frame loop and the owner of scenes, systems and the scheduler. One exists at a time;
+/// tests make a fresh one per test.
+///
+/// Frame order: input poll → fixed steps (FixedUpdate of all → physics step with its buffered
+/// callbacks) → Update → routines and delayed calls → LateUpdate → destruction and scene loads
+/// → render → audio.
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static bool Exists();
+
+    /// Runs one frame that took `realDeltaSeconds` of wall time (capped at Time::maximumDeltaTime).
+    void Frame(float realDeltaSeconds);
+    /// Most fixed steps one frame may run; the rest of the time is dropped.
+    int maxFixedStepsPerFrame = 25;
+
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        systems_.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    /// False once a system asked to quit.
+    bool KeepRunning() const;
+    void RequestQuit() { quitRequested_ = true; }
+
+    Scene* activeScene() const { return active_.get(); }
+    Scene* persistentScene() const { return persistent_.get(); }
+    Scene* templateScene() const { return templates_.get(); }
+    /// The scene new objects go into: the one being built, else the active scene.
+    Scene* creationScene() const;
+    Scheduler& scheduler() { return scheduler_; }
+
+    /// Builds a registered scene now and makes it active, replacing the current one
+    /// (used at boot and by tests). False with a logged message for an unknown name.
+    bool LoadSceneNow(const std::string& name);
+    /// Replaces the active scene by an empty one with that name, for tests that build by hand.
+    Scene* NewEmptyScene(const std::string& name);
+    /// Runs `build` with new objects going into `scene` and their Awake deferred to the end.
+    void BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter = true);
+
+    /// Calls a hook, logging instead of letting an error escape the frame.
+    template <class Fn>
+    static void SafeCall(Component* c, const char* hook, Fn&& fn);
+
+    // Used by the object model.
+    bool awakeSuspended() const { return awakeSuspended_ > 0; }
+    void SuspendAwake() { ++awakeSuspended_; }
+    void ResumeAwake() { --awakeSuspended_; }
+    void AwakeHierarchy(GameObject* root);
+    void DisableHierarchy(GameObject* root);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void RequestDestroy(Object* object, float delay);
+    void MoveToPersistent(GameObject* root);
+    void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> async);
+
+  private:
+    void FlushStarts();
+    template <class Fn>
+    void ForEachComponent(Fn&& fn);
+    void ProcessDestroys();
+    void DestroyNow(GameObject* go);
+    void DestroyNow(Component* c);
+    void ProcessSceneLoads();
+    void UnloadActive();
+    void ActivateScene(std::unique_ptr<Scene> scene);
+    void ShutdownScenes();
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> templates_;
+    Scene* building_ = nullptr;
+    Scheduler scheduler_;
+    int awakeSuspended_ = 0;
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<ObjectId> pendingDestroy_;
+    struct DelayedDestroy {
+        Ref<Object> target;
+        float due;
+    };
+    std::vector<DelayedDestroy> delayedDestroy_;
+    float fixedAccumulator_ = 0.0f;
+    bool quitRequested_ = false;
+
+    struct PendingLoad {
+        std::string name;
+        std::shared_ptr<AsyncOperation> async;
+        std::unique_ptr<Scene> staged;
+        size_t stepsDone = 0;
+    };
+    std::unique_ptr<PendingLoad> pendingLoad_;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/core/routine.h"
+
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        Log::Error(Str("A timed sequence stopped on an error: ", e.what()));
+    } catch (...) {
+        Log::Error("A timed sequence stopped on an unknown error");
+    }
+}
+
+detail::WaitAwaiter Wait(float seconds) {
+    return {RoutineWait{RoutineWait::Kind::GameTime, Time::time + seconds, Time::frameCount, {}}};
+}
+
+detail::WaitAwaiter NextFrame() {
+    return {RoutineWait{RoutineWait::Kind::NextFrame, 0.0f, Time::frameCount, {}}};
+}
+
+detail::WaitAwaiter WaitRealtime(float seconds) {
+    return {RoutineWait{
+        RoutineWait::Kind::RealTime, Time::unscaledTime + seconds, Time::frameCount, {}}};
+}
+
+detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {RoutineWait{RoutineWait::Kind::Until, 0.0f, Time::frameCount, std::move(predicate)}};
+}
+
+}  // namespace engine

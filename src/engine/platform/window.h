@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine_system.h"
+
+namespace engine {
+
+/// The game's window on the desktop (or the phone's screen): owns the platform's event queue
+/// and the drawing context. Closing it asks the game to quit.
+class Window : public EngineSystem {
+  public:
+    struct Options {
+        std::string title = "Leanline";
+        int width = 1280;
+        int height = 720;
+        /// Ask for an OpenGL ES 3 context instead of desktop OpenGL 3.3 core.
+        bool gles = false;
+    };
+    /// Opens the window; on failure `error` says why and `ok()` is false.
+    explicit Window(const Options& options);
+    ~Window() override;
+
+    bool ok() const;
+    const std::string& error() const;
+    int width() const;
+    int height() const;
+    /// True when the context is OpenGL ES.
+    bool isGles() const;
+
+    void PollInput() override;
+    bool KeepRunning() const override;
+    /// Clears and shows the frame when no renderer draws into the window.
+    void Render(float alpha) override;
+    /// Shows the drawn frame.
+    void Present();
+    /// Set by the renderer that draws into this window and presents it.
+    void SetHasRenderer(bool has) { hasRenderer_ = has; }
+    /// Opens an address in the user's browser or store app.
+    static bool OpenURL(const std::string& url);
+
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+    bool hasRenderer_ = false;
+};
+
+}  // namespace engine

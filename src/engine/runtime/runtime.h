@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Window;
+
+/// Options for starting the engine with its services.
+struct RuntimeOptions {
+    /// No window and no sound device: the null renderer and the silent mixer.
+    bool headless = true;
+    int width = 1280;
+    int height = 720;
+    bool gles = false;
+};
+
+/// The engine with every service attached in frame order: window and input, physics, drawing,
+/// sound. The headless runtime runs the same game code without devices.
+class Runtime {
+  public:
+    explicit Runtime(const RuntimeOptions& options);
+    ~Runtime();
+
+    Engine& engine() { return *engine_; }
+    /// Null when headless.
+    Window* window() const { return window_; }
+    /// Set when a device could not be opened.
+    const std::string& error() const { return error_; }
+    bool ok() const { return error_.empty(); }
+    const RuntimeOptions& options() const { return options_; }
+
+  private:
+    RuntimeOptions options_;
+    std::unique_ptr<Engine> engine_;
+    Window* window_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace engine
