@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/game_harness.h"
+
+namespace {
+
+using namespace engine;
+using testing_support::GameHarness;
+
+std::vector<std::string>* gCalls = nullptr;
+
+/// Records every hook it gets, tagged with its name.
+class Recorder : public Component {
+    ENGINE_COMPONENT(Recorder)
+public:
+    std::string tagName = "R";
+    int updates = 0;
+    int starts = 0;
+    bool sawOtherOnStart = false;
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override {
+        Note("Start");
+        ++starts;
+        sawOtherOnStart = GameObject::Find("Late") != nullptr;
+    }
+    void Update() override {
+        ++updates;
+        Note("Update");
+    }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* hook) {
+        if (gCalls) gCalls->push_back(tagName + "." + hook);
+    }
+};
+
+/// Records the engine phases that belong to services.
+class PhaseRecorder : public EngineSystem {
+public:
+    void PollInput() override { gCalls->push_back("input"); }
+    void FixedStep(float) override { gCalls->push_back("physics"); }
+    void Render(float) override { gCalls->push_back("render"); }
+    void UpdateAudio(float) override { gCalls->push_back("audio"); }
+};
+
+class Scheduled : public Component {
+    ENGINE_COMPONENT(Scheduled)
+public:
+    void Start() override {
+        StartCoroutine(Run());
+        InvokeRepeating("call", [] { gCalls->push_back("invoke"); }, 0.001f, 0.001f);
+    }
+    Routine Run() {
+        for (;;) {
+            co_await NextFrame();
+            gCalls->push_back("routine");
+        }
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls = &calls; }
+    void TearDown() override { gCalls = nullptr; }
+    std::vector<std::string> calls;
+    GameHarness game;
+};
+
+TEST_F(LifecycleTest, AwakeWaitsForTheBuiltSceneAndStartRunsOnceBeforeTheFirstUpdate) {
+    Recorder* early = nullptr;
+    game.BuildScene("Test", [&] {
+        early = GameObject::Create("Early")->AddComponent<Recorder>();
+        EXPECT_TRUE(calls.empty()) << "Awake must wait until the scene is built";
+        GameObject::Create("Late")->AddComponent<Recorder>()->tagName = "L";
+    });
+    EXPECT_EQ((std::vector<std::string>{"R.Awake", "R.OnEnable", "L.Awake", "L.OnEnable"}), calls);
+    calls.clear();
+    game.Step(3, 0.001f);  // frames shorter than a physics step: no FixedUpdate yet
+    EXPECT_EQ((std::vector<std::string>{"R.Start", "L.Start", "R.Update", "L.Update", "R.LateUpdate",
+                                        "L.LateUpdate", "R.Update", "L.Update", "R.LateUpdate",
+                                        "L.LateUpdate", "R.Update", "L.Update", "R.LateUpdate",
+                                        "L.LateUpdate"}),
+              calls);
+    EXPECT_TRUE(early->sawOtherOnStart);
+
+    // Outside a scene build, AddComponent wakes the component at once.
+    calls.clear();
+    GameObject::Create("Runtime")->AddComponent<Recorder>()->tagName = "X";
+    EXPECT_EQ((std::vector<std::string>{"R.Awake", "R.OnEnable"}), calls);
+}
+
+TEST_F(LifecycleTest, ActivationAndEnabledDriveEnableDisableAndUpdates) {
+    Recorder* child = nullptr;
+    GameObject* parent = nullptr;
+    game.BuildScene("Test", [&] {
+        parent = GameObject::Create("Parent");
+        parent->SetActive(false);
+        child = GameObject::Create("Child", parent->transform())->AddComponent<Recorder>();
+    });
+    EXPECT_TRUE(calls.empty()) << "components under an inactive parent do not wake";
+    parent->SetActive(true);
+    EXPECT_EQ((std::vector<std::string>{"R.Awake", "R.OnEnable"}), calls);
+    game.Step();
+    EXPECT_EQ(1, child->updates);
+
+    calls.clear();
+    child->SetEnabled(false);
+    game.Step(5);
+    EXPECT_EQ(1, child->updates) << "a disabled component gets no update calls";
+    child->SetEnabled(true);
+    parent->SetActive(false);
+    EXPECT_EQ((std::vector<std::string>{"R.OnDisable", "R.OnEnable", "R.OnDisable"}), calls);
+    game.Step(5);
+    EXPECT_EQ(1, child->updates);
+    parent->SetActive(true);
+    game.Step();
+    EXPECT_EQ(2, child->updates);
+    EXPECT_EQ(1, child->starts);
+}
+
+TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
+    game.engine().AddSystem(std::make_unique<PhaseRecorder>());
+    game.BuildScene("Test", [&] {
+        GameObject::Create("A")->AddComponent<Recorder>();
+        GameObject::Create("S")->AddComponent<Scheduled>();
+    });
+    GameObject* doomed = GameObject::Find("A");
+    game.Step(1, 0.001f);  // Start frame
+    calls.clear();
+    Destroy(doomed);
+    game.Step(1, 0.0105f);  // exactly one physics step
+    EXPECT_EQ((std::vector<std::string>{"input", "R.FixedUpdate", "physics", "R.Update", "invoke",
+                                        "routine", "R.LateUpdate", "R.OnDisable", "R.OnDestroy",
+                                        "render", "audio"}),
+              calls);
+}
+
+TEST_F(LifecycleTest, HookErrorsAreLoggedAndTheFrameGoesOn) {
+    class Thrower : public Component {
+        ENGINE_COMPONENT(Thrower)
+    public:
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    Recorder* after = nullptr;
+    game.BuildScene("Test", [&] {
+        GameObject::Create("T")->AddComponent<Thrower>();
+        after = GameObject::Create("R")->AddComponent<Recorder>();
+    });
+    game.Step(2);
+    EXPECT_EQ(2, after->updates);
+    EXPECT_TRUE(game.log().Contains("Thrower.Update on 'T' stopped on an error: boom"));
+}
+
+}  // namespace
