@@ -19,7 +19,8 @@ RunResult RunGame(const std::string& args) {
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
     int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -29,10 +30,10 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
     std::string prefs = " --prefs " + game.tempDir() + "/p.db";
     RunResult help = RunGame("--help");
     EXPECT_EQ(0, help.status);
-    for (const char* option : {"--headless", "--scene", "--race", "--track", "--mode", "--laps",
-                               "--opponents", "--difficulty", "--vehicle", "--autopilot",
-                               "--seconds", "--frames", "--seed", "--prefs", "--screenshot",
-                               "--results", "--list-tracks", "--list-vehicles"})
+    for (const char* option :
+         {"--headless", "--scene", "--race", "--track", "--mode", "--laps", "--opponents",
+          "--difficulty", "--vehicle", "--autopilot", "--seconds", "--frames", "--seed", "--prefs",
+          "--screenshot", "--results", "--list-tracks", "--list-vehicles"})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
 
     struct Case {
@@ -54,7 +55,8 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
         EXPECT_NE(std::string::npos, r.out.find(c.says)) << c.args << "\n" << r.out;
         if (c.status == 2) {
             int lines = 0;
-            for (char ch : r.out) lines += ch == '\n';
+            for (char ch : r.out)
+                lines += ch == '\n';
             EXPECT_EQ(1, lines) << "one clear line for " << c.args << "\n" << r.out;
         }
     }

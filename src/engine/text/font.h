@@ -34,7 +34,7 @@ enum class TextAnchor {
 /// A TrueType font rasterised at one pixel size into an atlas image (alpha in every channel).
 /// Shared by interface texts and 3D text meshes.
 class Font {
-public:
+  public:
     /// Loads assets/fonts/<file> (e.g. "DejaVuSans.ttf") at `pixelSize`; null with a logged
     /// message when the file is missing or not a font.
     static std::shared_ptr<Font> Load(const std::string& file, int pixelSize);
@@ -56,7 +56,7 @@ public:
     explicit Font(std::unique_ptr<Impl> impl);
     ~Font();
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,7 +15,7 @@ std::vector<std::string>* gCalls = nullptr;
 /// Records every hook it gets, tagged with its name.
 class Recorder : public Component {
     ENGINE_COMPONENT(Recorder)
-public:
+  public:
     std::string tagName = "R";
     int updates = 0;
     int starts = 0;
@@ -36,7 +36,7 @@ public:
     void LateUpdate() override { Note("LateUpdate"); }
     void OnDestroy() override { Note("OnDestroy"); }
 
-private:
+  private:
     void Note(const char* hook) {
         if (gCalls) gCalls->push_back(tagName + "." + hook);
     }
@@ -44,7 +44,7 @@ private:
 
 /// Records the engine phases that belong to services.
 class PhaseRecorder : public EngineSystem {
-public:
+  public:
     void PollInput() override { gCalls->push_back("input"); }
     void FixedStep(float) override { gCalls->push_back("physics"); }
     void Render(float) override { gCalls->push_back("render"); }
@@ -53,10 +53,11 @@ public:
 
 class Scheduled : public Component {
     ENGINE_COMPONENT(Scheduled)
-public:
+  public:
     void Start() override {
         StartCoroutine(Run());
-        InvokeRepeating("call", [] { gCalls->push_back("invoke"); }, 0.001f, 0.001f);
+        InvokeRepeating(
+            "call", [] { gCalls->push_back("invoke"); }, 0.001f, 0.001f);
     }
     Routine Run() {
         for (;;) {
@@ -67,7 +68,7 @@ public:
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gCalls = &calls; }
     void TearDown() override { gCalls = nullptr; }
     std::vector<std::string> calls;
@@ -84,10 +85,10 @@ TEST_F(LifecycleTest, AwakeWaitsForTheBuiltSceneAndStartRunsOnceBeforeTheFirstUp
     EXPECT_EQ((std::vector<std::string>{"R.Awake", "R.OnEnable", "L.Awake", "L.OnEnable"}), calls);
     calls.clear();
     game.Step(3, 0.001f);  // frames shorter than a physics step: no FixedUpdate yet
-    EXPECT_EQ((std::vector<std::string>{"R.Start", "L.Start", "R.Update", "L.Update", "R.LateUpdate",
-                                        "L.LateUpdate", "R.Update", "L.Update", "R.LateUpdate",
-                                        "L.LateUpdate", "R.Update", "L.Update", "R.LateUpdate",
-                                        "L.LateUpdate"}),
+    EXPECT_EQ((std::vector<std::string>{"R.Start", "L.Start", "R.Update", "L.Update",
+                                        "R.LateUpdate", "L.LateUpdate", "R.Update", "L.Update",
+                                        "R.LateUpdate", "L.LateUpdate", "R.Update", "L.Update",
+                                        "R.LateUpdate", "L.LateUpdate"}),
               calls);
     EXPECT_TRUE(early->sawOtherOnStart);
 
@@ -146,7 +147,7 @@ TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
 TEST_F(LifecycleTest, HookErrorsAreLoggedAndTheFrameGoesOn) {
     class Thrower : public Component {
         ENGINE_COMPONENT(Thrower)
-    public:
+      public:
         void Update() override { throw std::runtime_error("boom"); }
     };
     Recorder* after = nullptr;

@@ -33,13 +33,14 @@ TEST(MathTest, ScalarHelpers) {
     struct Case {
         float got, want;
     };
-    for (Case c : {Case{Mathf::Round(2.5f), 2}, Case{Mathf::Round(3.5f), 4},
-                   Case{Mathf::Round(-2.5f), -2}, Case{Mathf::DeltaAngle(350, 10), 20},
-                   Case{Mathf::DeltaAngle(10, 350), -20}, Case{Mathf::LerpAngle(350, 10, 0.5f), 360},
-                   Case{Mathf::Repeat(-1, 360), 359}, Case{Mathf::Repeat(725, 360), 5},
-                   Case{Mathf::PingPong(3, 2), 1}, Case{Mathf::MoveTowards(0, 10, 3), 3},
-                   Case{Mathf::MoveTowards(9, 10, 3), 10}, Case{Mathf::Lerp(0, 10, 2), 10},
-                   Case{Mathf::InverseLerp(10, 20, 15), 0.5f}, Case{Mathf::Sign(0), 1}}) {
+    for (Case c :
+         {Case{Mathf::Round(2.5f), 2}, Case{Mathf::Round(3.5f), 4}, Case{Mathf::Round(-2.5f), -2},
+          Case{Mathf::DeltaAngle(350, 10), 20}, Case{Mathf::DeltaAngle(10, 350), -20},
+          Case{Mathf::LerpAngle(350, 10, 0.5f), 360}, Case{Mathf::Repeat(-1, 360), 359},
+          Case{Mathf::Repeat(725, 360), 5}, Case{Mathf::PingPong(3, 2), 1},
+          Case{Mathf::MoveTowards(0, 10, 3), 3}, Case{Mathf::MoveTowards(9, 10, 3), 10},
+          Case{Mathf::Lerp(0, 10, 2), 10}, Case{Mathf::InverseLerp(10, 20, 15), 0.5f},
+          Case{Mathf::Sign(0), 1}}) {
         EXPECT_FLOAT_EQ(c.want, c.got);
     }
     EXPECT_EQ(2, Mathf::RoundToInt(2.5f));

@@ -12,7 +12,7 @@ using testing_support::GameHarness;
 /// A component with links inside and outside its hierarchy and a list of records.
 class Linked : public Component {
     ENGINE_COMPONENT(Linked)
-public:
+  public:
     struct Frame {
         Vector3 position;
         Ref<Transform> at;
@@ -30,7 +30,7 @@ TEST(ObjectsTest, RefResolvesUntilTheEndOfTheFrameAndNeverToARecycledSlot) {
     game.BuildScene("Test", [] {});
     class Probe : public Component {
         ENGINE_COMPONENT(Probe)
-    public:
+      public:
         Ref<GameObject> target;
         bool seenInLateUpdate = false;
         void LateUpdate() override { seenInLateUpdate = static_cast<bool>(target); }
@@ -45,7 +45,8 @@ TEST(ObjectsTest, RefResolvesUntilTheEndOfTheFrameAndNeverToARecycledSlot) {
     EXPECT_TRUE(probe->seenInLateUpdate);
     EXPECT_FALSE(ref);
     EXPECT_EQ(nullptr, GameObject::Find("Victim"));
-    for (int i = 0; i < 100; ++i) GameObject::Create("Newcomer");
+    for (int i = 0; i < 100; ++i)
+        GameObject::Create("Newcomer");
     EXPECT_FALSE(ref) << "a reused slot does not revive an old reference";
 
     GameObject* later = GameObject::Create("Later");

@@ -9,7 +9,7 @@ using testing_support::GameHarness;
 
 class Survivor : public Component {
     ENGINE_COMPONENT(Survivor)
-public:
+  public:
     static inline int destroyed = 0;
     void OnDestroy() override { ++destroyed; }
 };
@@ -35,7 +35,8 @@ TEST(SceneTest, LoadKeepsOnlyDontDestroyOnLoadObjects) {
     DontDestroyOnLoad(GameObject::Find("Keeper"));
     Survivor::destroyed = 0;
     ASSERT_TRUE(SceneManager::LoadScene("TestB"));
-    EXPECT_NE(nullptr, GameObject::Find("Local A")) << "a load takes effect at the end of the frame";
+    EXPECT_NE(nullptr, GameObject::Find("Local A"))
+        << "a load takes effect at the end of the frame";
     game.Step();
     EXPECT_EQ("TestB", SceneManager::ActiveSceneName());
     EXPECT_EQ(nullptr, GameObject::Find("Local A"));

@@ -9,7 +9,7 @@ using testing_support::GameHarness;
 
 class Clock : public Component {
     ENGINE_COMPONENT(Clock)
-public:
+  public:
     int fixedSteps = 0;
     int gameWaits = 0;
     int realWaits = 0;
@@ -18,7 +18,8 @@ public:
     void Start() override {
         StartCoroutine(GameLoop());
         StartCoroutine(RealLoop());
-        InvokeRepeating("tick", [this] { ++invokes; }, 0.5f, 0.5f);
+        InvokeRepeating(
+            "tick", [this] { ++invokes; }, 0.5f, 0.5f);
     }
     void FixedUpdate() override {
         ++fixedSteps;
@@ -73,8 +74,8 @@ TEST(TimeTest, FixedStepsFollowScaledTimeAndFrameTimeIsCapped) {
         float frame;
         int steps;
     };
-    for (Case c : {Case{1.0f, 0.05f, 5}, Case{0.5f, 0.1f, 5}, Case{2.0f, 0.02f, 4},
-                   Case{1.0f, 1.0f, 25}}) {
+    for (Case c :
+         {Case{1.0f, 0.05f, 5}, Case{0.5f, 0.1f, 5}, Case{2.0f, 0.02f, 4}, Case{1.0f, 1.0f, 25}}) {
         Time::timeScale = c.timeScale;
         int before = clock->fixedSteps;
         game.Step(1, c.frame);

@@ -51,7 +51,8 @@ TEST(PrefsTest, AValueSurvivesAWriterKilledRightAfterItsWrite) {
         Prefs::SetInt("Currency", 4321);
         char one = 1;
         (void)!write(ready[1], &one, 1);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     char got = 0;
     ASSERT_EQ(1, read(ready[0], &got, 1));
@@ -66,7 +67,8 @@ TEST(PrefsTest, AGarbageFileIsMovedAsideAndAFreshStoreWorks) {
     std::string path = game.tempDir() + "/garbage.db";
     {
         std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 37) & 0xff));
+        for (int i = 0; i < 4096; ++i)
+            out.put(static_cast<char>((i * 37) & 0xff));
     }
     std::string error;
     ASSERT_TRUE(Prefs::Open(path, &error)) << error;
