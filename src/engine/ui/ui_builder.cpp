@@ -142,6 +142,8 @@ Toggle* ToggleControl(Transform* parent, const std::string& name, const std::str
                       Vector2 size) {
     const UiStyle& style = UiStyle::Default();
     GameObject* go = Element(parent, name, size);
+    // The whole row takes the tap, not just the small box: easier to hit on a phone.
+    go->AddComponent<Image>()->color = Color(0.0f);
     GameObject* box = Element(go->transform(), "Background", Vector2(size.y, size.y));
     box->GetComponent<RectTransform>()->Place(Vector2(0.0f, 0.5f), Vector2(0.0f), Vector2(size.y));
     Image* bg = Rounded(box, style.panelLight);
