@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/platform/window.h"
 
 namespace engine {
@@ -19,6 +20,11 @@ Runtime::Runtime(const RuntimeOptions& options)
         window_ = engine_->AddSystem(std::move(window));
     }
     // Services join here in frame order: input, physics, drawing, sound.
+
+    // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
+    // without a sound card plays on silently.
+    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
+                                                            : AudioSystem::Output::Device));
 }
 
 Runtime::~Runtime() {
