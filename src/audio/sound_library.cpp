@@ -42,14 +42,15 @@ AudioClipPtr MakeEngine() {
     Noise rng(11);
     std::vector<float> kick(n, 0.0f), noiseEnv(n, 0.0f);
     for (int k = 0; k < firings; ++k) {
-        float at = (static_cast<float>(k) + 0.06f * rng.Next()) * kRateF / firings;
+        // Half a period in, so the loop point falls between firings.
+        float at = (static_cast<float>(k) + 0.5f + 0.06f * rng.Next()) * kRateF / firings;
         size_t i = static_cast<size_t>(std::max(0.0f, at)) % n;
         kick[i] += 1.0f + 0.18f * rng.Next();
     }
     // Noise that follows each firing and dies away before the next.
     const float period = kRateF / firings;
     for (size_t i = 0; i < n; ++i) {
-        float phase = std::fmod(static_cast<float>(i), period) / period;
+        float phase = std::fmod(static_cast<float>(i) + 0.5f * period, period) / period;
         noiseEnv[i] = std::exp(-6.0f * phase);
     }
     std::vector<float> noise(n);
