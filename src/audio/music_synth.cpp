@@ -107,7 +107,8 @@ void AddPad(std::vector<float>& out, size_t at, size_t length, const std::array<
             for (int d = 0; d < 3; ++d) {
                 double& p = phases[n * 3 + d];
                 p += hz[n] * detune[d] / kRateF;
-                v += 2.0f * static_cast<float>(std::fmod(p, 1.0)) - 1.0f;
+                if (p >= 1.0) p -= 1.0;
+                v += 2.0f * static_cast<float>(p) - 1.0f;
             }
         float t = static_cast<float>(j) / kRateF;
         float tail = static_cast<float>(length - j) / kRateF;
