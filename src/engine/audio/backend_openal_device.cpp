@@ -253,8 +253,8 @@ std::unique_ptr<AudioBackend> OpenOpenAlDevice(std::string* name, std::string* w
         *why = "no sound device could be opened";
         return nullptr;
     }
-    const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    std::string deviceName = spec ? spec : "";
+    const ALCchar* specifier = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    std::string deviceName = specifier ? specifier : "";
     // OpenAL's stand-in output plays to nowhere; the silent mixer does that without a thread.
     if (!context || deviceName == "No Output") {
         if (context) alcDestroyContext(context);
