@@ -48,8 +48,10 @@ struct OverlayDrawList {
                 OverlayBatch{image, alphaOnly, static_cast<uint32_t>(indices.size()), 0});
         }
         auto base = static_cast<uint32_t>(vertices.size());
-        for (int i = 0; i < 4; ++i) vertices.push_back(OverlayVertex{corners[i], uvs[i], color});
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+        for (int i = 0; i < 4; ++i)
+            vertices.push_back(OverlayVertex{corners[i], uvs[i], color});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
         batches.back().indexCount += 6;
     }
 };
@@ -58,7 +60,7 @@ struct OverlayDrawList {
 /// registered source after drawing the cameras; headless runs build the list too, so the
 /// interface's logic and layout run the same.
 class OverlaySource {
-public:
+  public:
     virtual ~OverlaySource() = default;
     /// Appends this frame's quads; lower `overlayOrder` draws first.
     virtual void BuildOverlay(OverlayDrawList& list) = 0;
