@@ -28,26 +28,36 @@ const Vector3& WaypointCircuit::Point(int index) const {
     return points_[((index % n) + n) % n];
 }
 
-// Uniform Catmull-Rom through the nodes, closed over the ends: it passes through every node and
-// its tangent is continuous, so look-ahead targets glide round corners.
+// Centripetal Catmull-Rom through the nodes, closed over the ends: it passes through every node,
+// its tangent is continuous, and unlike the uniform kind it makes no loops or cusps where
+// designers set short and long gaps side by side.
 Vector3 WaypointCircuit::Evaluate(int segment, float t) const {
     const Vector3& p0 = Point(segment - 1);
     const Vector3& p1 = Point(segment);
     const Vector3& p2 = Point(segment + 1);
     const Vector3& p3 = Point(segment + 2);
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+    // Knot spacing: the square root of each gap, never zero so that repeated nodes stay defined.
+    auto knot = [](const Vector3& a, const Vector3& b) {
+        return std::max(std::sqrt(Vec3::Distance(a, b)), 1e-3f);
+    };
+    const float t0 = 0.0f;
+    const float t1 = t0 + knot(p0, p1);
+    const float t2 = t1 + knot(p1, p2);
+    const float t3 = t2 + knot(p2, p3);
+    const float u = t1 + (t2 - t1) * t;
+    const Vector3 a1 = ((t1 - u) * p0 + (u - t0) * p1) / (t1 - t0);
+    const Vector3 a2 = ((t2 - u) * p1 + (u - t1) * p2) / (t2 - t1);
+    const Vector3 a3 = ((t3 - u) * p2 + (u - t2) * p3) / (t3 - t2);
+    const Vector3 b1 = ((t2 - u) * a1 + (u - t0) * a2) / (t2 - t0);
+    const Vector3 b2 = ((t3 - u) * a2 + (u - t1) * a3) / (t3 - t1);
+    return ((t2 - u) * b1 + (u - t1) * b2) / (t2 - t1);
 }
 
 Vector3 WaypointCircuit::Tangent(int segment, float t) const {
-    const Vector3& p0 = Point(segment - 1);
-    const Vector3& p1 = Point(segment);
-    const Vector3& p2 = Point(segment + 1);
-    const Vector3& p3 = Point(segment + 2);
-    return 0.5f * ((-p0 + p2) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t +
-                   3.0f * (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t);
+    constexpr float h = 1e-3f;
+    const float lo = std::max(t - h, 0.0f);
+    const float hi = std::min(t + h, 1.0f);
+    return (Evaluate(segment, hi) - Evaluate(segment, lo)) / (hi - lo);
 }
 
 void WaypointCircuit::CachePositionsAndDistances() {
