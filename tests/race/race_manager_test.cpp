@@ -414,3 +414,46 @@ TEST(RaceManagerSetUp, ControlsPreferenceSetsTheTouchMode) {
 
 }  // namespace
 }  // namespace race_test
+
+namespace race_test {
+namespace {
+
+TEST(RaceManagerSetUp, StoredWheelSetIsFittedHalfASecondIn) {
+    RaceTest t;
+    Resources::RegisterTemplate("PlayerVehicles/Car", [] {
+        GameObject* root = GameObject::Create("Car");
+        root->tag = "Player";
+        root->AddComponent<race::Statistics>();
+        root->AddComponent<race::ProgressTracker>();
+        auto* car = root->AddComponent<vehicles::CarPhysicsController>();
+        GameObject* mount = GameObject::Create("Mount", root->transform());
+        car->wheelMounts.emplace_back(mount->transform());
+        return root;
+    });
+    Resources::RegisterTemplate("Wheels/Chrome", [] { return GameObject::Create("Chrome"); });
+    auto& settings = vehicles::CarPhysicsSettings::Instance();
+    settings.wheelSets = {{}, {Resources::Load("Wheels/Chrome")}};
+    Prefs::SetInt(data::kSelectdRim, 1);
+    t.Build({}, [](RaceManager& r) {
+        r.playerCar = Resources::Load("PlayerVehicles/Car");
+        r.totalRacers = 1;
+    });
+    auto* car = t.Player()->GetComponent<vehicles::CarPhysicsController>();
+    EXPECT_EQ(settings.activePlayerVehicle.Get(), car);
+    t.harness.StepSeconds(0.4f);
+    EXPECT_EQ(car->fittedWheelSet, -1);
+    t.harness.StepSeconds(0.2f);
+    EXPECT_EQ(car->fittedWheelSet, 1);
+    EXPECT_NE(car->wheelMounts[0]->Find("Chrome(Clone)"), nullptr);
+
+    // Release and finish: the car's own control flag follows the race.
+    ASSERT_TRUE(t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f));
+    EXPECT_TRUE(car->canControl);
+    t.race->DisableRacerInput(car->gameObject());
+    EXPECT_FALSE(car->canControl);
+    EXPECT_TRUE(t.Player()->finishedRace);
+    settings.Reset();
+}
+
+}  // namespace
+}  // namespace race_test
