@@ -16,6 +16,7 @@
 #include "race/statistics.h"
 #include "race/waypoint_circuit.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
 
 namespace race_test {
