@@ -26,14 +26,15 @@ RaceManager* RaceTest::Build(const TrackSpec& spec,
             node->transform()->SetPosition(RingPoint(spec.radius, step * static_cast<float>(i)));
         }
 
-        // The grid lines up behind the start, facing along the route.
+        // The grid lines up behind the start, facing along the route, far enough back that even
+        // the front racer's look-ahead target reaches the first node before passing it.
         GameObject* grid = GameObject::Create("Grid");
         grid->AddComponent<race::SpawnpointContainer>();
         for (int i = 0; i < spec.gridSlots; ++i) {
             GameObject* slot =
                 GameObject::Create("Slot " + std::to_string(i + 1), grid->transform());
             slot->transform()->SetPosition(
-                Vector3(-6.0f - 6.0f * static_cast<float>(i), 0.0f, -spec.radius));
+                Vector3(-18.0f - 6.0f * static_cast<float>(i), 0.0f, -spec.radius));
             slot->transform()->SetRotation(Quat::Euler(0, 90, 0));
         }
 
