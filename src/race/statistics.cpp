@@ -63,10 +63,16 @@ void Statistics::Start() {
             break;
     }
     infiniteLaps = race->_raceType == RaceManager::RaceType::TimeTrial;
+    lastPosition_ = transform()->position();
 }
 
 void Statistics::Update() {
     if (!RaceManager::instance) return;
+    // The racer's own speed over the last frame; a paused frame keeps the last reading.
+    const Vector3 position = transform()->position();
+    if (Time::deltaTime > 0.0f)
+        bodySpeed_ = Vec3::Distance(lastPosition_, position) / Time::deltaTime;
+    lastPosition_ = position;
     GetPath();
     CalculateRaceTimes();
     CheckForWrongway();
@@ -122,8 +128,7 @@ void Statistics::CheckForWrongway() {
     }
     // Not symmetric about 180 degrees: the window is the one racers have always been judged by.
     const float angle = std::fabs(look->eulerAngles().y - transform()->eulerAngles().y);
-    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle &&
-        BodySpeed() >= kWrongwayMinSpeed)
+    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle && bodySpeed_ >= kWrongwayMinSpeed)
         wrongwayTimer += Time::deltaTime;
     else
         wrongwayTimer = 0.0f;
@@ -234,11 +239,4 @@ void Statistics::PlayerMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = false;
 }
 
-}  // namespace race
-namespace race {
-// PHYSICS-MERGE: replaced once the physics module lands.
-void Statistics::OnTriggerEnter(engine::Collider*) {}
-float Statistics::BodySpeed() const {
-    return 0.0f;
-}
 }  // namespace race

@@ -70,7 +70,6 @@ class Statistics : public engine::Component {
 
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(engine::Collider* other) override;
 
     /// Counts a lap at the finish line.
     void NewLap();
@@ -85,7 +84,7 @@ class Statistics : public engine::Component {
     /// Gives the racer back to the player.
     void PlayerMode();
 
-    /// Handles a trigger volume the racer touched: finish lines and checkpoints.
+    /// Handles a trigger volume the racer's collider entered: finish lines and checkpoints.
     void TriggerEntered(engine::GameObject* other);
 
     /// The racer's current speed reading, in its controller's unit (0 without one).
@@ -97,8 +96,9 @@ class Statistics : public engine::Component {
     void CheckForWrongway();
     void CheckForRespawn();
     void StoreBestTime(const std::string& scene);
-    /// The rigid body's speed in m/s (0 without a body).
-    float BodySpeed() const;
+    engine::Vector3 lastPosition_{0.0f};
+    /// m/s, measured from the racer's movement.
+    float bodySpeed_ = 0.0f;
 };
 
 }  // namespace race

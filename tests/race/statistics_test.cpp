@@ -209,3 +209,37 @@ TEST_F(StatisticsFixture, FinishedRacerIsHandedOnOrStopped) {
 
 }  // namespace
 }  // namespace race_test
+
+namespace race_test {
+namespace {
+
+TEST_F(StatisticsFixture, WrongWayNeedsTheWindowAndSpeedForASecond) {
+    Build();
+    struct Case {
+        float yaw, metresPerSecond;
+        bool expect;
+    };
+    // The target faces yaw 0; the racer's yaw gives the difference.
+    const Case cases[] = {{200.0f, 20.0f, true}, {240.0f, 20.0f, false}, {121.0f, 6.0f, true},
+                          {229.0f, 5.5f, true},  {200.0f, 4.0f, false},  {100.0f, 20.0f, false}};
+    for (const Case& c : cases) {
+        player->wrongwayTimer = 0.0f;
+        player->target->SetRotation(Quat::identity);
+        player->transform()->SetRotation(Quat::Euler(0, c.yaw, 0));
+        bool seen = false;
+        for (int frame = 0; frame < 150; ++frame) {
+            player->transform()->SetPosition(player->transform()->position() +
+                                             Vector3(c.metresPerSecond / 125.0f, 0, 0));
+            t.harness.Step();
+            // Not before a second of it.
+            if (frame < 120) {
+                ASSERT_FALSE(player->goingWrongway) << c.yaw << " " << frame;
+            }
+            seen = seen || player->goingWrongway;
+        }
+        EXPECT_EQ(seen, c.expect) << c.yaw << " at " << c.metresPerSecond;
+    }
+}
+
+}  // namespace
+}  // namespace race_test
