@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "data/pref_keys.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
 #include "race/spawnpoint_container.h"
@@ -68,9 +70,13 @@ void Statistics::Start() {
 
 void Statistics::Update() {
     if (!RaceManager::instance) return;
-    // The racer's own speed over the last frame; a paused frame keeps the last reading.
+    // The body's speed; a racer moved kinematically is measured over the last frame instead,
+    // and a paused frame keeps the last reading.
     const Vector3 position = transform()->position();
-    if (Time::deltaTime > 0.0f)
+    Rigidbody* body = GetComponent<Rigidbody>();
+    if (body && !body->isKinematic)
+        bodySpeed_ = Vec3::Magnitude(body->velocity());
+    else if (Time::deltaTime > 0.0f)
         bodySpeed_ = Vec3::Distance(lastPosition_, position) / Time::deltaTime;
     lastPosition_ = position;
     GetPath();
@@ -144,6 +150,10 @@ void Statistics::CheckForRespawn() {
     } else {
         reviveTimer = 0.0f;
     }
+}
+
+void Statistics::OnTriggerEnter(Collider* other) {
+    if (other) TriggerEntered(other->gameObject());
 }
 
 void Statistics::TriggerEntered(GameObject* other) {

@@ -70,6 +70,7 @@ class Statistics : public engine::Component {
 
     void Start() override;
     void Update() override;
+    void OnTriggerEnter(engine::Collider* other) override;
 
     /// Counts a lap at the finish line.
     void NewLap();
@@ -97,7 +98,7 @@ class Statistics : public engine::Component {
     void CheckForRespawn();
     void StoreBestTime(const std::string& scene);
     engine::Vector3 lastPosition_{0.0f};
-    /// m/s, measured from the racer's movement.
+    /// m/s: the rigid body's speed, or the racer's measured movement without a dynamic body.
     float bodySpeed_ = 0.0f;
 };
 

@@ -2,6 +2,8 @@
 
 #include "data/player_data.h"
 #include "data/pref_keys.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
 #include "test_track.h"
 
@@ -10,13 +12,12 @@ namespace {
 
 using race::Statistics;
 
-/// Drives its racer along the racing line at a steady speed once the race releases it, and
-/// reports each pass of the start line to the racer's statistics.
+/// Drives its racer's kinematic body along the racing line at a steady speed once the race
+/// releases it.
 class RouteDriver : public Component {
     ENGINE_COMPONENT(RouteDriver)
   public:
     float metresPerSecond = 20.0f;
-    Ref<GameObject> finishLine;
 
     void Start() override {
         // Start from the grid slot's distance behind the line.
@@ -27,13 +28,11 @@ class RouteDriver : public Component {
         auto* car = GetComponent<vehicles::Car_Controller>();
         if (!car || !car->controllable) return;
         race::WaypointCircuit* circuit = FindObjectOfType<race::WaypointCircuit>();
-        const float length = circuit->Length();
-        const float before = along_;
         along_ += metresPerSecond * Time::deltaTime;
         race::RoutePoint p = circuit->GetRoutePoint(along_);
-        transform()->SetPositionAndRotation(p.position, Quat::LookRotation(p.direction));
-        if (std::floor(along_ / length) > std::floor(before / length))
-            GetComponent<Statistics>()->TriggerEntered(finishLine.Get());
+        auto* body = GetComponent<Rigidbody>();
+        body->MovePosition(p.position + Vector3(0, 0.5f, 0));
+        body->MoveRotation(Quat::LookRotation(p.direction));
     }
 
   private:
@@ -61,9 +60,17 @@ TEST(WholeRace, CircuitIsStartedLappedAndFinishedInOrder) {
         byVehicle[vehicle] = s;
         auto* driver = s->gameObject()->AddComponent<RouteDriver>();
         driver->metresPerSecond = speeds[vehicle];
-        driver->finishLine = t.finishLine;
+        auto* body = s->gameObject()->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        body->useGravity = false;
+        s->gameObject()->AddComponent<BoxCollider>()->size = Vector3(0.8f, 1.0f, 2.0f);
     }
     ASSERT_EQ(byVehicle.size(), 3u);
+    // The finish line: a thin trigger across the road at node 0.
+    auto* line = t.finishLine->AddComponent<BoxCollider>();
+    line->isTrigger = true;
+    line->size = Vector3(0.5f, 6.0f, 20.0f);
+    t.finishLine->layer = Layers::NameToLayer("Ignore Raycast");
 
     ASSERT_TRUE(t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f));
     ASSERT_TRUE(t.harness.StepUntil([&] { return player->finishedRace; }, 60.0f));
