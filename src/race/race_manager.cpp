@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/sound_manager.h"
 #include "data/data_loader.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/platform/prefs.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
@@ -129,6 +131,9 @@ Routine RaceManager::Countdown(float delay) {
     // Time trials start on the line instead.
     if (_raceType == RaceType::TimeTrial) co_return;
     SwitchRaceState(RaceState::Racing);
+    audio::SoundManager* sound = audio::SoundManager::instance.Get();
+    if (sound && sound->musicStart == audio::SoundManager::MusicStart::BeforeCountdown)
+        sound->StartMusic();
     co_await Wait(delay);
 
     startCountdown = true;
@@ -137,12 +142,17 @@ Routine RaceManager::Countdown(float delay) {
         countdownTimer -= Time::deltaTime;
         if (currentCountdownTime <= 0) {
             startCountdown = false;
+            if (auto* sm = audio::SoundManager::instance.Get())
+                sm->PlayDefaultSound(sm->defaultSounds.startRaceSound);
             StartRace();
             co_return;
         }
         if (countdownTimer < 0.01f) {
             currentCountdownTime -= 1;
             countdownTimer = 1.0f;
+            if (currentCountdownTime >= 1)
+                if (auto* sm = audio::SoundManager::instance.Get())
+                    sm->PlayDefaultSound(sm->defaultSounds.countdownSound);
         }
         co_await NextFrame();
     }
@@ -155,6 +165,9 @@ void RaceManager::StartRace() {
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
     }
+    audio::SoundManager* sound = audio::SoundManager::instance.Get();
+    if (sound && sound->musicStart == audio::SoundManager::MusicStart::AfterCountdown)
+        sound->StartMusic();
     raceStarted = true;
 }
 
@@ -184,9 +197,11 @@ void RaceManager::PauseRace() {
     if (_raceState == RaceState::Paused) {
         SwitchRaceState(RaceState::Racing);
         Time::timeScale = 1.0f;
+        if (auto* sm = audio::SoundManager::instance.Get()) sm->SetVolume();
     } else {
         SwitchRaceState(RaceState::Paused);
         Time::timeScale = 0.0f;
+        AudioListener::SetVolume(0.0f);
     }
 }
 

@@ -3,7 +3,10 @@
 #include <map>
 #include <set>
 
+#include "audio/sound_library.h"
+#include "audio/sound_manager.h"
 #include "data/pref_keys.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/platform/prefs.h"
 #include "test_track.h"
 
@@ -453,6 +456,30 @@ TEST(RaceManagerSetUp, StoredWheelSetIsFittedHalfASecondIn) {
     EXPECT_FALSE(car->canControl);
     EXPECT_TRUE(t.Player()->finishedRace);
     settings.Reset();
+}
+
+TEST(RaceManagerSound, PauseSilencesAndResumeRestoresTheStoredVolumeAndMusicFollowsTheStart) {
+    RaceTest t;
+    Prefs::SetFloat("MasterVolume", 0.6f);
+    audio::SoundManager* sound = nullptr;
+    t.Build({}, [&](RaceManager&) {
+        sound = GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+        sound->musicStart = audio::SoundManager::MusicStart::AfterCountdown;
+        sound->backgroundMusic = {audio::SoundLibrary::Get().musicTracks.front()};
+    });
+    t.harness.Step();
+    EXPECT_FALSE(sound->bgmAudio) << "the music waits for the start";
+    EXPECT_TRUE(t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f));
+    t.harness.Step();
+    ASSERT_TRUE(sound->bgmAudio);
+    EXPECT_TRUE(sound->bgmAudio->isPlaying());
+
+    t.race->PauseRace();
+    EXPECT_EQ(0.0f, AudioListener::volume());
+    t.harness.Step(10);
+    EXPECT_TRUE(sound->bgmAudio->isPlaying()) << "the music plays on silently";
+    t.race->PauseRace();
+    EXPECT_FLOAT_EQ(0.6f, AudioListener::volume());
 }
 
 }  // namespace
