@@ -173,6 +173,9 @@ class OpponentControl : public engine::Component {
     void Navigate();
     void ConsiderOvertaking(engine::Transform* other);
     engine::Rigidbody* body() const;
+
+    int overtakeRun_ = 0;
+    int reverseRun_ = 0;
 };
 
 }  // namespace control
