@@ -4,10 +4,7 @@
 
 #include "engine/core/core.h"
 #include "engine/input/key_code.h"
-
-namespace ui {
-class UIButton;
-}
+#include "control/ui_button.h"
 
 namespace control {
 
@@ -47,12 +44,12 @@ struct XboxControllerInput {
 /// The on-screen driving buttons, handed over by the touch-control manager. `handBrake`,
 /// `nitro` and the two steer buttons may be absent.
 struct MobileInput {
-    engine::Ref<ui::UIButton> accelerate;
-    engine::Ref<ui::UIButton> brake;
-    engine::Ref<ui::UIButton> handBrake;
-    engine::Ref<ui::UIButton> nitro;
-    engine::Ref<ui::UIButton> steerRight;
-    engine::Ref<ui::UIButton> steerLeft;
+    engine::Ref<UIButton> accelerate;
+    engine::Ref<UIButton> brake;
+    engine::Ref<UIButton> handBrake;
+    engine::Ref<UIButton> nitro;
+    engine::Ref<UIButton> steerRight;
+    engine::Ref<UIButton> steerLeft;
 };
 
 /// The scene's record of what the player's device axes, buttons, keys and touch buttons mean.

@@ -2,12 +2,12 @@
 
 #include "control/input_manager.h"
 #include "control/opponent_control.h"
+#include "control/ui_button.h"
 #include "data/pref_keys.h"
 #include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
-#include "ui/ui_button.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/motorbike_controller.h"
 
@@ -24,8 +24,8 @@ constexpr const char* kControllerAxes[] = {"LeftAnalogHorizontal", "LeftAnalogVe
                                            "Triggers", "RightAnalogHorizontal",
                                            "RightAnalogVertical"};
 
-float ButtonValue(const Ref<ui::UIButton>& button) {
-    const ui::UIButton* b = button.Get();
+float ButtonValue(const Ref<UIButton>& button) {
+    const UIButton* b = button.Get();
     return b ? b->inputValue : 0.0f;
 }
 
@@ -167,7 +167,7 @@ void PlayerControl::MobileControl() {
     const float accel = autoAcceleration ? 1.0f : ButtonValue(touch.accelerate);
     const float brake = ButtonValue(touch.brake);
     const float handbrake = ButtonValue(touch.handBrake);
-    const ui::UIButton* nitro = touch.nitro.Get();
+    const UIButton* nitro = touch.nitro.Get();
     SendInputs(accel, brake, steer, handbrake, nitro && nitro->buttonPressed);
 }
 

@@ -52,11 +52,19 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
 
 Statistics* RaceManager::GetLastPlace() {
     RankManager* ranks = RankManager::instance.Get();
-    if (!ranks) return nullptr;
-    const int index = ranks->currentRacers - 1;
-    if (index < 0 || index >= static_cast<int>(ranks->racerRanks.size())) return nullptr;
-    GameObject* racer = ranks->racerRanks[index].racer.Get();
-    return racer ? racer->GetComponent<Statistics>() : nullptr;
+    if (!ranks || ranks->currentRacers <= 0) return nullptr;
+    // The standings may still hold entries of racers that went out; the last place is the last
+    // of those still in, in standings order.
+    std::vector<Statistics*> stillIn;
+    for (const Ranker& entry : ranks->racerRanks) {
+        GameObject* racer = entry.racer.Get();
+        Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
+        if (!stats || stats->knockedOut) continue;
+        if (std::find(stillIn.begin(), stillIn.end(), stats) != stillIn.end()) continue;
+        stillIn.push_back(stats);
+        if (static_cast<int>(stillIn.size()) == ranks->currentRacers) break;
+    }
+    return stillIn.empty() ? nullptr : stillIn.back();
 }
 
 void RaceManager::CalculateEliminationTime() {
