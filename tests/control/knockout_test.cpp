@@ -2,6 +2,7 @@
 
 #include "control_fixture.h"
 #include "engine/core/layers.h"
+#include "engine/input/input_system.h"
 
 namespace {
 
@@ -176,6 +177,36 @@ TEST(RespawnTest, RespawnedRacerPassesThroughOthersForThreeSecondsAtItsNode) {
     EXPECT_EQ(ignore, part->layer);
     t.harness.StepSeconds(2.8f);
     EXPECT_EQ(normal, part->layer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RespawnTest, HeldControllerButtonAsksEveryFrameTheKeyOncePerPress) {
+    ControlRace t;
+    RaceManager* race = t.Build(2);
+    t.RunToStart();
+    auto* player = t.Player()->GetComponent<control::PlayerControl>();
+    auto& input = InputSystem::current()->scripted();
+
+    input.Press(KeyCode::Return);
+    t.harness.Step(10);
+    input.Release(KeyCode::Return);
+    t.harness.Step();
+    EXPECT_EQ(1, race->respawnCount);
+
+    player->autoDetect = false;
+    player->inputController = control::InputController::XboxController;
+    const int pad = input.ConnectController("Pad");
+    input.SetControllerButton(pad, ControllerButton::Y, true);
+    t.harness.Step(10);
+    EXPECT_GE(race->respawnCount, 10);
+    input.SetControllerButton(pad, ControllerButton::Y, false);
+    t.harness.Step(2);
+    const int after = race->respawnCount;
+    t.harness.Step(5);
+    EXPECT_EQ(after, race->respawnCount);
 }
 
 }  // namespace
