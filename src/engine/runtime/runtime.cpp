@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
@@ -31,6 +32,11 @@ Runtime::Runtime(const RuntimeOptions& options)
     auto* input = engine_->AddSystem(std::make_unique<InputSystem>());
     if (window_) input->AddBackend(CreateSdlInputBackend(*input));
     engine_->AddSystem(std::make_unique<ui::UISystem>());
+
+    // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
+    // without a sound card plays on silently.
+    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
+                                                            : AudioSystem::Output::Device));
 }
 
 Runtime::~Runtime() {
