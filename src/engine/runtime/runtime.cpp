@@ -4,6 +4,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -12,11 +13,12 @@ Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
     Screen::width = options.width;
     Screen::height = options.height;
-    if (!options.headless) {
+    if (!options.headless || options.offscreenDrawing) {
         Window::Options w;
         w.width = options.width;
         w.height = options.height;
         w.gles = options.gles;
+        w.hidden = options.headless;
         auto window = std::make_unique<Window>(w);
         if (!window->ok()) {
             error_ = window->error();
@@ -32,6 +34,18 @@ Runtime::Runtime(const RuntimeOptions& options)
     auto* input = engine_->AddSystem(std::make_unique<InputSystem>());
     if (window_) input->AddBackend(CreateSdlInputBackend(*input));
     engine_->AddSystem(std::make_unique<ui::UISystem>());
+
+    if (window_) {
+        std::string error;
+        auto renderer = RenderSystem::CreateForWindow(*window_, error);
+        if (!renderer) {
+            error_ = "Cannot draw: " + error;
+            return;
+        }
+        renderer_ = engine_->AddSystem(std::move(renderer));
+    } else {
+        renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
+    }
 
     // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
     // without a sound card plays on silently.
