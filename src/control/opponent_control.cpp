@@ -131,8 +131,7 @@ void OpponentControl::Navigate() {
                   maxWanderDistance, Mathf::PerlinNoise(Time::time * wanderRate, randomValue));
     offsetTargetPos = goal->position() + goal->right() * offset;
 
-    throttleSensitvity =
-        requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
+    throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
     throttle = AiDrivingRules::ThrottleDemand(
         requiredSpeed, currentSpeed, accelerationSensitivity, brakeSensitivity, accelerationWander,
         Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue));
@@ -282,8 +281,7 @@ void OpponentControl::EndOvertake() {
 void OpponentControl::StuckCheck() {
     RaceManager* raceManager = RaceManager::instance.Get();
     race::Statistics* s = stats.Get();
-    if (!raceManager || !raceManager->raceStarted || !s || s->finishedRace || s->knockedOut)
-        return;
+    if (!raceManager || !raceManager->raceStarted || !s || s->finishedRace || s->knockedOut) return;
     const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, currentSpeed,
                                                   reverse, somethingFront, respawnTime);
     if (action.startReverse) StartCoroutine(Reverse());

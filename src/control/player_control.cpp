@@ -20,9 +20,8 @@ namespace {
 /// Seconds a respawned racer passes through the others.
 constexpr float kRespawnIgnoreCollisionTime = 3.0f;
 
-constexpr const char* kControllerAxes[] = {"LeftAnalogHorizontal", "LeftAnalogVertical",
-                                           "Triggers", "RightAnalogHorizontal",
-                                           "RightAnalogVertical"};
+constexpr const char* kControllerAxes[] = {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers",
+                                           "RightAnalogHorizontal", "RightAnalogVertical"};
 
 float ButtonValue(const Ref<UIButton>& button) {
     const UIButton* b = button.Get();
@@ -72,8 +71,7 @@ void PlayerControl::FixedUpdate() {
         inputController = InputController::XboxController;
         Log::Info("Switched to Controller input");
     }
-    if (inputController == InputController::XboxController && !controller &&
-        Input::anyKeyDown()) {
+    if (inputController == InputController::XboxController && !controller && Input::anyKeyDown()) {
         inputController = InputController::Keyboard;
         Log::Info("Switched to Keyboard input");
     }
@@ -91,8 +89,7 @@ bool PlayerControl::DetectControllerInput() {
     return false;
 }
 
-void PlayerControl::SendInputs(float accel, float brake, float steer, float handbrake,
-                               bool nitro) {
+void PlayerControl::SendInputs(float accel, float brake, float steer, float handbrake, bool nitro) {
     if (brake > 0.0f) accel = 0.0f;
     if (auto* car = car_controller.Get()) {
         car->motorInput = accel;

@@ -207,10 +207,9 @@ class RaceManager : public engine::Component {
     void AllOpponentsEliminated();
     /// Puts `racer` back at `node`, passing through other racers for `ignoreCollisionTime`
     /// seconds. Does nothing before the race has started.
-    void RespawnRacer(engine::Transform* racer, engine::Transform* node,
-                      float ignoreCollisionTime);
-    engine::Routine Respawn(engine::Ref<engine::Transform> racer, engine::Ref<engine::Transform> node,
-                            float ignoreCollisionTime);
+    void RespawnRacer(engine::Transform* racer, engine::Transform* node, float ignoreCollisionTime);
+    engine::Routine Respawn(engine::Ref<engine::Transform> racer,
+                            engine::Ref<engine::Transform> node, float ignoreCollisionTime);
     /// Respawns started in this race.
     int respawnCount = 0;
 

@@ -95,8 +95,7 @@ void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCo
     StartCoroutine(Respawn(racer, node, ignoreCollisionTime));
 }
 
-Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node,
-                             float ignoreCollisionTime) {
+Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node, float ignoreCollisionTime) {
     Transform* t = racer.Get();
     Transform* at = node.Get();
     if (!t || !at) co_return;

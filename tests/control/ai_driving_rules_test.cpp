@@ -51,8 +51,8 @@ TEST(AiDrivingRulesTest, NegativeSpeedAndReversingEachMirrorSteerAndTogetherCanc
 TEST(AiDrivingRulesTest, OvertakeEndsAfterFiveSecondsBeyondTwentyMetresOrOnceBehindAndClear) {
     const engine::Vector3 aheadLeft(-1.0f, 0.0f, 8.0f);
     float counter = 0.0f;
-    auto frame = AiDrivingRules::OvertakeStep(counter, 0.01f, 5.0f, 1.5f, 0.0f, true, aheadLeft,
-                                              7.0f, 8.1f);
+    auto frame =
+        AiDrivingRules::OvertakeStep(counter, 0.01f, 5.0f, 1.5f, 0.0f, true, aheadLeft, 7.0f, 8.1f);
     EXPECT_FALSE(frame.ended);
     EXPECT_FLOAT_EQ(1.5f, frame.avoidOffset);  // away from the racer on the left
 
@@ -61,8 +61,8 @@ TEST(AiDrivingRulesTest, OvertakeEndsAfterFiveSecondsBeyondTwentyMetresOrOnceBeh
         bool ends;
     };
     const Case cases[] = {
-        {10, 19.9f, false}, {10, 20.1f, true}, {120, 4.9f, false}, {120, 5.1f, true},
-        {80, 6.0f, false},
+        {10, 19.9f, false}, {10, 20.1f, true}, {120, 4.9f, false},
+        {120, 5.1f, true},  {80, 6.0f, false},
     };
     for (const Case& c : cases) {
         counter = 1.0f;
@@ -70,14 +70,16 @@ TEST(AiDrivingRulesTest, OvertakeEndsAfterFiveSecondsBeyondTwentyMetresOrOnceBeh
                                              engine::Vector3(1, 0, -1), c.angle, c.distance);
         EXPECT_EQ(c.ends, frame.ended) << c.angle << " " << c.distance;
         EXPECT_FLOAT_EQ(-1.5f, frame.avoidOffset);
-        if (c.ends) EXPECT_EQ(0.0f, counter);
+        if (c.ends) {
+            EXPECT_EQ(0.0f, counter);
+        }
     }
 
     counter = 0.0f;
     int frames = 0;
-    while (!AiDrivingRules::OvertakeStep(counter, 0.01f, 5.0f, 1.5f, 0.0f, true, aheadLeft, 7.0f,
-                                         8.0f)
-                .ended)
+    while (
+        !AiDrivingRules::OvertakeStep(counter, 0.01f, 5.0f, 1.5f, 0.0f, true, aheadLeft, 7.0f, 8.0f)
+             .ended)
         ++frames;
     EXPECT_NEAR(500, frames, 1);
 }

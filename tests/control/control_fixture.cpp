@@ -28,8 +28,7 @@ void RegisterRacer(const std::string& path, const std::string& name, bool player
         car->topSpeed = 100.0f;
         if (player) {
             root->tag = "Player";
-            root->AddComponent<control::PlayerControl>()->inputType =
-                control::InputTypes::Desktop;
+            root->AddComponent<control::PlayerControl>()->inputType = control::InputTypes::Desktop;
         }
         GameObject::Create("Body", root->transform());
         return root;
@@ -102,7 +101,8 @@ std::vector<race::Statistics*> ControlRace::Opponents() const {
 
 int ControlRace::KnockedOut() const {
     int n = 0;
-    for (race::Statistics* s : race::RaceManager::Racers()) n += s->knockedOut ? 1 : 0;
+    for (race::Statistics* s : race::RaceManager::Racers())
+        n += s->knockedOut ? 1 : 0;
     return n;
 }
 

@@ -83,9 +83,8 @@ TEST(KnockoutTest, EliminatedPlayerSeesFailureAndAiRacersKeepBeingEliminated) {
 
 TEST(KnockoutTest, LapKnockoutOutsTheLastWhenTheSecondCompletesALap) {
     ControlRace t;
-    RaceManager* race = t.Build(3, [](RaceManager& r) {
-        r._raceType = RaceManager::RaceType::LapKnockout;
-    });
+    RaceManager* race =
+        t.Build(3, [](RaceManager& r) { r._raceType = RaceManager::RaceType::LapKnockout; });
     t.RunToStart();
     t.Player()->transform()->SetPosition(t.RoutePoint(30.0f));
     t.Opponents()[0]->transform()->SetPosition(t.RoutePoint(20.0f));
@@ -164,8 +163,10 @@ TEST(RespawnTest, RespawnedRacerPassesThroughOthersForThreeSecondsAtItsNode) {
     GameObject* part = player->transform()->GetChild(0)->gameObject();
 
     race->RespawnRacer(player->transform(), node, 3.0f);
-    EXPECT_NEAR(0.0f, Vec3::Distance(node->position() + Vector3(0, 0.1f, 0),
-                                     player->transform()->position()), 1e-4f);
+    EXPECT_NEAR(
+        0.0f,
+        Vec3::Distance(node->position() + Vector3(0, 0.1f, 0), player->transform()->position()),
+        1e-4f);
     EXPECT_LT(Quat::Angle(node->rotation(), player->transform()->rotation()), 0.1f);
     EXPECT_EQ(ignore, part->layer);
     EXPECT_EQ(player->gameObject()->layer, normal);  // the root keeps its layer

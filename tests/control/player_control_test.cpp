@@ -71,7 +71,8 @@ TEST(PlayerControlTest, AutomaticAccelerationComesFromTheStoredChoice) {
 TEST(PlayerControlTest, WithoutInputManagerItLogsAndSwitchesOff) {
     GameHarness game;
     PlayerControl* player = nullptr;
-    game.BuildScene("Bare", [&] { player = GameObject::Create("P")->AddComponent<PlayerControl>(); });
+    game.BuildScene("Bare",
+                    [&] { player = GameObject::Create("P")->AddComponent<PlayerControl>(); });
     game.Step();
     EXPECT_FALSE(player->enabled());
     EXPECT_TRUE(game.log().Contains("No Input Manager Found!"));
