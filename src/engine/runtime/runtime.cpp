@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
@@ -34,6 +35,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     auto* input = engine_->AddSystem(std::make_unique<InputSystem>());
     if (window_) input->AddBackend(CreateSdlInputBackend(*input));
     engine_->AddSystem(std::make_unique<ui::UISystem>());
+    engine_->AddSystem(std::make_unique<PhysicsSystem>());
 
     if (window_) {
         std::string error;
