@@ -1044,6 +1044,8 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     RayCallback cb;
     cb.mask = mask;
     cb.ignore = ignore ? ignore->proxy_ : nullptr;
+    // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(from, to, cb);
     if (cb.hits.empty()) return false;
     const RayHitRecord& r = cb.hits.front();
@@ -1061,6 +1063,7 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     RayCallback cb;
     cb.mask = mask;
     cb.all = true;
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(from, to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(),
               [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });

@@ -129,10 +129,8 @@ TEST_F(PhysicsTest, KinematicMovePositionPushesAndInterpolationSmoothsTheTransfo
     float x = -3.0f;
     std::vector<float> shown;
     for (int i = 0; i < 250; ++i) {
-        if (Time::frameCount % 1 == 0) {
-            x += 4.0f / 125.0f;  // 4 m/s, one frame at a time
-            rb->MovePosition({x, 0.5f, 0});
-        }
+        x += 4.0f / 125.0f;  // 4 m/s, one frame at a time
+        rb->MovePosition({x, 0.5f, 0});
         game.Step(1);
         shown.push_back(pusher->transform()->position().x);
     }
