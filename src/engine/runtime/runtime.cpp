@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
@@ -35,6 +36,11 @@ Runtime::Runtime(const RuntimeOptions& options)
     } else {
         renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
     }
+
+    // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
+    // without a sound card plays on silently.
+    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
+                                                            : AudioSystem::Output::Device));
 }
 
 Runtime::~Runtime() {
