@@ -134,11 +134,12 @@ TEST(MotorbikeChassis, DuringReplayOrGhostPlaybackTheChassisIsLeftAlone) {
         Transform* chassis = s.bike->chassis->transform();
         const Quaternion recorded = Quat::Euler(0, 0, 17.0f);
         chassis->SetLocalRotation(recorded);
+        const float leanBefore = s.bike->lean;
         s.body->SetAngularVelocity(Vector3(0, 1.5f, 0));
         s.body->SetVelocity(Vector3(0, 0, 10.0f));
         s.harness.StepSeconds(0.5f);
         EXPECT_LT(Quat::Angle(chassis->localRotation(), recorded), 1e-3f) << which;
-        EXPECT_FLOAT_EQ(s.bike->lean, 0.0f);
+        EXPECT_FLOAT_EQ(s.bike->lean, leanBefore);
     }
 }
 
