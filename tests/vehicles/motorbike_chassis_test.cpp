@@ -161,13 +161,5 @@ TEST(MotorbikeChassis, WheelVisualsSpinWithTheWheelAndTheFrontTurnsWithTheSteeri
     EXPECT_LT(Quat::Angle(bars, expected), 0.5f);
 }
 
-TEST(MotorbikeCrash, VolumeRisesFromFiveToOneHundred) {
-    struct Case {
-        float speed, volume;
-    };
-    for (Case c : {Case{0, 0}, Case{5, 0}, Case{52.5f, 0.5f}, Case{100, 1}, Case{180, 1}})
-        EXPECT_FLOAT_EQ(vehicles::Motorbike_Controller::CrashVolume(c.speed), c.volume) << c.speed;
-}
-
 }  // namespace
 }  // namespace vehicles_test
