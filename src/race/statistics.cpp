@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound_manager.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "data/pref_keys.h"
@@ -14,6 +15,7 @@
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
+#include "vehicles/motorbike_controller.h"
 
 namespace race {
 
@@ -227,17 +229,22 @@ void Statistics::StoreBestTime(const std::string& scene) {
 void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
     if (finishedRace || knockedOut) return;
     RaceManager* race = RaceManager::instance.Get();
+    const bool player = CompareTag("Player");
+    audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (type == CheckpointType::TimeCheckpoint) {
         ++checkpoint;
         lapTimeCounter += timeAdd;
+        if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
     } else if (race && race->_raceType == RaceManager::RaceType::SpeedTrap) {
         speedRecord += CurrentSpeedReading();
+        if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
     }
 }
 
 float Statistics::CurrentSpeedReading() const {
     float reading = 0.0f;
     if (auto* car = GetComponent<vehicles::Car_Controller>()) reading = car->currentSpeed;
+    if (auto* bike = GetComponent<vehicles::Motorbike_Controller>()) reading = bike->currentSpeed;
     if (auto* car = GetComponent<CarPhysicsController>()) reading = Mathf::Round(car->speed);
     return reading;
 }
