@@ -160,6 +160,9 @@ void Engine::Frame(float realDeltaSeconds) {
         FlushStarts();
     }
     if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fdt);
+    const float stepAlpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    for (auto& s : systems_)
+        s->AfterFixedSteps(stepAlpha);
 
     Time::time = frameTime;
     Time::deltaTime = scaled;

@@ -13,6 +13,9 @@ class EngineSystem {
     virtual void PollInput() {}
     /// One physics step of `dt` seconds after every FixedUpdate, with its callbacks.
     virtual void FixedStep(float dt) {}
+    /// After the frame's fixed steps, before Update; `alpha` is how far time has run past the
+    /// last physics step (0..1).
+    virtual void AfterFixedSteps(float alpha) {}
     /// Draws the frame; `alpha` is how far time has run past the last physics step (0..1).
     virtual void Render(float alpha) {}
     /// Advances sound by the frame's unscaled time.

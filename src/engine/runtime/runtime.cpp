@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/physics/physics_system.h"
 #include "engine/platform/window.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ Runtime::Runtime(const RuntimeOptions& options)
         window_ = engine_->AddSystem(std::move(window));
     }
     // Services join here in frame order: input, physics, drawing, sound.
+    engine_->AddSystem(std::make_unique<PhysicsSystem>());
 }
 
 Runtime::~Runtime() {

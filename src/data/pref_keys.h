@@ -1,0 +1,62 @@
+#pragma once
+
+namespace data {
+
+// Keys of the preference store shared by the garage and the race scenes.
+
+/// string: resource name of the player's vehicle template.
+inline constexpr const char* kPlayerVehicle = "PlayerVehicle";
+/// string: the player's displayed name.
+inline constexpr const char* kPlayerName = "PlayerName";
+/// int: laps of the next race.
+inline constexpr const char* kLaps = "Laps";
+/// int: number of AI opponents of the next race.
+inline constexpr const char* kOpponents = "Opponents";
+/// string: "Easy", "Medium" or "Hard".
+inline constexpr const char* kAiDifficulty = "AiDifficulty";
+/// string: the race mode's name.
+inline constexpr const char* kRaceType = "RaceType";
+/// int: 0 auto-accelerate choice, 1 touch steering, 2 tilt steering.
+inline constexpr const char* kControls = "Controls";
+/// int: index of the wheel set fitted to the player's vehicle.
+inline constexpr const char* kSelectdRim = "SelectdRim";
+/// float 0..1: global audio volume.
+inline constexpr const char* kMasterVolume = "MasterVolume";
+/// string: "Touch" or "Tilt".
+inline constexpr const char* kMobileControlType = "MobileControlType";
+/// string: "True" switches automatic acceleration on.
+inline constexpr const char* kAutoAcceleration = "AutoAcceleration";
+/// int: 1 once a race has been completed.
+inline constexpr const char* kTutorial = "Tutorial";
+/// int: highest level index unlocked, 0..40.
+inline constexpr const char* kUnlockedLevel = "unlockedlevel";
+/// int: the player's currency.
+inline constexpr const char* kCurrency = "Currency";
+/// int: 1 once the player opened the store page from a race.
+inline constexpr const char* kIsRate = "isRate";
+/// string prefix, followed by the scene name: best lap of that track as time text.
+inline constexpr const char* kBestTime = "BestTime";
+/// float prefix, followed by the scene name: best lap of that track in seconds.
+inline constexpr const char* kBestTimeFloat = "BestTimeFloat";
+
+// Keys the garage keeps for itself.
+
+/// int: index of the chosen vehicle.
+inline constexpr const char* kSelectedVehicle = "SelectedVehicle";
+/// int: graphics quality level.
+inline constexpr const char* kGraphicLevel = "GraphicLevel";
+/// Suffix after a vehicle's or track's name: int 1 once unlocked.
+inline constexpr const char* kUnlockedSuffix = "Unlocked";
+/// Prefix before a vehicle index: top speed upgrade level.
+inline constexpr const char* kTopSpeed = "TopSpeed";
+/// Prefix before a rim number 1..4: int 1 once bought.
+inline constexpr const char* kRims = "Rims";
+inline constexpr const char* kBodyColor = "BodyColor";
+inline constexpr const char* kCurrentBodyColor = "CurrentBodyColor";
+inline constexpr const char* kVehicleRim = "VehicleRim";
+inline constexpr const char* kCurrentRim = "CurrentRim";
+
+/// The highest level number.
+inline constexpr int kLastLevel = 40;
+
+}  // namespace data

@@ -1,0 +1,200 @@
+#pragma once
+
+// The Bullet side of the physics world. Only backend_bullet_*.cpp include this file.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+
+struct BodyProxy;
+
+/// What a Bullet collision object's user pointer refers to.
+struct ProxyTag {
+    enum class Kind { Collider, Body } kind;
+    explicit ProxyTag(Kind k) : kind(k) {}
+};
+
+/// Everything that decides a collider's built shape; a difference means a rebuild.
+struct ShapeKey {
+    ColliderShape type = ColliderShape::Box;
+    Vector3 size{0.0f};
+    Vector3 scale{1.0f};
+    Vector3 center{0.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    int direction = 0;
+    bool isTrigger = false;
+    const void* data = nullptr;
+    bool convex = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderProxy : ProxyTag {
+    ColliderProxy() : ProxyTag(Kind::Collider) {}
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    /// The body this collider is part of (solid child or carried trigger), or null for scenery.
+    BodyProxy* owner = nullptr;
+    ShapeKey key;
+    bool built = false;
+    std::unique_ptr<btCollisionShape> shape;
+    // Mesh and height data Bullet reads from; kept alive with the shape.
+    std::vector<btScalar> vertexData;
+    std::vector<int> indexData;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> heightData;
+    /// Own collision object: scenery and triggers (also triggers carried by a body).
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    int layer = 0;
+    /// Shape pose relative to the body's pose (carried colliders).
+    btTransform local = btTransform::getIdentity();
+    /// Last world pose given to the object (scenery).
+    btTransform placed = btTransform::getIdentity();
+};
+
+struct BodyProxy : ProxyTag {
+    BodyProxy() : ProxyTag(Kind::Body) {}
+    Rigidbody* body = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderProxy*> solids;    ///< in compound child order
+    std::vector<ColliderProxy*> triggers;  ///< carried trigger colliders
+    bool dirty = true;
+    bool inWorld = false;
+    int layer = 0;
+    float mass = 0.0f;
+    bool kinematic = false;
+    RigidbodyConstraints constraints;
+    Vector3 com{0.0f};  ///< centre of mass in the body's local space
+    btVector3 invInertiaFree{0, 0, 0};
+    // Poses of the object (not the centre of mass).
+    Vector3 prevPos{0.0f}, currPos{0.0f};
+    Quaternion prevRot{1, 0, 0, 0}, currRot{1, 0, 0, 0};
+    /// What the transform was last set to by the world, read back; a difference is a teleport.
+    Vector3 shownPos{0.0f};
+    Quaternion shownRot{1, 0, 0, 0};
+    bool shownValid = false;
+    bool showingInterpolated = false;
+    bool hasMovePos = false, hasMoveRot = false;
+    Vector3 movePos{0.0f};
+    Quaternion moveRot{1, 0, 0, 0};
+    Vector3 preStepVelocity{0.0f};
+};
+
+/// A pair of colliders, ordered canonically.
+struct PairKey {
+    uint64_t a = 0, b = 0;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct PendingEvent {
+    enum class Type { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter } type;
+    Ref<Collider> a, b;
+    /// Collision only, seen from a: normals point from b towards a, velocity is a minus b.
+    Vector3 relativeVelocity{0.0f};
+    Vector3 impulse{0.0f};
+    struct Point {
+        Vector3 point, normal;
+        float separation;
+    };
+    std::vector<Point> points;
+};
+
+class World {
+  public:
+    World();
+    ~World();
+
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* b);
+    void RemoveBody(Rigidbody* b);
+    void Sync();
+    void Step(float dt);
+    void CollectEvents();
+    void DispatchEvents();
+    void WriteInterpolated(float alpha);
+    void RestorePhysicsPoses();
+    void ClearPairs();
+
+    /// Body proxy of a rigid body, built (null when it is not in the world).
+    BodyProxy* Built(const Rigidbody* b);
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
+                 const Rigidbody* ignore, RaycastHit& hit);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                       float maxDistance, int mask);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                    float maxDistance, int mask, const Rigidbody* ignore, RaycastHit& hit);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int mask);
+
+    /// The collider at a collision object's part (compound child index), or null.
+    static ColliderProxy* ColliderAt(const btCollisionObject* object, int childIndex);
+    static void FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& normal,
+                        float distance, RaycastHit& hit);
+
+    bool dirty = true;
+    int syncedFrame = -1;
+
+  private:
+    void BuildShape(ColliderProxy& cp);
+    void PlaceScenery(ColliderProxy& cp, bool force);
+    void RebuildBody(BodyProxy& bp);
+    void ApplyMassProperties(BodyProxy& bp);
+    void AddToWorld(ColliderProxy& cp);
+    void RemoveFromWorld(ColliderProxy& cp);
+    void AddToWorld(BodyProxy& bp);
+    void RemoveFromWorld(BodyProxy& bp);
+    void SyncBody(BodyProxy& bp);
+    void WriteBodyPose(BodyProxy& bp, const Vector3& pos, const Quaternion& rot);
+    btTransform BodyComTransform(const BodyProxy& bp, const Vector3& pos,
+                                 const Quaternion& rot) const;
+    void DropPairsOf(const Collider* c);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    unsigned matrixVersion_ = ~0u;
+
+    std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;
+    std::map<PairKey, bool> contactPairs_;
+    std::vector<PendingEvent> events_;
+};
+
+}  // namespace engine::physics_detail

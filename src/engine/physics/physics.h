@@ -1,0 +1,78 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Transform;
+class GameObject;
+
+/// What a ray or sphere cast hit. Pointers are valid until the end of the frame at most.
+struct RaycastHit {
+    /// World point where the ray met the surface (for a sphere cast: where the sphere touched).
+    Vector3 point{0.0f};
+    /// Surface normal at the hit, facing the ray's origin.
+    Vector3 normal{0.0f, 1.0f, 0.0f};
+    /// Metres from the origin along the direction.
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+    /// The collider's rigid body, or null for static scenery.
+    Rigidbody* rigidbody = nullptr;
+    /// The rigid body's transform, or the collider's when it has none.
+    Transform* transform = nullptr;
+    /// The hit collider's object.
+    GameObject* gameObject() const;
+};
+
+/// Scene queries, gravity and the layer collision matrix of the physics world.
+///
+/// Default matrix: every layer collides with every layer, except "IgnoreCollision" (8), which
+/// collides only with "Track" (9) and "Ignore Raycast" (2): knocked-out, respawning and ghost
+/// racers drive on the road and cross trigger lines but pass through other racers. Changes made
+/// by a scene last until the next scene load, which restores the defaults.
+class Physics {
+  public:
+    /// Every layer but "Ignore Raycast".
+    static constexpr int DefaultRaycastLayers = ~(1 << 2);
+    static constexpr int AllLayers = -1;
+    static constexpr int IgnoreRaycastLayer = 1 << 2;
+
+    /// m/s²; read at every step.
+    static inline Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+    /// The closest non-trigger collider on the ray within maxDistance whose object's layer is in
+    /// layerMask; `direction` need not be unit length. False (hit untouched) when nothing is hit.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                        float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
+    static bool Raycast(const Vector3& origin, const Vector3& direction,
+                        float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
+    /// Every non-trigger hit on the ray, nearest first.
+    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                              float maxDistance = Mathf::Infinity,
+                                              int layerMask = DefaultRaycastLayers);
+    /// Sweeps a sphere of `radius` from origin along direction; the first non-trigger collider
+    /// it touches.
+    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                           RaycastHit& hit, float maxDistance = Mathf::Infinity,
+                           int layerMask = DefaultRaycastLayers);
+    /// Colliders (triggers included) overlapping a sphere.
+    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
+                                                int layerMask = AllLayers);
+
+    /// Makes layers a and b pass through each other (or collide again); takes effect at the
+    /// next step. Out-of-range layers are ignored.
+    static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int a, int b);
+    /// Bit mask of the layers `layer` collides with.
+    static int GetLayerCollisionMask(int layer);
+    /// Restores the default matrix.
+    static void ResetCollisionMatrix();
+    /// Grows whenever the matrix changes (the world re-filters its pairs then).
+    static unsigned collisionMatrixVersion();
+};
+
+}  // namespace engine

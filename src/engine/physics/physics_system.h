@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+namespace physics_detail {
+class World;
+}
+
+/// The physics world as an engine service. Each fixed step, after every FixedUpdate:
+///  1. brings the world up to date: new, changed and removed colliders and bodies, layer
+///     changes, moved static colliders, teleported or kinematic bodies and MovePosition targets;
+///  2. runs the wheel colliders (suspension, spin and tyre forces on their bodies);
+///  3. applies drag and advances the world once by the fixed step;
+///  4. writes the bodies' new poses to their transforms (keeping the previous pose);
+///  5. dispatches the step's trigger enter/stay/exit and collision-enter events, collected during
+///     the step, to every component of both objects (and of their rigid bodies' objects), each
+///     handle resolved again first so that destroyed or deactivated objects get nothing.
+/// Events reach disabled components too, as they are not updates; check `enabled` where needed.
+///
+/// Interpolation: after the frame's fixed steps, bodies set to interpolate show the pose
+/// between their last two steps (by how far the frame's time has run past the last step); at
+/// the start of the next frame their transforms get the physics pose back before FixedUpdate.
+/// A transform moved by game code meanwhile counts as a teleport of the body.
+class PhysicsSystem final : public EngineSystem {
+  public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    /// The system of the running engine, or null when there is none.
+    static PhysicsSystem* Current();
+
+    void PollInput() override;
+    void AfterFixedSteps(float alpha) override;
+    void FixedStep(float dt) override;
+    void OnSceneUnloaded(Scene& scene) override;
+
+    /// Number of steps taken (for tests and diagnostics).
+    long stepCount() const { return stepCount_; }
+
+    // Used by the components and the query functions.
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Register(Rigidbody* b);
+    void Unregister(Rigidbody* b);
+    void Register(WheelCollider* w);
+    void Unregister(WheelCollider* w);
+    /// Marks a collider's shape or a body's make-up for rebuilding at the next sync.
+    void MarkDirty();
+    /// Builds pending bodies and shapes now (queries and body calls use it).
+    void Sync();
+    physics_detail::World& world() { return *world_; }
+
+    /// Closest non-trigger hit on a ray, skipping the colliders of `ignoreBody`.
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                 const Rigidbody* ignoreBody, RaycastHit& hit);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                       float maxDistance, int layerMask);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                    float maxDistance, int layerMask, const Rigidbody* ignoreBody, RaycastHit& hit);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask);
+
+  private:
+    void RunWheels(float dt);
+    std::unique_ptr<physics_detail::World> world_;
+    std::vector<WheelCollider*> wheels_;
+    long stepCount_ = 0;
+};
+
+}  // namespace engine

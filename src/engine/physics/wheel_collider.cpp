@@ -1,0 +1,261 @@
+#include "engine/physics/wheel_collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+
+// Below these ground speeds slip is measured against a floor speed instead, so a wheel at rest
+// does not report huge slips from tiny jitters.
+constexpr float kMinForwardSpeed = 0.5f;
+constexpr float kMinSidewaysSpeed = 1.0f;
+
+float Peak(const WheelFrictionCurve& c) {
+    return std::max(c.extremumValue, c.asymptoteValue) * std::max(0.0f, c.stiffness);
+}
+
+/// The tyre force (0 .. `required`) at which the curve's force equals the force applied: the
+/// force that leaves exactly the slip it is produced by after this step. `slipAfter(F)` gives
+/// the slip left over by a force F; `required` is the force that removes all slip in one step.
+/// Solving it this way keeps the tyre stable at any speed and step length.
+template <class SlipAfter>
+float SolveTyreForce(const WheelFrictionCurve& curve, float load, float required,
+                     SlipAfter&& slipAfter, float& slip) {
+    if (required <= 0.0f || load <= 0.0f) {
+        slip = slipAfter(0.0f);
+        return 0.0f;
+    }
+    float lo = 0.0f, hi = required;
+    for (int i = 0; i < 18; ++i) {
+        float mid = 0.5f * (lo + hi);
+        if (curve.Evaluate(slipAfter(mid)) * load > mid)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    float force = 0.5f * (lo + hi);
+    slip = slipAfter(force);
+    return force;
+}
+
+}  // namespace
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+    float s = std::fabs(slip);
+    float es = std::max(extremumSlip, 1e-4f);
+    float as = std::max(asymptoteSlip, es + 1e-4f);
+    float v;
+    if (s <= es) {
+        float t = s / es;
+        v = extremumValue * (1.5f * t - 0.5f * t * t * t);
+    } else if (s < as) {
+        float t = (s - es) / (as - es);
+        v = extremumValue + (asymptoteValue - extremumValue) * (3 * t * t - 2 * t * t * t);
+    } else {
+        v = asymptoteValue;
+    }
+    return v * std::max(0.0f, stiffness);
+}
+
+float WheelCollider::rpm() const {
+    return angularVelocity_ * 60.0f / (2.0f * Mathf::PI);
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!grounded_) {
+        hit = WheelHit{};
+        return false;
+    }
+    hit = hit_;
+    hit.collider = groundCollider_.Get();
+    return true;
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+    for (const GameObject* go = gameObject(); go; go = go->ParentObject())
+        if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
+            return rb;
+    return nullptr;
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+    // From the transforms as they are now, so the visual wheel follows an interpolated body.
+    Rigidbody* rb = attachedRigidbody();
+    Quaternion bodyRot = rb ? rb->transform()->rotation() : transform()->rotation();
+    Vector3 up = bodyRot * Vec3::up;
+    Vector3 mount = transform()->TransformPoint(center);
+    position = mount - up * (suspensionDistance - suspensionCompression_);
+    rotation =
+        bodyRot * Quat::AngleAxis(steerAngle, Vec3::up) * Quat::AngleAxis(spinAngle_, Vec3::right);
+}
+
+void WheelCollider::OnEnable() {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Register(this);
+}
+
+void WheelCollider::OnDisable() {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Unregister(this);
+    grounded_ = false;
+}
+
+void PhysicsSystem::Register(WheelCollider* w) {
+    if (std::find(wheels_.begin(), wheels_.end(), w) == wheels_.end()) wheels_.push_back(w);
+}
+
+void PhysicsSystem::Unregister(WheelCollider* w) {
+    std::erase(wheels_, w);
+}
+
+void PhysicsSystem::RunWheels(float dt) {
+    if (wheels_.empty() || dt <= 0.0f) return;
+    struct Contact {
+        WheelCollider* wheel;
+        Rigidbody* body;
+        RaycastHit hit;
+    };
+    std::vector<Contact> contacts;
+    contacts.reserve(wheels_.size());
+
+    // Pass 1: suspension casts, so each body knows how many of its wheels carry it.
+    for (WheelCollider* w : wheels_) {
+        Rigidbody* body = w->attachedRigidbody();
+        w->grounded_ = false;
+        if (!body) {
+            w->suspensionCompression_ = 0.0f;
+            continue;
+        }
+        w->bodyRotation_ = body->rotation();
+        w->upWorld_ = w->bodyRotation_ * Vec3::up;
+        w->mountWorld_ = w->transform()->TransformPoint(w->center);
+        float travel = std::max(0.0f, w->suspensionDistance);
+        float radius = std::max(0.01f, w->radius);
+        int mask = Physics::GetLayerCollisionMask(body->gameObject()->layer);
+        Contact c{w, body, {}};
+        if (Raycast(w->mountWorld_, -w->upWorld_, travel + radius, mask, body, c.hit)) {
+            w->grounded_ = true;
+            w->suspensionCompression_ =
+                std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
+        } else {
+            w->suspensionCompression_ = 0.0f;
+        }
+        contacts.push_back(c);
+    }
+
+    // Pass 2: spring, spin and tyre per wheel.
+    for (Contact& c : contacts) {
+        WheelCollider& w = *c.wheel;
+        Rigidbody& body = *c.body;
+        int wheelsOnBody = 0, groundedOnBody = 0;
+        for (const Contact& o : contacts)
+            if (o.body == c.body) {
+                ++wheelsOnBody;
+                groundedOnBody += o.wheel->grounded_ ? 1 : 0;
+            }
+        float bodyMass = std::max(body.mass, 1e-3f);
+        w.sprungMass_ = bodyMass / wheelsOnBody;
+        float share = bodyMass / std::max(1, groundedOnBody);
+        float radius = std::max(0.01f, w.radius);
+        float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
+
+        // Drive, damping and brake act on the wheel before the tyre answers.
+        float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
+        omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
+        omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
+
+        if (!w.grounded_) {
+            w.angularVelocity_ = omega;
+            w.hit_ = WheelHit{};
+            w.groundCollider_ = nullptr;
+            w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
+            continue;
+        }
+
+        const RaycastHit& hit = c.hit;
+        Vector3 up = w.upWorld_;
+        Vector3 normal = hit.normal;
+        Vector3 groundVelocity =
+            hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
+        Vector3 rel = body.GetPointVelocity(hit.point) - groundVelocity;
+
+        float travel = std::max(0.0f, w.suspensionDistance);
+        float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
+        float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
+        float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
+        float load = std::max(0.0f, springForce + damperForce);
+
+        Vector3 heading =
+            w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
+        Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
+        if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
+        Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
+        float vf = Vec3::Dot(rel, fwd);
+        float vs = Vec3::Dot(rel, side);
+
+        // Forward: the slip speed between tread and ground, shared out between the wheel's
+        // spin and the body's share of mass.
+        float u = omega * radius - vf;
+        float invMass = radius * radius / inertia + 1.0f / share;
+        float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
+        float absU = std::fabs(u);
+        float forwardSlip = 0.0f;
+        float fx = SolveTyreForce(
+            w.forwardFriction, load, absU / (dt * invMass),
+            [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; }, forwardSlip);
+        fx = std::copysign(fx, u);
+        forwardSlip = std::copysign(forwardSlip, u);
+
+        // Sideways: the slip angle of the travel over the ground.
+        float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
+        float absVs = std::fabs(vs);
+        float sidewaysSlip = 0.0f;
+        float fy = SolveTyreForce(
+            w.sidewaysFriction, load, absVs * share / dt,
+            [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
+            sidewaysSlip);
+        fy = -std::copysign(fy, vs);
+        sidewaysSlip = std::copysign(sidewaysSlip, vs);
+
+        // One patch of rubber: traction and cornering share its grip.
+        float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
+        float e =
+            (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) + (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
+        if (e > 1.0f) {
+            float k = 1.0f / std::sqrt(e);
+            fx *= k;
+            fy *= k;
+        }
+
+        w.angularVelocity_ = omega - dt * fx * radius / inertia;
+        w.spinAngle_ =
+            Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+
+        w.hit_.point = hit.point;
+        w.hit_.normal = normal;
+        w.hit_.force = load;
+        w.hit_.forwardDir = fwd;
+        w.hit_.sidewaysDir = side;
+        w.hit_.forwardSlip = forwardSlip;
+        w.hit_.sidewaysSlip = sidewaysSlip;
+        w.groundCollider_ = hit.collider;
+
+        // A parked body may sleep; only a driving wheel wakes it.
+        if (body.IsSleeping() && w.motorTorque == 0.0f) continue;
+        Vector3 force = up * load + fwd * fx + side * fy;
+        if (w.motorTorque != 0.0f)
+            body.AddForceAtPosition(force, hit.point);
+        else
+            body.ApplyForceQuietly(force, hit.point);
+        if (hit.rigidbody && hit.rigidbody != &body)
+            hit.rigidbody->ApplyForceQuietly(-force, hit.point);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,393 @@
+#include "race/race_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "data/data_loader.h"
+#include "data/player_data.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "race/checkpoint.h"
+#include "race/checkpoint_container.h"
+#include "race/rank_manager.h"
+#include "race/spawnpoint_container.h"
+#include "race/statistics.h"
+#include "race/waypoint_circuit.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_physics_controller.h"
+#include "vehicles/car_physics_settings.h"
+
+namespace race {
+
+using namespace engine;
+using vehicles::CarPhysicsController;
+using vehicles::CarPhysicsSettings;
+
+namespace {
+constexpr const char* kRaceTypeNames[] = {"Circuit",   "Sprint",      "LapKnockout", "TimeTrial",
+                                          "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
+constexpr int kMaxLaps = 1000;
+}  // namespace
+
+const char* RaceTypeName(RaceManager::RaceType type) {
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < 8 ? kRaceTypeNames[index] : "Circuit";
+}
+
+std::optional<RaceManager::RaceType> ParseRaceType(const std::string& name) {
+    for (int i = 0; i < 8; ++i)
+        if (name == kRaceTypeNames[i]) return static_cast<RaceManager::RaceType>(i);
+    return std::nullopt;
+}
+
+void RaceManager::Awake() {
+    Time::timeScale = 1.0f;
+
+    auto* circuit = FindObjectOfType<WaypointCircuit>();
+    if (!circuit) {
+        Log::Error("No race route found! Please add a WaypointCircuit to your scene.");
+        return;
+    }
+    pathContainer = circuit->transform();
+    auto* grid = FindObjectOfType<SpawnpointContainer>();
+    if (!grid) {
+        Log::Error("No starting grid found! Please add a SpawnpointContainer to your scene.");
+        return;
+    }
+    spawnpointContainer = grid->transform();
+    auto* checkpoints = FindObjectOfType<CheckpointContainer>();
+    if (!checkpoints) {
+        Log::Error("No checkpoints found! Please add a CheckpointContainer to your scene.");
+        return;
+    }
+    checkpointContainer = checkpoints->transform();
+
+    instance = this;
+    Time::targetFrameRate = 125;
+
+    if (loadRacePreferences) {
+        if (auto* loader = FindObjectOfType<data::DataLoader>())
+            loader->LoadRacePreferences(*this);
+        else
+            Log::Warning("Add a DataLoader component to your scene to load race preferences!");
+    }
+
+    CarPhysicsSettings::Instance().ApplyControlsPreference(Prefs::GetInt(data::kControls, 0));
+    setUp_ = true;
+}
+
+void RaceManager::Start() {
+    if (!setUp_) return;
+    Log::Info(Str(RaceTypeName(_raceType), "==type"));
+
+    switch (_raceType) {
+        case RaceType::Circuit:
+            timerType = TimerType::CountUp;
+            break;
+        case RaceType::Sprint:
+            continueAfterFinish = false;
+            timerType = TimerType::CountUp;
+            totalLaps = 1;
+            break;
+        case RaceType::LapKnockout:
+            if (totalRacers <= 1) totalRacers = 2;
+            timerType = TimerType::CountUp;
+            totalLaps = totalRacers - 1;
+            break;
+        case RaceType::TimeTrial:
+        case RaceType::SpeedTrap:
+            break;
+        case RaceType::Checkpoints:
+            timerType = TimerType::CountDown;
+            for (Checkpoint* checkpoint : FindObjectsOfType<Checkpoint>(true))
+                checkpoint->checkpointType = CheckpointType::TimeCheckpoint;
+            break;
+        case RaceType::Elimination:
+            if (totalRacers <= 1) totalRacers = 2;
+            timerType = TimerType::CountDown;
+            eliminationCounter = eliminationTime;
+            break;
+        case RaceType::Drift:
+            totalRacers = 1;
+            showStartingGrid = false;
+            timerType = timeLimit ? TimerType::CountDown : TimerType::CountUp;
+            break;
+    }
+
+    ConfigureNodes();
+    SpawnRacers();
+    Invoke(
+        "ChangeWheels", [this] { ChangeWheels(); }, 0.5f);
+}
+
+void RaceManager::SwitchRaceState(RaceState state) {
+    _raceState = state;
+}
+
+Routine RaceManager::Countdown(float delay) {
+    // Time trials start on the line instead.
+    if (_raceType == RaceType::TimeTrial) co_return;
+    SwitchRaceState(RaceState::Racing);
+    co_await Wait(delay);
+
+    startCountdown = true;
+    currentCountdownTime = countdownFrom + 1;
+    while (startCountdown) {
+        countdownTimer -= Time::deltaTime;
+        if (currentCountdownTime <= 0) {
+            startCountdown = false;
+            StartRace();
+            co_return;
+        }
+        if (countdownTimer < 0.01f) {
+            currentCountdownTime -= 1;
+            countdownTimer = 1.0f;
+        }
+        co_await NextFrame();
+    }
+}
+
+void RaceManager::StartRace() {
+    for (Statistics* racer : Racers()) {
+        GameObject* go = racer->gameObject();
+        if (auto* car = go->GetComponent<vehicles::Car_Controller>()) car->controllable = true;
+        if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
+        if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+    }
+    raceStarted = true;
+}
+
+void RaceManager::EndRace(int rank) {
+    StartCoroutine(EndRaceRoutine());
+    raceCompleted = true;
+    CalculateRaceRewards(rank);
+}
+
+Routine RaceManager::EndRaceRoutine() {
+    co_await Wait(3.0f);
+    SwitchRaceState(RaceState::Complete);
+    if (Prefs::GetInt(data::kTutorial, 0) == 0) {
+        Prefs::SetInt(data::kTutorial, 1);
+        Time::timeScale = 1.0f;
+    }
+}
+
+void RaceManager::UnlockNextLevel(int levelNo) {
+    const int unlocked = Prefs::GetInt(data::kUnlockedLevel, 0);
+    if (levelNo >= unlocked && levelNo < data::kLastLevel)
+        Prefs::SetInt(data::kUnlockedLevel, unlocked + 1);
+}
+
+void RaceManager::PauseRace() {
+    if (raceCompleted || _raceState == RaceState::StartingGrid) return;
+    if (_raceState == RaceState::Paused) {
+        SwitchRaceState(RaceState::Racing);
+        Time::timeScale = 1.0f;
+    } else {
+        SwitchRaceState(RaceState::Paused);
+        Time::timeScale = 0.0f;
+    }
+}
+
+void RaceManager::Next() {
+    isNext = true;
+    SceneManager::LoadScene(1);
+}
+
+void RaceManager::ConfigureNodes() {
+    Transform* container = pathContainer.Get();
+    if (!container) return;
+    std::vector<Transform*> nodes = DescendantsInOrder(container);
+    const size_t count = nodes.size();
+    for (size_t i = 0; i < count; ++i) {
+        Transform* next = nodes[(i + 1) % count];
+        if (Vec3::SqrMagnitude(next->position() - nodes[i]->position()) > 0.0f)
+            nodes[i]->LookAt(next->position());
+    }
+    if (auto* circuit = container->GetComponent<WaypointCircuit>()) {
+        // Turning a node moves any node below it, so the loop is read again.
+        circuit->CachePositionsAndDistances();
+        if (!circuit->distances.empty()) raceDistance = circuit->distances.back();
+    }
+}
+
+int RaceManager::SetValue(int val, int otherVal) {
+    if (otherVal < val) return otherVal;
+    return val < 2 ? 1 : val;
+}
+
+void RaceManager::SpawnRacers() {
+    GameObject* player = playerCar.Get();
+    if (!player) {
+        Log::Error("Please add a player vehicle!");
+        return;
+    }
+    std::vector<Transform*> slots = DescendantsInOrder(spawnpointContainer.Get());
+    if (slots.empty()) {
+        Log::Error("Please add spawnpoints to the SpawnpointContainer!");
+        return;
+    }
+    spawnpoints.assign(slots.begin(), slots.end());
+
+    totalRacers = SetValue(totalRacers, static_cast<int>(slots.size()));
+    playerStartRank = SetValue(playerStartRank, totalRacers);
+    totalLaps = std::clamp(totalLaps, 1, kMaxLaps);
+    // The upper bound is exclusive: the player never starts from the back of the grid.
+    if (_playerSpawnPosition == PlayerSpawnPosition::Randomized)
+        playerStartRank = Random::Range(1, totalRacers);
+
+    if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
+        _aiSpawnType = AISpawnType::Randomized;
+        allowDuplicateRacers = true;
+    }
+
+    for (int i = 0; i < totalRacers; ++i) {
+        Transform* slot = slots[i];
+        const bool playerSlot = i == playerStartRank - 1;
+        if (!playerSlot && !opponentCars.empty()) {
+            size_t pick = 0;
+            if (_aiSpawnType == AISpawnType::Randomized)
+                pick = static_cast<size_t>(Random::Range(0, static_cast<int>(opponentCars.size())));
+            GameObject* opponent = opponentCars[pick].Get();
+            if (_aiSpawnType == AISpawnType::Order || !allowDuplicateRacers)
+                opponentCars.erase(opponentCars.begin() + static_cast<long>(pick));
+            if (opponent) Instantiate(opponent, slot->position(), slot->rotation());
+        } else if (playerSlot) {
+            Transform* start = slot;
+            if (_raceType == RaceType::TimeTrial && timeTrialStartPoint)
+                start = timeTrialStartPoint.Get();
+            GameObject* racer = Instantiate(player, start->position(), start->rotation());
+            if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
+                CarPhysicsSettings::Instance().activePlayerVehicle = car;
+        }
+    }
+
+    if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
+    SetRacerPreferences();
+
+    if (showStartingGrid) return;
+    StartCoroutine(Countdown(countdownDelay));
+}
+
+void RaceManager::SetRacerPreferences() {
+    if (opponentNamesList.empty()) LoadRacerNames();
+    for (Statistics* racer : Racers()) {
+        GameObject* go = racer->gameObject();
+        go->name = ReplaceString(go->name, "(Clone)");
+        if (go->CompareTag("Player")) {
+            if (assignPlayerName) racer->racerDetails.racerName = playerName;
+            continue;
+        }
+        // Once the names run out, opponents keep the names their vehicles came with.
+        if (assignAiRacerNames && !opponentNamesList.empty()) {
+            const int pick = Random::Range(0, static_cast<int>(opponentNamesList.size()));
+            racer->racerDetails.racerName = opponentNamesList[pick];
+            opponentNamesList.erase(opponentNamesList.begin() + pick);
+        }
+    }
+}
+
+void RaceManager::LoadRacerNames() {
+    std::optional<std::string> text = Resources::LoadText("RacerNames");
+    if (!text) {
+        Log::Warning(
+            "Names not found! Please add a .txt file named 'RacerNames' with a list of names to "
+            "/Resources folder.");
+        return;
+    }
+    opponentNames = *text;
+    // A line ends at a line feed, a carriage return or both; a last line without an ending
+    // still counts, an ending at the very end adds no empty line.
+    const std::string& s = *opponentNames;
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            opponentNamesList.push_back(s.substr(start));
+            break;
+        }
+        opponentNamesList.push_back(s.substr(start, end - start));
+        start = end + ((s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+std::string RaceManager::ReplaceString(const std::string& value, const std::string& toRemove) {
+    if (toRemove.empty()) return value;
+    std::string out = value;
+    for (size_t at = out.find(toRemove); at != std::string::npos; at = out.find(toRemove, at))
+        out.erase(at, toRemove.size());
+    return out;
+}
+
+void RaceManager::ChangeWheels() {
+    CarPhysicsSettings::Instance().ChangeWheels(Prefs::GetInt(data::kSelectdRim, 0));
+}
+
+void RaceManager::ChangeLayer(Transform* racer, const std::string& layerName) {
+    if (!racer) return;
+    const int layer = Layers::NameToLayer(layerName);
+    if (layer < 0) {
+        Log::Error(Str("There is no physics layer named ", layerName, "!"));
+        return;
+    }
+    for (Transform* part : DescendantsInOrder(racer))
+        part->gameObject()->layer = layer;
+}
+
+void RaceManager::CreateGhostVehicle(GameObject* racer) {
+    if (!racer) return;
+    if (GameObject* old = activeGhostCar.Get()) Destroy(old);
+    GameObject* ghost = Instantiate(racer, Vec3::zero, Quat::identity);
+    if (!ghost) return;
+    ghost->name = "Ghost";
+    ghost->tag = "Untagged";
+    activeGhostCar = ghost;
+    ChangeLayer(ghost->transform(), "IgnoreCollision");
+    DisableRacerInput(ghost);
+}
+
+void RaceManager::DisableRacerInput(GameObject* racer) {
+    if (!racer) return;
+    if (auto* stats = racer->GetComponent<Statistics>()) stats->finishedRace = true;
+    if (auto* car = racer->GetComponent<CarPhysicsController>()) car->canControl = false;
+}
+
+void RaceManager::CalculateRaceRewards(int pos) {
+    if (pos < 1 || static_cast<int>(raceRewards.size()) < pos) return;
+    const RaceRewards& reward = raceRewards[pos - 1];
+    if (reward.currency > 0) {
+        data::PlayerData::AddCurrency(reward.currency);
+        Log::Info(Str("Reward Currency : ", reward.currency));
+    }
+    if (!reward.vehicleUnlock.empty() && !Prefs::HasKey(reward.vehicleUnlock)) {
+        Prefs::SetInt(reward.vehicleUnlock, 1);
+        Log::Info(Str("Reward Vehicle : ", reward.vehicleUnlock));
+    }
+    if (!reward.trackUnlock.empty() && !Prefs::HasKey(reward.trackUnlock)) {
+        Prefs::SetInt(reward.trackUnlock, 1);
+        Log::Info(Str("Reward Track : ", reward.trackUnlock));
+    }
+}
+
+std::string RaceManager::FormatTime(float time) {
+    // Fields truncate toward zero and keep the sign of the time, as the race clocks always
+    // have; huge or broken values are pinned so that the text stays readable.
+    if (!std::isfinite(time)) time = 0.0f;
+    time = std::clamp(time, -1.0e9f, 1.0e9f);
+    const long long minutes = static_cast<long long>(std::floor(time / 60.0f));
+    const long long seconds = static_cast<long long>(std::trunc(time)) % 60;
+    const long long hundredths = static_cast<long long>(std::trunc(time * 100.0f)) % 100;
+    auto field = [](long long v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%s%02lld", v < 0 ? "-" : "", v < 0 ? -v : v);
+        return std::string(buffer);
+    };
+    return field(minutes) + ":" + field(seconds) + ":" + field(hundredths);
+}
+
+std::vector<Statistics*> RaceManager::Racers() {
+    return FindObjectsOfType<Statistics>();
+}
+
+}  // namespace race

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/core.h"
+#include "race/ai_difficulty.h"
+#include "race/race_rewards.h"
+
+namespace race {
+
+class Statistics;
+
+/// The race controller of a race scene: its configuration, the racers' spawning and set-up,
+/// the countdown, the race state every other component consults, and the end of the race.
+/// Exactly one per race scene, reachable through `instance`.
+class RaceManager : public engine::Component {
+    ENGINE_COMPONENT(RaceManager)
+  public:
+    enum class RaceType {
+        Circuit = 0,
+        Sprint = 1,
+        LapKnockout = 2,
+        TimeTrial = 3,
+        SpeedTrap = 4,
+        Checkpoints = 5,
+        Elimination = 6,
+        Drift = 7
+    };
+    enum class RaceState {
+        StartingGrid = 0,
+        Racing = 1,
+        Paused = 2,
+        Complete = 3,
+        KnockedOut = 4,
+        Replay = 5
+    };
+    enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
+    enum class TimerType { CountUp = 0, CountDown = 1 };
+    enum class AISpawnType { Randomized = 0, Order = 1 };
+
+    /// The scene's race controller (null when there is none).
+    static inline engine::Ref<RaceManager> instance;
+
+    AiDifficulty aiDifficulty = AiDifficulty::Custom;
+    RaceType _raceType = RaceType::Circuit;
+    RaceState _raceState = RaceState::StartingGrid;
+    PlayerSpawnPosition _playerSpawnPosition = PlayerSpawnPosition::Randomized;
+    AISpawnType _aiSpawnType = AISpawnType::Randomized;
+    TimerType timerType = TimerType::CountUp;
+    /// Laps to finish; 1..1000 once the racers are spawned.
+    int totalLaps = 3;
+    /// Racers including the player; 1..grid slots once spawned.
+    int totalRacers = 4;
+    /// The player's grid slot, 1-based; 1..totalRacers once spawned.
+    int playerStartRank = 4;
+    /// First number the countdown shows.
+    int countdownFrom = 3;
+    /// Countdown number in progress.
+    int currentCountdownTime = 0;
+    /// Length of one lap in metres, set when the racers are spawned.
+    float raceDistance = 0.0f;
+    /// Seconds between entering `Racing` and the first countdown tick.
+    float countdownDelay = 3.0f;
+    /// Seconds left in the current countdown second; its configured value is the first one.
+    float countdownTimer = 1.0f;
+    /// Starting lap timer of a `Checkpoints` race, seconds.
+    float initialCheckpointTime = 10.0f;
+    /// Starting lap timer of a timed `Drift` race, seconds.
+    float driftTimeLimit = 60.0f;
+    /// Seconds between eliminations.
+    float eliminationTime = 30.0f;
+    /// Seconds to the next elimination.
+    float eliminationCounter = 0.0f;
+    /// Opacity of ghost materials, 0..1.
+    float ghostAlpha = 0.3f;
+    float goldDriftPoints = 10000.0f;
+    float silverDriftPoints = 5000.0f;
+    float bronzeDriftPoints = 1000.0f;
+    engine::Ref<engine::Transform> pathContainer;
+    engine::Ref<engine::Transform> spawnpointContainer;
+    engine::Ref<engine::Transform> checkpointContainer;
+    /// Where the player starts a time trial.
+    engine::Ref<engine::Transform> timeTrialStartPoint;
+    /// The player's vehicle template.
+    engine::Ref<engine::GameObject> playerCar;
+    engine::Ref<engine::GameObject> playerPointer;
+    engine::Ref<engine::GameObject> opponentPointer;
+    engine::Ref<engine::GameObject> racerName;
+    /// The time-trial ghost in the scene.
+    engine::Ref<engine::GameObject> activeGhostCar;
+    /// Opponent vehicle templates still to place.
+    std::vector<engine::Ref<engine::GameObject>> opponentCars;
+    /// The grid slots in order.
+    std::vector<engine::Ref<engine::Transform>> spawnpoints;
+    /// Reward per finishing position, index 0 for first place.
+    std::vector<RaceRewards> raceRewards;
+    /// Opponent names not yet handed out.
+    std::vector<std::string> opponentNamesList;
+    /// Racers still in an `Elimination` race.
+    std::vector<engine::Ref<Statistics>> eliminationList;
+    /// The loaded names resource.
+    std::optional<std::string> opponentNames;
+    std::string playerName = "You";
+    bool startCountdown = false;
+    /// Hand a finished racer to the AI instead of stopping it.
+    bool continueAfterFinish = true;
+    bool showRacerNames = true;
+    bool showRacerPointers = true;
+    /// Show short messages such as "Final Lap!".
+    bool showRaceInfoMessages = true;
+    /// Respawn racers that keep going the wrong way.
+    bool forceWrongwayRespawn = false;
+    /// Set when the racers are released.
+    bool raceStarted = false;
+    /// Set when the player's race ends by finishing.
+    bool raceCompleted = false;
+    /// Read the stored race preferences when created.
+    bool loadRacePreferences = false;
+    bool allowDuplicateRacers = false;
+    bool assignAiRacerNames = true;
+    bool assignPlayerName = true;
+    bool enableGhostVehicle = true;
+    bool useGhostMaterial = false;
+    bool enableReplay = true;
+    bool autoStartReplay = false;
+    /// Hold the race on the grid until a control starts the countdown.
+    bool showStartingGrid = false;
+    bool timeTrialAutoDrive = true;
+    bool penalties = true;
+    /// A `Drift` race has a time limit.
+    bool timeLimit = false;
+    /// Set by `Next` so that the menu starts the following level.
+    static inline bool isNext = false;
+
+    void Awake() override;
+    void Start() override;
+
+    /// Changes the race state.
+    void SwitchRaceState(RaceState state);
+    /// The pre-race countdown: `Racing` at once, numbers after `delay` seconds, then "GO!"
+    /// with `StartRace`. Does nothing in a time trial.
+    engine::Routine Countdown(float delay);
+    /// Releases every racer.
+    void StartRace();
+    /// Ends the player's race with `rank` (1-based): rewards, level unlock, completion.
+    void EndRace(int rank);
+    engine::Routine EndRaceRoutine();
+    /// Pauses or resumes; ignored on the grid and once the player has finished.
+    void PauseRace();
+    /// Back to the menu, which then starts the following level.
+    void Next();
+
+    /// Turns every path node towards the next one and reads the lap length.
+    void ConfigureNodes();
+    /// Creates the player and the opponents on the grid, then starts the countdown (or holds on
+    /// the grid).
+    void SpawnRacers();
+    /// `val` clamped into 1..`otherVal`.
+    static int SetValue(int val, int otherVal);
+    /// Names, labels and difficulty of every racer.
+    void SetRacerPreferences();
+    /// Reads the opponent names resource.
+    void LoadRacerNames();
+    /// `value` without any occurrence of `toRemove`.
+    static std::string ReplaceString(const std::string& value, const std::string& toRemove);
+    /// Fits the stored wheel set on the player's vehicle.
+    void ChangeWheels();
+    /// Moves every descendant of `racer` (not the root) to the named layer.
+    static void ChangeLayer(engine::Transform* racer, const std::string& layerName);
+    /// Replaces the ghost by a non-colliding, input-less copy of `racer`.
+    void CreateGhostVehicle(engine::GameObject* racer);
+    /// Stops the racer taking input and ends its race.
+    void DisableRacerInput(engine::GameObject* racer);
+    /// Pays the reward for finishing in `pos` (1-based).
+    void CalculateRaceRewards(int pos);
+    /// Unlocks the level after `levelNo` when it is the newest one reached.
+    static void UnlockNextLevel(int levelNo);
+
+    /// The time text of the game: "mm:ss:hh" of minutes, seconds and hundredths.
+    static std::string FormatTime(float time);
+
+    /// Every racer in the scene (objects carrying `Statistics`), in creation order.
+    static std::vector<Statistics*> Racers();
+
+  private:
+    bool setUp_ = false;
+};
+
+/// The member's name ("Circuit", ...).
+const char* RaceTypeName(RaceManager::RaceType type);
+/// The member named `name`, if any.
+std::optional<RaceManager::RaceType> ParseRaceType(const std::string& name);
+
+}  // namespace race

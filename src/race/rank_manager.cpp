@@ -1,0 +1,100 @@
+#include "race/rank_manager.h"
+
+#include <algorithm>
+
+#include "race/progress_tracker.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+
+namespace race {
+
+using namespace engine;
+
+int Ranker::Compare(const Ranker& x, const Ranker& y) {
+    const RaceManager* race = RaceManager::instance.Get();
+    const bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    const float a = bySpeed ? x.speedRecord : x.raceCompletion;
+    const float b = bySpeed ? y.speedRecord : y.raceCompletion;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void RankManager::Awake() {
+    instance = this;
+}
+
+void RankManager::Start() {
+    InvokeRepeating(
+        "SetCarRank", [this] { SetCarRank(); }, 0.1f, 0.5f);
+}
+
+void RankManager::Update() {
+    const size_t filled = std::min(
+        {static_cast<size_t>(std::max(currentRacers, 0)), racerRanks.size(), racerStats.size()});
+    for (size_t i = 0; i < filled; ++i) {
+        ProgressTracker* tracker = racerStats[i].Get();
+        if (!tracker) continue;
+        Ranker& entry = racerRanks[i];
+        Statistics* stats = tracker->GetComponent<Statistics>();
+        entry.racer = tracker->gameObject();
+        entry.raceCompletion =
+            tracker->raceCompletion - static_cast<float>(stats ? stats->rank : 0) / 10000.0f;
+        entry.speedRecord = stats ? stats->speedRecord : 0.0f;
+    }
+    // Entries past the racers still in are not refilled: they keep the last values of the
+    // racers that went out and take part in the sort, as the results tables expect. Ties keep
+    // the order they came in, so the list does not flicker.
+    std::stable_sort(racerRanks.begin(), racerRanks.end(),
+                     [](const Ranker& a, const Ranker& b) { return Ranker::Compare(b, a) < 0; });
+}
+
+void RankManager::RefreshRacerCount() {
+    std::vector<Statistics*> racers = RaceManager::Racers();
+    totalRacers = static_cast<int>(racers.size());
+    std::erase_if(racerStats, [](const Ref<ProgressTracker>& t) { return !t; });
+    for (Statistics* racer : racers) {
+        ProgressTracker* tracker = racer->GetComponent<ProgressTracker>();
+        if (!tracker) continue;
+        auto found = std::find(racerStats.begin(), racerStats.end(), tracker);
+        if (racer->knockedOut) {
+            if (found != racerStats.end()) racerStats.erase(found);
+        } else if (found == racerStats.end()) {
+            racerStats.emplace_back(tracker);
+        }
+    }
+    if (racerRanks.size() > static_cast<size_t>(totalRacers)) racerRanks.resize(totalRacers);
+    currentRacers = static_cast<int>(racerStats.size());
+}
+
+void RankManager::SetCarRank() {
+    const RaceManager* race = RaceManager::instance.Get();
+    const bool drift = race && race->_raceType == RaceManager::RaceType::Drift;
+    const size_t count =
+        std::min(static_cast<size_t>(std::max(currentRacers, 0)), racerRanks.size());
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* racer = racerRanks[i].racer.Get();
+        Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
+        if (!stats) continue;
+        if (drift) {
+            // Drift points come from the racer's drift scorer; a racer without one has none.
+            const float points = 0.0f;
+            stats->rank = DriftMedalRank(points, *race);
+        } else {
+            stats->rank = static_cast<int>(i) + 1;
+        }
+    }
+}
+
+int RankManager::DriftMedalRank(float points, const RaceManager& race) {
+    if (points >= race.goldDriftPoints) return 1;
+    if (points >= race.silverDriftPoints) return 2;
+    if (points >= race.bronzeDriftPoints) return 3;
+    return 4;
+}
+
+void RankManager::ButtonPressedTut() {
+    Time::timeScale = 1.0f;
+    for (const auto& object : tutorialObjects)
+        if (GameObject* go = object.Get()) go->SetActive(false);
+}
+
+}  // namespace race

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/core.h"
+
+namespace race {
+
+class ProgressTracker;
+class RaceManager;
+
+/// One entry of the running order.
+struct Ranker {
+    engine::Ref<engine::GameObject> racer;
+    /// The racer's completion minus its current rank / 10000, so that equal completions keep
+    /// the better-ranked racer ahead.
+    float raceCompletion = 0.0f;
+    /// The racer's speed-trap sum.
+    float speedRecord = 0.0f;
+
+    /// Three-way comparison: by speed sums in speed-trap races, by completion otherwise.
+    static int Compare(const Ranker& x, const Ranker& y);
+};
+
+/// The running order of the race: sorted every frame, written to each racer's rank twice a
+/// second (medal ranks from drift points in drift races).
+class RankManager : public engine::Component {
+    ENGINE_COMPONENT(RankManager)
+  public:
+    /// Tutorial overlay objects.
+    std::vector<engine::Ref<engine::GameObject>> tutorialObjects;
+    static inline engine::Ref<RankManager> instance;
+    /// The order, index 0 the leader. Starts with 100 empty entries.
+    std::vector<Ranker> racerRanks = std::vector<Ranker>(100);
+    /// Trackers of the racers still in the race.
+    std::vector<engine::Ref<ProgressTracker>> racerStats;
+    /// Racers in the scene, knocked-out ones included.
+    int totalRacers = 0;
+    /// Racers still in the race.
+    int currentRacers = 0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    /// Re-reads the racers of the scene after spawning or a knockout.
+    void RefreshRacerCount();
+    /// Writes each racer's position into its rank.
+    void SetCarRank();
+    /// Hides the tutorial overlay and resumes time.
+    void ButtonPressedTut();
+
+    /// The drift medal rank (1 gold .. 4 none) of `points` by the race's thresholds.
+    static int DriftMedalRank(float points, const RaceManager& race);
+};
+
+}  // namespace race

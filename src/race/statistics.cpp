@@ -1,0 +1,252 @@
+#include "race/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/pref_keys.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/prefs.h"
+#include "race/race_manager.h"
+#include "race/spawnpoint_container.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_physics_controller.h"
+
+namespace race {
+
+using namespace engine;
+using vehicles::CarPhysicsController;
+
+namespace {
+constexpr float kWrongwayMinAngle = 120.0f;
+constexpr float kWrongwayMaxAngle = 230.0f;
+constexpr float kWrongwayMinSpeed = 5.0f;
+constexpr float kWrongwayShowAfter = 1.0f;
+constexpr float kReviveAfter = 5.0f;
+}  // namespace
+
+void Statistics::Start() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) {
+        SetEnabled(false);
+        return;
+    }
+    if (Transform* container = race->pathContainer.Get()) {
+        std::vector<Transform*> nodes = DescendantsInOrder(container);
+        path.assign(nodes.begin(), nodes.end());
+        passednodes.assign(nodes.size(), false);
+        if (!nodes.empty()) lastPassedNode = nodes.front();
+    }
+    checkpoints.clear();
+    if (Transform* container = race->checkpointContainer.Get()) {
+        const bool speedTraps = race->_raceType == RaceManager::RaceType::SpeedTrap;
+        const bool timeChecks = race->_raceType == RaceManager::RaceType::Checkpoints;
+        for (Checkpoint* c : container->gameObject()->GetComponentsInChildren<Checkpoint>(true)) {
+            if (c->gameObject() == container->gameObject()) continue;
+            if ((speedTraps && c->checkpointType == CheckpointType::Speedtrap) ||
+                (timeChecks && c->checkpointType == CheckpointType::TimeCheckpoint))
+                checkpoints.emplace_back(c->transform());
+        }
+    }
+    passedcheckpoints.assign(checkpoints.size(), false);
+
+    lap = 1;
+    switch (race->_raceType) {
+        case RaceManager::RaceType::Checkpoints:
+            lapTimeCounter = race->initialCheckpointTime;
+            break;
+        case RaceManager::RaceType::Elimination:
+            lapTimeCounter = race->eliminationTime;
+            break;
+        case RaceManager::RaceType::Drift:
+            if (race->timeLimit) lapTimeCounter = race->driftTimeLimit;
+            break;
+        default:
+            break;
+    }
+    infiniteLaps = race->_raceType == RaceManager::RaceType::TimeTrial;
+    lastPosition_ = transform()->position();
+}
+
+void Statistics::Update() {
+    if (!RaceManager::instance) return;
+    // The body's speed; a racer moved kinematically is measured over the last frame instead,
+    // and a paused frame keeps the last reading.
+    const Vector3 position = transform()->position();
+    Rigidbody* body = GetComponent<Rigidbody>();
+    if (body && !body->isKinematic)
+        bodySpeed_ = Vec3::Magnitude(body->velocity());
+    else if (Time::deltaTime > 0.0f)
+        bodySpeed_ = Vec3::Distance(lastPosition_, position) / Time::deltaTime;
+    lastPosition_ = position;
+    GetPath();
+    CalculateRaceTimes();
+    CheckForWrongway();
+    CheckForRespawn();
+}
+
+void Statistics::GetPath() {
+    Transform* look = target.Get();
+    if (path.empty() || !look) return;
+    const int count = static_cast<int>(path.size());
+    if (currentNodeNumber < 0 || currentNodeNumber >= count) currentNodeNumber = 0;
+    const int n = currentNodeNumber;
+    if (Transform* node = path[n].Get()) {
+        const float distance = Vec3::Magnitude(look->InverseTransformPoint(node->position()));
+        if (distance <= registerDistance) {
+            ++currentNodeNumber;
+            passednodes[n] = true;
+            lastPassedNode = path[n == 0 ? count - 1 : n - 1];
+        }
+    }
+    passedAllNodes = passednodes.back();
+    if (currentNodeNumber >= count) currentNodeNumber = 0;
+}
+
+void Statistics::CalculateRaceTimes() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (race->raceStarted && !knockedOut && !finishedRace) {
+        const float dt = Time::deltaTime;
+        if (race->timerType == RaceManager::TimerType::CountUp) {
+            lapTimeCounter += dt;
+        } else {
+            lapTimeCounter -= dt;
+            if (lapTimeCounter <= 0.0f) {
+                if (race->_raceType == RaceManager::RaceType::Checkpoints) {
+                    knockedOut = true;
+                } else if (race->_raceType == RaceManager::RaceType::Drift) {
+                    if (!knockedOut && !finishedRace) FinishRace();
+                }
+            }
+        }
+        totalTimeCounter += dt;
+    }
+    currentLapTime = RaceManager::FormatTime(lapTimeCounter);
+    totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
+}
+
+void Statistics::CheckForWrongway() {
+    goingWrongway = wrongwayTimer >= kWrongwayShowAfter;
+    Transform* look = target.Get();
+    if (!look) {
+        wrongwayTimer = 0.0f;
+        return;
+    }
+    // Not symmetric about 180 degrees: the window is the one racers have always been judged by.
+    const float angle = std::fabs(look->eulerAngles().y - transform()->eulerAngles().y);
+    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle && bodySpeed_ >= kWrongwayMinSpeed)
+        wrongwayTimer += Time::deltaTime;
+    else
+        wrongwayTimer = 0.0f;
+}
+
+void Statistics::CheckForRespawn() {
+    if (finishedRace && knockedOut) return;
+    RaceManager* race = RaceManager::instance.Get();
+    const float roll = transform()->localEulerAngles().z;
+    if ((roll > 80.0f && roll < 280.0f) || (race->forceWrongwayRespawn && goingWrongway)) {
+        reviveTimer += Time::deltaTime;
+        if (reviveTimer >= kReviveAfter) reviveTimer = 0.0f;
+    } else {
+        reviveTimer = 0.0f;
+    }
+}
+
+void Statistics::OnTriggerEnter(Collider* other) {
+    if (other) TriggerEntered(other->gameObject());
+}
+
+void Statistics::TriggerEntered(GameObject* other) {
+    if (!other) return;
+    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes)
+        NewLap();
+    if (auto* marker = other->GetComponent<Checkpoint>()) {
+        Transform* t = other->transform();
+        for (size_t i = 0; i < checkpoints.size(); ++i) {
+            if (checkpoints[i].Get() != t || passedcheckpoints[i]) continue;
+            passedcheckpoints[i] = true;
+            RegisterCheckpoint(marker->checkpointType, marker->timeToAdd);
+            break;
+        }
+    }
+}
+
+void Statistics::NewLap() {
+    if (finishedRace || knockedOut) return;
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) return;
+    prevLapTime = currentLapTime;
+    prevLapCounter = lapTimeCounter;
+    CheckForBestTime();
+    std::fill(passednodes.begin(), passednodes.end(), false);
+    std::fill(passedcheckpoints.begin(), passedcheckpoints.end(), false);
+    // A second touch of the line before the loop is driven again must not count.
+    passedAllNodes = false;
+    ++lap;
+    if (!infiniteLaps && lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
+    if (race->timerType != RaceManager::TimerType::CountDown) lapTimeCounter = 0.0f;
+}
+
+void Statistics::CheckForBestTime() {
+    if (bestLapCounter == 0.0f) {
+        bestLapCounter = lapTimeCounter;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+    } else if (prevLapCounter < bestLapCounter) {
+        bestLapCounter = prevLapCounter;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+    }
+
+    if (!CompareTag("Player")) return;
+    const std::string scene = SceneManager::ActiveSceneName();
+    const std::string floatKey = data::kBestTimeFloat + scene;
+    if (!Prefs::HasKey(floatKey)) {
+        Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTimeCounter));
+        Prefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
+    }
+    if (Prefs::GetFloat(floatKey) > lapTimeCounter) StoreBestTime(scene);
+}
+
+void Statistics::StoreBestTime(const std::string& scene) {
+    Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTimeCounter));
+    Prefs::SetFloat(data::kBestTimeFloat + scene, lapTimeCounter);
+}
+
+void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
+    if (finishedRace || knockedOut) return;
+    RaceManager* race = RaceManager::instance.Get();
+    if (type == CheckpointType::TimeCheckpoint) {
+        ++checkpoint;
+        lapTimeCounter += timeAdd;
+    } else if (race && race->_raceType == RaceManager::RaceType::SpeedTrap) {
+        speedRecord += CurrentSpeedReading();
+    }
+}
+
+float Statistics::CurrentSpeedReading() const {
+    float reading = 0.0f;
+    if (auto* car = GetComponent<vehicles::Car_Controller>()) reading = car->currentSpeed;
+    if (auto* car = GetComponent<CarPhysicsController>()) reading = Mathf::Round(car->speed);
+    return reading;
+}
+
+void Statistics::FinishRace() {
+    if (finishedRace) return;
+    finishedRace = true;
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) return;
+    if (CompareTag("Player")) race->EndRace(rank);
+    if (race->continueAfterFinish)
+        AIMode();
+    else
+        race->DisableRacerInput(gameObject());
+}
+
+void Statistics::AIMode() {
+    if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = true;
+}
+
+void Statistics::PlayerMode() {
+    if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = false;
+}
+
+}  // namespace race

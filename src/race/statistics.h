@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/core.h"
+#include "race/checkpoint.h"
+
+namespace race {
+
+/// A racer's displayed names.
+struct RacerDetails {
+    std::string racerName;
+    /// Shown on the grid and the results.
+    std::string vehicleName;
+};
+
+/// The race of one racer: path nodes passed, laps at the finish line, checkpoints and speed
+/// traps, lap and total timers, best laps, wrong-way and respawn checks, and its finish.
+/// A racer is a root object carrying this component.
+class Statistics : public engine::Component {
+    ENGINE_COMPONENT(Statistics)
+  public:
+    RacerDetails racerDetails;
+    /// Position, 1-based, written by the standings.
+    int rank = 0;
+    /// Lap being driven, 1-based once the scene has started.
+    int lap = 0;
+    /// Time checkpoints passed.
+    int checkpoint = 0;
+    std::string currentLapTime;
+    /// Empty until a lap is completed.
+    std::string prevLapTime;
+    std::string totalRaceTime;
+    std::string bestLapTime;
+    /// Seconds; counts up, or down in count-down modes.
+    float lapTimeCounter = 0.0f;
+    /// Seconds since the start.
+    float totalTimeCounter = 0.0f;
+    float prevLapCounter = 0.0f;
+    /// Best lap of this race in seconds; 0 while there is none.
+    float bestLapCounter = 0.0f;
+    float dotProduct = 0.0f;
+    /// Metres within which the look-ahead target passes a path node.
+    float registerDistance = 10.0f;
+    /// Seconds spent upside down (or the wrong way when that forces respawns).
+    float reviveTimer = 0.0f;
+    /// Seconds spent going the wrong way.
+    float wrongwayTimer = 0.0f;
+    /// Where the racer is put back when it respawns.
+    engine::Ref<engine::Transform> lastPassedNode;
+    /// The look-ahead target, set by the racer's progress tracker.
+    engine::Ref<engine::Transform> target;
+    /// Index of the next path node to reach.
+    int currentNodeNumber = 0;
+    std::vector<engine::Ref<engine::Transform>> path;
+    std::vector<bool> passednodes;
+    /// Checkpoints that count in this mode.
+    std::vector<engine::Ref<engine::Transform>> checkpoints;
+    std::vector<bool> passedcheckpoints;
+    bool finishedRace = false;
+    bool knockedOut = false;
+    bool goingWrongway = false;
+    /// Set once the last path node was passed this lap: the finish line may count a lap.
+    bool passedAllNodes = false;
+    /// Laps never finish the race (time trials).
+    bool infiniteLaps = false;
+    /// Sum of speed-trap readings.
+    float speedRecord = 0.0f;
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider* other) override;
+
+    /// Counts a lap at the finish line.
+    void NewLap();
+    /// Registers a passed checkpoint of `type`, worth `timeAdd` seconds at time checkpoints.
+    void RegisterCheckpoint(CheckpointType type, float timeAdd);
+    /// Keeps the race best and the player's stored best lap of the track.
+    void CheckForBestTime();
+    /// Ends this racer's race.
+    void FinishRace();
+    /// Hands the racer to the AI.
+    void AIMode();
+    /// Gives the racer back to the player.
+    void PlayerMode();
+
+    /// Handles a trigger volume the racer's collider entered: finish lines and checkpoints.
+    void TriggerEntered(engine::GameObject* other);
+
+    /// The racer's current speed reading, in its controller's unit (0 without one).
+    float CurrentSpeedReading() const;
+
+  private:
+    void GetPath();
+    void CalculateRaceTimes();
+    void CheckForWrongway();
+    void CheckForRespawn();
+    void StoreBestTime(const std::string& scene);
+    engine::Vector3 lastPosition_{0.0f};
+    /// m/s: the rigid body's speed, or the racer's measured movement without a dynamic body.
+    float bodySpeed_ = 0.0f;
+};
+
+}  // namespace race

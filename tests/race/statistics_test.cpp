@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "test_track.h"
+
+namespace race_test {
+namespace {
+
+using race::ProgressTracker;
+using race::Statistics;
+using RaceType = RaceManager::RaceType;
+
+/// A one-racer race whose player's look-ahead target the test moves by hand.
+class StatisticsFixture : public ::testing::Test {
+  protected:
+    void Build(const std::function<void(RaceManager&)>& configure = {}, TrackSpec spec = {}) {
+        t.Build(spec, [&](RaceManager& r) {
+            r.totalRacers = 1;
+            r.totalLaps = 10;
+            if (configure) configure(r);
+        });
+        player = t.Player();
+        player->GetComponent<ProgressTracker>()->SetEnabled(false);
+    }
+    /// Puts the target on node `n` and runs a frame.
+    void TargetOnNode(int n) {
+        player->target->SetPosition(player->path[n]->position());
+        t.harness.Step();
+    }
+    void DriveLoop() {
+        for (size_t n = 0; n < player->path.size(); ++n)
+            TargetOnNode(static_cast<int>(n));
+    }
+    void StartRace() {
+        ASSERT_TRUE(t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f));
+    }
+    RaceTest t;
+    Statistics* player = nullptr;
+};
+
+TEST_F(StatisticsFixture, NodesPassInOrderAndRememberTheOneBefore) {
+    TrackSpec spec;
+    spec.nodes = 10;
+    Build({}, spec);
+    ASSERT_EQ(player->path.size(), 10u);
+    EXPECT_EQ(player->lastPassedNode.Get(), player->path[0].Get());
+
+    // Node 2 is skipped while node 0 is due.
+    TargetOnNode(2);
+    EXPECT_EQ(player->currentNodeNumber, 0);
+    TargetOnNode(0);
+    EXPECT_EQ(player->lastPassedNode.Get(), player->path[9].Get());
+    for (int n = 1; n <= 3; ++n)
+        TargetOnNode(n);
+    EXPECT_EQ(player->currentNodeNumber, 4);
+    EXPECT_EQ(player->lastPassedNode.Get(), player->path[2].Get());
+    EXPECT_FALSE(player->passedAllNodes);
+    for (int n = 4; n <= 9; ++n)
+        TargetOnNode(n);
+    EXPECT_TRUE(player->passedAllNodes);
+    EXPECT_EQ(player->currentNodeNumber, 0);
+}
+
+TEST_F(StatisticsFixture, FinishLineCountsALapOnlyAfterTheWholeLoop) {
+    Build();
+    player->TriggerEntered(t.finishLine);
+    EXPECT_EQ(player->lap, 1);
+    DriveLoop();
+    player->TriggerEntered(t.finishLine);
+    player->TriggerEntered(t.finishLine);
+    EXPECT_EQ(player->lap, 2);
+    EXPECT_FALSE(player->passedAllNodes);
+    // A plain object without the finish tag never counts.
+    DriveLoop();
+    GameObject* other = GameObject::Create("Wall");
+    player->TriggerEntered(other);
+    EXPECT_EQ(player->lap, 2);
+    other->tag = "Finish";
+    player->TriggerEntered(other);
+    EXPECT_EQ(player->lap, 3);
+}
+
+TEST_F(StatisticsFixture, LapsFinishTheRacePastTheLastOne) {
+    Build([](RaceManager& r) { r.totalLaps = 2; });
+    StartRace();
+    for (int i = 0; i < 2; ++i) {
+        DriveLoop();
+        player->TriggerEntered(t.finishLine);
+    }
+    EXPECT_EQ(player->lap, 3);
+    EXPECT_TRUE(player->finishedRace);
+    EXPECT_TRUE(t.race->raceCompleted);
+    EXPECT_FALSE(player->prevLapTime.empty());
+}
+
+TEST_F(StatisticsFixture, BestLapIsKeptForTheRaceAndStoredForTheTrack) {
+    Build();
+    const std::string floatKey = std::string(data::kBestTimeFloat) + "TestTrack";
+    const std::string textKey = std::string(data::kBestTime) + "TestTrack";
+    struct Lap {
+        float seconds, expectBest, expectStored;
+    };
+    const Lap laps[] = {
+        {62.5f, 62.5f, 62.5f}, {63.0f, 62.5f, 62.5f}, {60.0f, 60.0f, 60.0f}, {60.0f, 60.0f, 60.0f}};
+    for (const Lap& lap : laps) {
+        player->lapTimeCounter = lap.seconds;
+        player->NewLap();
+        EXPECT_FLOAT_EQ(player->bestLapCounter, lap.expectBest);
+        EXPECT_FLOAT_EQ(Prefs::GetFloat(floatKey), lap.expectStored);
+        EXPECT_EQ(Prefs::GetString(textKey), RaceManager::FormatTime(lap.expectStored));
+        EXPECT_EQ(player->lapTimeCounter, 0.0f);
+    }
+    EXPECT_EQ(player->bestLapTime, "01:00:00");
+    EXPECT_EQ(player->lap, 5);
+}
+
+TEST_F(StatisticsFixture, OpponentsStoreNoTrackBest) {
+    Build([](RaceManager& r) { r.totalRacers = 2; });
+    for (Statistics* s : t.Racers())
+        if (s != player) {
+            s->lapTimeCounter = 50.0f;
+            s->NewLap();
+            EXPECT_FLOAT_EQ(s->bestLapCounter, 50.0f);
+        }
+    EXPECT_FALSE(Prefs::HasKey(std::string(data::kBestTimeFloat) + "TestTrack"));
+}
+
+TEST_F(StatisticsFixture, CountDownTimerCarriesOverAndTimesOut) {
+    TrackSpec spec;
+    spec.checkpointNodes = {4, 8};
+    Build([](RaceManager& r) { r._raceType = RaceType::Checkpoints; }, spec);
+    StartRace();
+    t.harness.StepSeconds(3.0f);
+    EXPECT_NEAR(player->lapTimeCounter, 7.0f, 0.05f);
+
+    player->TriggerEntered(t.checkpoints[0]);
+    player->TriggerEntered(t.checkpoints[0]);
+    EXPECT_NEAR(player->lapTimeCounter, 17.0f, 0.05f);
+    EXPECT_EQ(player->checkpoint, 1);
+
+    player->NewLap();
+    EXPECT_EQ(player->lap, 2);
+    EXPECT_NEAR(player->lapTimeCounter, 17.0f, 0.05f);
+    // A new lap makes the checkpoint count again.
+    player->TriggerEntered(t.checkpoints[0]);
+    EXPECT_EQ(player->checkpoint, 2);
+
+    t.harness.StepSeconds(27.1f);
+    EXPECT_TRUE(player->knockedOut);
+    const float total = player->totalTimeCounter;
+    t.harness.StepSeconds(1.0f);
+    EXPECT_EQ(player->totalTimeCounter, total);
+}
+
+TEST_F(StatisticsFixture, SpeedTrapsSumTheReadings) {
+    TrackSpec spec;
+    spec.checkpointNodes = {3, 6};
+    Build([](RaceManager& r) { r._raceType = RaceType::SpeedTrap; }, spec);
+    auto* car = player->GetComponent<vehicles::Car_Controller>();
+    car->currentSpeed = 120.0f;
+    player->TriggerEntered(t.checkpoints[0]);
+    car->currentSpeed = 95.0f;
+    player->TriggerEntered(t.checkpoints[1]);
+    player->TriggerEntered(t.checkpoints[1]);
+    EXPECT_FLOAT_EQ(player->speedRecord, 215.0f);
+}
+
+TEST_F(StatisticsFixture, CheckpointsDoNothingInOtherModes) {
+    TrackSpec spec;
+    spec.checkpointNodes = {3};
+    Build({}, spec);
+    EXPECT_TRUE(player->checkpoints.empty());
+    player->GetComponent<vehicles::Car_Controller>()->currentSpeed = 100.0f;
+    player->TriggerEntered(t.checkpoints[0]);
+    EXPECT_EQ(player->speedRecord, 0.0f);
+}
+
+TEST_F(StatisticsFixture, TimersRunOnlyOnceTheRaceStarted) {
+    Build();
+    t.harness.StepSeconds(2.0f);
+    EXPECT_EQ(player->lapTimeCounter, 0.0f);
+    EXPECT_EQ(player->currentLapTime, "00:00:00");
+    StartRace();
+    t.harness.StepSeconds(1.5f);
+    EXPECT_NEAR(player->lapTimeCounter, 1.5f, 0.02f);
+    EXPECT_EQ(player->totalRaceTime, RaceManager::FormatTime(player->totalTimeCounter));
+}
+
+TEST_F(StatisticsFixture, LyingOnItsSideForFiveSecondsCallsForARespawn) {
+    Build();
+    player->transform()->SetRotation(Quat::Euler(0, 0, 90));
+    t.harness.StepSeconds(4.9f);
+    EXPECT_NEAR(player->reviveTimer, 4.9f, 0.02f);
+    t.harness.StepSeconds(0.2f);
+    EXPECT_LT(player->reviveTimer, 0.2f);
+    player->transform()->SetRotation(Quat::Euler(0, 0, 20));
+    t.harness.Step();
+    EXPECT_EQ(player->reviveTimer, 0.0f);
+}
+
+TEST_F(StatisticsFixture, FinishedRacerIsHandedOnOrStopped) {
+    Build([](RaceManager& r) { r._raceType = RaceType::Sprint; });
+    player->FinishRace();
+    player->FinishRace();
+    EXPECT_TRUE(player->finishedRace);
+    EXPECT_TRUE(t.race->raceCompleted);
+}
+
+}  // namespace
+}  // namespace race_test
+
+namespace race_test {
+namespace {
+
+TEST_F(StatisticsFixture, WrongWayNeedsTheWindowAndSpeedForASecond) {
+    Build();
+    struct Case {
+        float yaw, metresPerSecond;
+        bool expect;
+    };
+    // The target faces yaw 0; the racer's yaw gives the difference.
+    const Case cases[] = {{200.0f, 20.0f, true}, {240.0f, 20.0f, false}, {121.0f, 6.0f, true},
+                          {229.0f, 5.5f, true},  {200.0f, 4.0f, false},  {100.0f, 20.0f, false}};
+    for (const Case& c : cases) {
+        player->wrongwayTimer = 0.0f;
+        player->target->SetRotation(Quat::identity);
+        player->transform()->SetRotation(Quat::Euler(0, c.yaw, 0));
+        bool seen = false;
+        for (int frame = 0; frame < 150; ++frame) {
+            player->transform()->SetPosition(player->transform()->position() +
+                                             Vector3(c.metresPerSecond / 125.0f, 0, 0));
+            t.harness.Step();
+            // Not before a second of it.
+            if (frame < 120) {
+                ASSERT_FALSE(player->goingWrongway) << c.yaw << " " << frame;
+            }
+            seen = seen || player->goingWrongway;
+        }
+        EXPECT_EQ(seen, c.expect) << c.yaw << " at " << c.metresPerSecond;
+    }
+}
+
+}  // namespace
+}  // namespace race_test
