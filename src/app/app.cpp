@@ -7,6 +7,8 @@
 #include "content/content.h"
 #include "engine/core/core.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
 
 namespace app {
@@ -26,8 +28,6 @@ std::string NotYetBuilt(const CommandLine& cl) {
     if (!cl.results.empty()) return "--results: race results are not available in this build yet";
     if (cl.listTracks) return "--list-tracks: no tracks are available in this build yet";
     if (cl.listVehicles) return "--list-vehicles: no vehicles are available in this build yet";
-    if (!cl.screenshot.empty())
-        return "--screenshot: screenshots are not available in this build yet";
     return "";
 }
 
@@ -65,7 +65,13 @@ int Run(const CommandLine& cl) {
     RuntimeOptions options;
     options.headless = cl.headless;
     options.gles = cl.gles;
+    // A headless run still draws for a screenshot, into a hidden window.
+    options.offscreenDrawing = cl.headless && !cl.screenshot.empty();
     Runtime runtime(options);
+    if (!runtime.ok() && options.offscreenDrawing) {
+        Prefs::Close();
+        return Fail("--screenshot needs a display to draw on (" + runtime.error() + ")");
+    }
     if (!runtime.ok()) {
         std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
         return 1;
@@ -95,8 +101,21 @@ int Run(const CommandLine& cl) {
                                                     std::chrono::duration<double>(1.0 / fps)));
         }
     }
+    int status = 0;
+    if (!cl.screenshot.empty()) {
+        Image frame;
+        std::string error;
+        RenderSystem* renderer = runtime.renderer();
+        if (!renderer || !renderer->ReadFrame(frame)) {
+            std::fprintf(stderr, "leanline: no frame was drawn, so there is no screenshot\n");
+            status = 1;
+        } else if (!SavePng(frame, cl.screenshot, &error)) {
+            std::fprintf(stderr, "leanline: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     Prefs::Close();
-    return 0;
+    return status;
 }
 
 int Main(int argc, const char* const* argv) {

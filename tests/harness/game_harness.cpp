@@ -12,7 +12,7 @@ namespace testing_support {
 
 using namespace engine;
 
-GameHarness::GameHarness(unsigned seed) {
+GameHarness::GameHarness(unsigned seed, const RuntimeOptions& options) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "leanline-test-XXXXXX").string();
     if (char* dir = mkdtemp(pattern.data())) tempDir_ = dir;
@@ -23,8 +23,6 @@ GameHarness::GameHarness(unsigned seed) {
     Log::SetEchoLevel(LogLevel::Warning);
     log_ = std::make_unique<LogCapture>();
     content::RegisterAll();
-    RuntimeOptions options;
-    options.headless = true;
     runtime_ = std::make_unique<Runtime>(options);
 }
 

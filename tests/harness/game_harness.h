@@ -13,7 +13,8 @@ namespace testing_support {
 /// store in a temporary file, a seeded random generator and a capture of every log line.
 class GameHarness {
   public:
-    explicit GameHarness(unsigned seed = 1);
+    /// `options` picks the services (headless by default; drawing tests ask for a window).
+    explicit GameHarness(unsigned seed = 1, const engine::RuntimeOptions& options = {});
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;

@@ -52,7 +52,8 @@ Window::Window(const Options& options) : impl_(std::make_unique<Impl>()) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                         (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
     if (!impl_->window) {
         impl_->error = std::string("Cannot open a window: ") + SDL_GetError();
         return;
@@ -69,6 +70,11 @@ Window::Window(const Options& options) : impl_(std::make_unique<Impl>()) {
 }
 
 Window::~Window() {
+    if (closeListener_) {
+        auto listener = std::move(closeListener_);
+        closeListener_ = nullptr;
+        listener();
+    }
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

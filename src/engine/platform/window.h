@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ class Window : public EngineSystem {
         int height = 720;
         /// Ask for an OpenGL ES 3 context instead of desktop OpenGL 3.3 core.
         bool gles = false;
+        /// Keep the window off screen (drawing for screenshots in a headless run).
+        bool hidden = false;
     };
     /// Opens the window; on failure `error` says why and `ok()` is false.
     explicit Window(const Options& options);
@@ -37,6 +40,9 @@ class Window : public EngineSystem {
     void Present();
     /// Set by the renderer that draws into this window and presents it.
     void SetHasRenderer(bool has) { hasRenderer_ = has; }
+    /// Called once just before the drawing context goes away, so GPU objects are freed while
+    /// it still exists (the renderer may outlive the window during shutdown).
+    void SetCloseListener(std::function<void()> listener) { closeListener_ = std::move(listener); }
     /// Opens an address in the user's browser or store app.
     static bool OpenURL(const std::string& url);
 
@@ -46,6 +52,7 @@ class Window : public EngineSystem {
   private:
     std::unique_ptr<Impl> impl_;
     bool hasRenderer_ = false;
+    std::function<void()> closeListener_;
 };
 
 }  // namespace engine

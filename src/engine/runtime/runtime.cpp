@@ -1,17 +1,21 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
 Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
-    if (!options.headless) {
+    std::unique_ptr<Window> hiddenWindow;
+    if (!options.headless || options.offscreenDrawing) {
         Window::Options w;
         w.width = options.width;
         w.height = options.height;
         w.gles = options.gles;
+        w.hidden = options.headless;
         auto window = std::make_unique<Window>(w);
         if (!window->ok()) {
             error_ = window->error();
@@ -21,6 +25,22 @@ Runtime::Runtime(const RuntimeOptions& options)
     }
     // Services join here in frame order: input, physics, drawing, sound.
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
+    if (window_) {
+        std::string error;
+        auto renderer = RenderSystem::CreateForWindow(*window_, error);
+        if (!renderer) {
+            error_ = "Cannot draw: " + error;
+            return;
+        }
+        renderer_ = engine_->AddSystem(std::move(renderer));
+    } else {
+        renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
+    }
+
+    // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
+    // without a sound card plays on silently.
+    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
+                                                            : AudioSystem::Output::Device));
 }
 
 Runtime::~Runtime() {

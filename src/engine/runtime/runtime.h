@@ -8,6 +8,7 @@
 namespace engine {
 
 class Window;
+class RenderSystem;
 
 /// Options for starting the engine with its services.
 struct RuntimeOptions {
@@ -16,6 +17,9 @@ struct RuntimeOptions {
     int width = 1280;
     int height = 720;
     bool gles = false;
+    /// Headless, but draw with OpenGL into a hidden window (screenshots of headless runs);
+    /// fails with `error` when no display is available.
+    bool offscreenDrawing = false;
 };
 
 /// The engine with every service attached in frame order: window and input, physics, drawing,
@@ -28,6 +32,8 @@ class Runtime {
     Engine& engine() { return *engine_; }
     /// Null when headless.
     Window* window() const { return window_; }
+    /// The drawing service (the null renderer when headless without offscreen drawing).
+    RenderSystem* renderer() const { return renderer_; }
     /// Set when a device could not be opened.
     const std::string& error() const { return error_; }
     bool ok() const { return error_.empty(); }
@@ -37,6 +43,7 @@ class Runtime {
     RuntimeOptions options_;
     std::unique_ptr<Engine> engine_;
     Window* window_ = nullptr;
+    RenderSystem* renderer_ = nullptr;
     std::string error_;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace audio {
+
+class SoundManager;
+
+/// Every sound the game plays, synthesised when first asked for (about a second of work at
+/// start-up) and the same on every run. No audio files are needed.
+class SoundLibrary {
+  public:
+    /// The library, built on first use.
+    static const SoundLibrary& Get();
+
+    /// Motorbike engine at low revs, a seamless loop; the controller raises its pitch (1..2+)
+    /// with the revs.
+    engine::AudioClipPtr engineLoop;
+    /// Nitro hiss, a seamless loop.
+    engine::AudioClipPtr nitroLoop;
+    /// Tyre skid, a seamless loop; wheels change only its volume.
+    engine::AudioClipPtr skidLoop;
+    /// Crash impacts of different kinds (thump, metal, scrape).
+    std::vector<engine::AudioClipPtr> crashes;
+    /// Each countdown number.
+    engine::AudioClipPtr countdownBeep;
+    /// "GO!".
+    engine::AudioClipPtr startHorn;
+    /// The player passes a time checkpoint.
+    engine::AudioClipPtr checkpointChime;
+    /// The player passes a speed trap.
+    engine::AudioClipPtr speedTrapChime;
+    /// Menu and interface buttons.
+    engine::AudioClipPtr buttonClick;
+    /// Background music, each a minute or more.
+    std::vector<engine::AudioClipPtr> musicTracks;
+
+    /// Every clip, for listening and level checks.
+    std::vector<engine::AudioClipPtr> All() const;
+    /// Gives a sound manager the race sounds, the "Button" sound and the music.
+    void FillSoundManager(SoundManager& manager) const;
+
+    SoundLibrary();
+};
+
+}  // namespace audio

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+class Camera;
+class Window;
+class OverlaySource;
+class GameObject;
+struct Image;
+
+/// The drawing service: each frame it draws every enabled camera in depth order (calling
+/// `OnWillRenderObject` on the objects each one sees), then the interface overlay, and shows the
+/// frame. With the null backend (headless) every step runs except the GPU work.
+class RenderSystem final : public EngineSystem {
+  public:
+    /// Draws into `window` with OpenGL; falls back to nothing (error set) if GL fails.
+    static std::unique_ptr<RenderSystem> CreateForWindow(Window& window, std::string& error);
+    /// The headless renderer with a virtual screen of that size.
+    static std::unique_ptr<RenderSystem> CreateNull(int width = 1280, int height = 720);
+    ~RenderSystem() override;
+
+    /// The renderer of the running engine, or null.
+    static RenderSystem* Get();
+
+    void Render(float alpha) override;
+    void OnSceneUnloaded(Scene& scene) override;
+
+    /// Draws one camera now (Camera::Render).
+    void RenderCamera(Camera& camera);
+
+    int screenWidth() const;
+    int screenHeight() const;
+    bool isNull() const { return null_; }
+    std::string Describe() const { return device_->Describe(); }
+    const RenderStats& stats() const { return stats_; }
+
+    /// The last drawn frame (false headless or before the first frame).
+    bool ReadFrame(Image& out) { return device_->ReadFrame(out); }
+    bool ReadRenderTexture(const RenderTexture& texture, Image& out);
+
+    /// Places bodies between physics steps: given an object and the step fraction, writes
+    /// the pose to draw and returns true (the physics service installs it).
+    using PoseInterpolator =
+        std::function<bool(const GameObject& object, float alpha, Matrix4& localToWorld)>;
+    static void SetPoseInterpolator(PoseInterpolator fn);
+
+  private:
+    RenderSystem(std::unique_ptr<RenderDevice> device, Window* window, int width, int height,
+                 bool null);
+    void CollectGarbage();
+    void EnsureMesh(const Mesh& mesh);
+    void EnsureTexture(const Texture* texture);
+    void EnsureMaterial(const Material* material);
+    void DrawShadows(Camera* focus);
+    Matrix4 WorldMatrix(const GameObject& object) const;
+
+    std::unique_ptr<RenderDevice> device_;
+    Window* window_ = nullptr;
+    int width_;
+    int height_;
+    bool null_;
+    float alpha_ = 1.0f;
+    bool inFrame_ = false;
+    bool shadowsReady_ = false;
+    ShadowPass shadow_;
+    RenderStats stats_;
+    std::unordered_map<uint64_t, uint64_t> meshVersions_;
+    std::unordered_map<uint64_t, uint64_t> textureVersions_;
+    int textureLimit_ = 0;
+};
+
+/// The interface layers drawn over the 3D view. Sources register themselves while alive.
+namespace Overlay {
+void AddSource(OverlaySource* source);
+void RemoveSource(OverlaySource* source);
+/// Builds this frame's overlay from every source, lower `overlayOrder` first.
+void Build(OverlayDrawList& list, int screenWidth, int screenHeight);
+}  // namespace Overlay
+
+}  // namespace engine

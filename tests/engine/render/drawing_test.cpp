@@ -1,0 +1,198 @@
+// Drawing tests: a known scene is drawn through OpenGL (desktop core and ES) into a small
+// window and regions of the frame are compared. They need a display (scripts/run-tests.sh
+// starts Xvfb) and skip without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "harness/game_harness.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
+#include "engine/render/quality_settings.h"
+#include "render_test_scene.h"
+
+using namespace engine;
+using render_test::MeanColor;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+class DrawingTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw on";
+        RuntimeOptions options;
+        options.headless = true;
+        options.offscreenDrawing = true;
+        options.gles = GetParam();
+        options.width = kWidth;
+        options.height = kHeight;
+        harness_ = std::make_unique<testing_support::GameHarness>(1, options);
+        if (!harness_->runtime().ok())
+            GTEST_SKIP() << "no OpenGL context: " << harness_->runtime().error();
+        QualitySettings::SetQualityLevel(2);
+        RenderSettings::Reset();
+    }
+    void TearDown() override { harness_.reset(); }
+
+    Image Frame(const char* name) {
+        Image img;
+        EXPECT_TRUE(harness_->runtime().renderer()->ReadFrame(img));
+        EXPECT_EQ(img.width, kWidth);
+        // Set LEANLINE_SHOTS=dir to keep the pictures for a look.
+        if (const char* dir = std::getenv("LEANLINE_SHOTS"))
+            SavePng(img, std::string(dir) + "/" + name + (GetParam() ? "_gles" : "_gl") + ".png");
+        return img;
+    }
+    /// Screen pixel (rows from the top) of a world point seen by `camera`.
+    static Vector2 ScreenOf(const Camera& camera, const Vector3& world) {
+        Vector3 s = camera.WorldToScreenPoint(world);
+        return Vector2(s.x, kHeight - s.y);
+    }
+
+    std::unique_ptr<testing_support::GameHarness> harness_;
+};
+
+float Luma(const Vector4& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+TEST_P(DrawingTest, LitBoxCastsShadowBehindGlassAndParticlesUnderSky) {
+    render_test::TestScene s;
+    harness_->BuildScene("Drawing", [&] { s = render_test::BuildTestScene(); });
+    s.burst->Emit(30);
+    harness_->Step(2);
+    Image img = Frame("scene");
+
+    // Sky above the horizon: bright and blue-ish.
+    Vector4 sky = MeanColor(img, 150, 4, 20, 8);
+    EXPECT_GT(sky.b, sky.r) << "sky";
+    EXPECT_GT(sky.b, 120.0f);
+
+    // The box is red and its sunlit face brighter than the face in its own shade.
+    Vector2 front = ScreenOf(*s.camera, Vector3(0.0f, 1.0f, -1.01f));
+    Vector4 box =
+        MeanColor(img, static_cast<int>(front.x) - 3, static_cast<int>(front.y) - 3, 6, 6);
+    EXPECT_GT(box.r, box.g * 2.0f) << "box front";
+    EXPECT_GT(box.r, 60.0f);
+
+    // The sun comes from the upper left behind the camera: the shadow falls to the right of
+    // the box, on the ground.
+    Vector3 dir = s.sun->transform()->forward();
+    Vector3 shadowPoint = Vector3(0.0f, 2.0f, 0.0f) + dir * (2.0f / -dir.y);
+    shadowPoint.y = 0.0f;
+    Vector3 lit = Vector3(-shadowPoint.x, 0.0f, shadowPoint.z);
+    Vector2 sp = ScreenOf(*s.camera, shadowPoint), lp = ScreenOf(*s.camera, lit);
+    Vector4 shade = MeanColor(img, int(sp.x) - 2, int(sp.y) - 2, 4, 4);
+    Vector4 ground = MeanColor(img, int(lp.x) - 2, int(lp.y) - 2, 4, 4);
+    EXPECT_LT(Luma(shade), Luma(ground) * 0.75f) << "shadow vs lit ground";
+
+    // The glass quad is blue blended over what is behind it.
+    Vector2 gp = ScreenOf(*s.camera, s.glass->transform()->position());
+    Vector4 glass = MeanColor(img, int(gp.x) - 3, int(gp.y) - 3, 6, 6);
+    EXPECT_GT(glass.b, glass.r + 20.0f) << "glass is blue";
+    EXPECT_LT(glass.b, 240.0f) << "and not opaque";
+
+    // Turned off, the same spot shows the ground only.
+    s.glass->SetActive(false);
+    harness_->Step(1);
+    Image without = Frame("scene_noglass");
+    Vector4 behind = MeanColor(without, int(gp.x) - 3, int(gp.y) - 3, 6, 6);
+    EXPECT_GT(glass.b - glass.r, behind.b - behind.r + 20.0f);
+
+    // Particles are drawn near their emitter: warm, yellow-orange pixels.
+    Vector2 pp = ScreenOf(*s.camera, s.burst->transform()->position());
+    Vector4 spark = MeanColor(without, int(pp.x) - 3, int(pp.y) - 3, 6, 6);
+    EXPECT_GT(spark.r, spark.b + 40.0f) << "particles";
+}
+
+TEST_P(DrawingTest, CamerasComposeByDepthAndViewport) {
+    Camera* main = nullptr;
+    Camera* inset = nullptr;
+    harness_->BuildScene("Cameras", [&] {
+        auto* a = GameObject::Create("Main");
+        main = a->AddComponent<Camera>();
+        main->clearFlags = CameraClearFlags::SolidColor;
+        main->backgroundColor = Color(1, 0, 0, 1);
+        main->depth = 5;
+        auto* b = GameObject::Create("Inset");
+        inset = b->AddComponent<Camera>();
+        inset->clearFlags = CameraClearFlags::SolidColor;
+        inset->backgroundColor = Color(0, 0, 1, 1);
+        inset->rect = Rect{0.5f, 0.5f, 0.5f, 0.5f};
+        // Lower depth: drawn first, so the full-screen main camera covers it.
+        inset->depth = 0;
+    });
+    harness_->Step(1);
+    Image covered = Frame("cameras_covered");
+    EXPECT_GT(MeanColor(covered, 260, 20, 10, 10).r, 200.0f);
+
+    inset->depth = 10;
+    harness_->Step(1);
+    Image img = Frame("cameras");
+    Vector4 topRight = MeanColor(img, 260, 20, 10, 10);
+    Vector4 bottomLeft = MeanColor(img, 20, 200, 10, 10);
+    EXPECT_GT(topRight.b, 200.0f);
+    EXPECT_LT(topRight.r, 30.0f);
+    EXPECT_GT(bottomLeft.r, 200.0f);
+    EXPECT_LT(bottomLeft.b, 30.0f);
+}
+
+TEST_P(DrawingTest, RenderTextureShowsOnQuad) {
+    auto rt = std::make_shared<RenderTexture>(64, 64, 16);
+    Camera* eye = nullptr;
+    harness_->BuildScene("Monitor", [&] {
+        // A camera kept disabled renders a green box into the texture on demand.
+        auto* box = GameObject::Create("Green box");
+        box->transform()->SetPosition({100, 0, 5});
+        auto green = std::make_shared<Material>("Unlit");
+        green->SetColor(Color(0, 1, 0, 1));
+        box->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Box(Vector3(4)));
+        box->AddComponent<MeshRenderer>()->SetMaterial(green);
+        auto* camGo = GameObject::Create("Monitor camera");
+        camGo->transform()->SetPosition({100, 0, 0});
+        eye = camGo->AddComponent<Camera>();
+        eye->clearFlags = CameraClearFlags::SolidColor;
+        eye->backgroundColor = Color(0, 0, 0, 1);
+        eye->targetTexture = rt;
+        eye->SetEnabled(false);
+
+        auto* screen = GameObject::Create("Screen");
+        screen->transform()->SetPosition({0, 0, 3});
+        auto show = std::make_shared<Material>("Unlit");
+        show->SetMainTexture(rt);
+        screen->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Quad(2, 2));
+        screen->AddComponent<MeshRenderer>()->SetMaterial(show);
+        auto* viewer = GameObject::Create("Viewer");
+        auto* cam = viewer->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color(1, 0, 1, 1);
+    });
+    harness_->Step(1);
+    Image before = Frame("monitor_before");
+    // Nothing rendered into the texture yet: the quad shows its cleared (undefined or black)
+    // contents, not green.
+    EXPECT_LT(MeanColor(before, 155, 115, 10, 10).g, 100.0f);
+
+    eye->Render();
+    Image tex;
+    ASSERT_TRUE(harness_->runtime().renderer()->ReadRenderTexture(*rt, tex));
+    EXPECT_GT(MeanColor(tex, 28, 28, 8, 8).g, 200.0f);
+    harness_->Step(1);
+    Image img = Frame("monitor");
+    Vector4 centre = MeanColor(img, 155, 115, 10, 10);
+    EXPECT_GT(centre.g, 200.0f);
+    EXPECT_LT(centre.r, 40.0f);
+    // Around the quad the viewer's magenta background.
+    Vector4 corner = MeanColor(img, 5, 5, 10, 10);
+    EXPECT_GT(corner.r, 200.0f);
+    EXPECT_GT(corner.b, 200.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
+
+}  // namespace
