@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "content/content.h"
+#include "control/player_control.h"
 #include "engine/core/core.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
@@ -24,7 +25,6 @@ int Fail(const std::string& line) {
 /// Options whose feature this build does not have yet.
 std::string NotYetBuilt(const CommandLine& cl) {
     if (cl.race) return "--race: quick races are not available in this build yet";
-    if (cl.autopilot) return "--autopilot: the autopilot is not available in this build yet";
     if (!cl.results.empty()) return "--results: race results are not available in this build yet";
     if (cl.listTracks) return "--list-tracks: no tracks are available in this build yet";
     if (cl.listVehicles) return "--list-vehicles: no vehicles are available in this build yet";
@@ -46,6 +46,8 @@ bool ShouldStop(const CommandLine& cl, long framesRun) {
 int Run(const CommandLine& cl) {
     if (std::string missing = NotYetBuilt(cl); !missing.empty()) return Fail(missing);
 
+    // The AI takes the player's vehicle as soon as its controls start.
+    control::PlayerControl::autopilot = cl.autopilot;
     content::RegisterAll();
     std::string scene = cl.scene;
     if (scene.empty()) {

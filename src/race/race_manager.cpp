@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/opponent_control.h"
+#include "control/player_control.h"
 #include "data/data_loader.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
@@ -285,6 +287,8 @@ void RaceManager::SetRacerPreferences() {
             racer->racerDetails.racerName = opponentNamesList[pick];
             opponentNamesList.erase(opponentNamesList.begin() + pick);
         }
+        if (auto* ai = racer->GetComponent<control::OpponentControl>())
+            ai->SetDifficulty(aiDifficulty);
     }
 }
 
@@ -349,6 +353,8 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
 
 void RaceManager::DisableRacerInput(GameObject* racer) {
     if (!racer) return;
+    if (auto* player = racer->GetComponent<control::PlayerControl>()) player->SetEnabled(false);
+    if (auto* ai = racer->GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
     if (auto* stats = racer->GetComponent<Statistics>()) stats->finishedRace = true;
     if (auto* car = racer->GetComponent<CarPhysicsController>()) car->canControl = false;
 }

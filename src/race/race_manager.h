@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -184,8 +185,39 @@ class RaceManager : public engine::Component {
     /// Every racer in the scene (objects carrying `Statistics`), in creation order.
     static std::vector<Statistics*> Racers();
 
+    // Knockout, elimination and respawn (race_manager_knockout.cpp).
+
+    /// The texts shown when a racer leaves the race in a mode.
+    struct KnockoutTexts {
+        const char* title;   ///< failure panel title, e.g. "ELIMINATED"
+        const char* reason;  ///< failure panel reason
+        const char* suffix;  ///< after the racer's name in the info message
+    };
+    static KnockoutTexts KnockoutTextsFor(RaceType type);
+    /// Runs the elimination timer in `Elimination` races.
+    void Update() override;
+    /// Takes `racer` out of the race: it drives on under the AI, passing through the others, and
+    /// leaves the standings. For the player the race ends in `KnockedOut`.
+    void KnockoutRacer(Statistics* racer);
+    /// The last of the racers still in the race, or null.
+    Statistics* GetLastPlace();
+    /// Every `eliminationTime` seconds knocks out the last-placed racer.
+    void CalculateEliminationTime();
+    /// Drops knocked-out racers from `eliminationList`; a player left alone wins.
+    void AllOpponentsEliminated();
+    /// Puts `racer` back at `node`, passing through other racers for `ignoreCollisionTime`
+    /// seconds. Does nothing before the race has started.
+    void RespawnRacer(engine::Transform* racer, engine::Transform* node, float ignoreCollisionTime);
+    engine::Routine Respawn(engine::Ref<engine::Transform> racer,
+                            engine::Ref<engine::Transform> node, float ignoreCollisionTime);
+    /// Respawns started in this race.
+    int respawnCount = 0;
+
   private:
     bool setUp_ = false;
+    /// Respawn sequences still running per racer (by object index and generation), so that the
+    /// racer collides again only when the last of them ends.
+    std::unordered_map<uint64_t, int> respawning_;
 };
 
 /// The member's name ("Circuit", ...).

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/opponent_control.h"
+#include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
+#include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
@@ -23,6 +26,8 @@ constexpr float kWrongwayMaxAngle = 230.0f;
 constexpr float kWrongwayMinSpeed = 5.0f;
 constexpr float kWrongwayShowAfter = 1.0f;
 constexpr float kReviveAfter = 5.0f;
+/// Seconds a respawned racer passes through the others.
+constexpr float kRespawnIgnoreCollisionTime = 3.0f;
 }  // namespace
 
 void Statistics::Start() {
@@ -114,6 +119,7 @@ void Statistics::CalculateRaceTimes() {
             if (lapTimeCounter <= 0.0f) {
                 if (race->_raceType == RaceManager::RaceType::Checkpoints) {
                     knockedOut = true;
+                    race->KnockoutRacer(this);
                 } else if (race->_raceType == RaceManager::RaceType::Drift) {
                     if (!knockedOut && !finishedRace) FinishRace();
                 }
@@ -146,7 +152,10 @@ void Statistics::CheckForRespawn() {
     const float roll = transform()->localEulerAngles().z;
     if ((roll > 80.0f && roll < 280.0f) || (race->forceWrongwayRespawn && goingWrongway)) {
         reviveTimer += Time::deltaTime;
-        if (reviveTimer >= kReviveAfter) reviveTimer = 0.0f;
+        if (reviveTimer >= kReviveAfter) {
+            race->RespawnRacer(transform(), lastPassedNode.Get(), kRespawnIgnoreCollisionTime);
+            reviveTimer = 0.0f;
+        }
     } else {
         reviveTimer = 0.0f;
     }
@@ -185,6 +194,10 @@ void Statistics::NewLap() {
     ++lap;
     if (!infiniteLaps && lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
     if (race->timerType != RaceManager::TimerType::CountDown) lapTimeCounter = 0.0f;
+    if (race->_raceType == RaceManager::RaceType::LapKnockout) {
+        const RankManager* ranks = RankManager::instance.Get();
+        if (ranks && rank == ranks->currentRacers - 1) race->KnockoutRacer(race->GetLastPlace());
+    }
 }
 
 void Statistics::CheckForBestTime() {
@@ -243,10 +256,18 @@ void Statistics::FinishRace() {
 
 void Statistics::AIMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = true;
+    // The player's own controls would fight the AI for the same inputs.
+    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(false);
+    if (auto* ai = GetComponent<control::OpponentControl>())
+        ai->SetEnabled(true);
+    else
+        gameObject()->AddComponent<control::OpponentControl>();
 }
 
 void Statistics::PlayerMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = false;
+    if (auto* ai = GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
+    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(true);
 }
 
 }  // namespace race

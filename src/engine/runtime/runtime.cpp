@@ -1,15 +1,19 @@
 #include "engine/runtime/runtime.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
 Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
-    std::unique_ptr<Window> hiddenWindow;
+    Screen::width = options.width;
+    Screen::height = options.height;
     if (!options.headless || options.offscreenDrawing) {
         Window::Options w;
         w.width = options.width;
@@ -22,9 +26,17 @@ Runtime::Runtime(const RuntimeOptions& options)
             return;
         }
         window_ = engine_->AddSystem(std::move(window));
+        Screen::width = window_->width();
+        Screen::height = window_->height();
     }
-    // Services join here in frame order: input, physics, drawing, sound.
+    // Services join here in frame order. Input comes first (right after the window pumps the
+    // device events), then the interface's pointer events, so every Update sees this frame's
+    // presses and clicks; then physics, drawing, sound.
+    auto* input = engine_->AddSystem(std::make_unique<InputSystem>());
+    if (window_) input->AddBackend(CreateSdlInputBackend(*input));
+    engine_->AddSystem(std::make_unique<ui::UISystem>());
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
+
     if (window_) {
         std::string error;
         auto renderer = RenderSystem::CreateForWindow(*window_, error);

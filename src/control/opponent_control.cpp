@@ -1,0 +1,354 @@
+#include "control/opponent_control.h"
+
+#include <cmath>
+
+#include "control/ai_driving_rules.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "race/brakezone.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_physics_controller.h"
+#include "vehicles/motorbike_controller.h"
+
+namespace control {
+
+using namespace engine;
+using race::AiDifficulty;
+using race::RaceManager;
+
+namespace {
+
+/// Tag of the track volumes in which an AI racer may fire its nitro.
+constexpr const char* kNitroTriggerTag = "NitroTrigger";
+/// Seconds of nitro an AI racer burns at a nitro trigger.
+constexpr float kNitroBurnSeconds = 5.0f;
+/// Seconds a respawned racer passes through other racers.
+constexpr float kRespawnGhostSeconds = 3.0f;
+
+GameObject* RootOf(const GameObject* go) {
+    return go ? go->transform()->root()->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void OpponentControl::Awake() {
+    stats = GetComponent<race::Statistics>();
+    car_controller = GetComponent<vehicles::Car_Controller>();
+    bike_controller = GetComponent<vehicles::Motorbike_Controller>();
+    carPhysicsController = GetComponent<vehicles::CarPhysicsController>();
+    // The physics car must stop reading its own devices once the AI drives it.
+    if (auto* car = carPhysicsController.Get()) car->externalInput = true;
+    randomValue = Random::value() * 100.0f;
+}
+
+void OpponentControl::Start() {
+    SetDifficulty(difficulty);
+    RandomizeAIBehaviour();
+}
+
+void OpponentControl::SetDifficulty(AiDifficulty level) {
+    switch (level) {
+        case AiDifficulty::Custom:
+            return;
+        case AiDifficulty::Easy:
+            accelerationSensitivity = 0.5f;
+            brakeSensitivity = 0.5f;
+            accelerationWander = Random::Range(0.5f, 0.75f);
+            nitroProbability = Random::Range(0.0f, 0.25f);
+            break;
+        case AiDifficulty::Meduim:
+            accelerationSensitivity = 0.8f;
+            brakeSensitivity = 0.8f;
+            accelerationWander = Random::Range(0.1f, 0.25f);
+            nitroProbability = Random::Range(0.25f, 0.75f);
+            break;
+        case AiDifficulty::Hard:
+            accelerationSensitivity = 1.0f;
+            brakeSensitivity = 1.0f;
+            accelerationWander = 0.0f;
+            nitroProbability = Random::Range(0.5f, 1.0f);
+            break;
+    }
+    difficulty = level;
+}
+
+void OpponentControl::RandomizeAIBehaviour() {
+    if (!randomBehaviour) return;
+    wanderRate = Random::Range(0.01f, 0.25f);
+    accelerationFluctationRate = Random::Range(0.1f, 1.0f);
+}
+
+Rigidbody* OpponentControl::body() const {
+    return GetComponent<Rigidbody>();
+}
+
+void OpponentControl::ReadSpeeds() {
+    if (auto* car = car_controller.Get()) {
+        currentSpeed = car->currentSpeed;
+        topSpeed = car->topSpeed;
+    }
+    if (auto* bike = bike_controller.Get()) {
+        currentSpeed = bike->currentSpeed;
+        topSpeed = bike->topSpeed;
+    }
+    if (auto* car = carPhysicsController.Get()) {
+        currentSpeed = car->speed;
+        topSpeed = car->maxSpeed;
+    }
+    race::Statistics* s = stats.Get();
+    if (brakezone || (s && s->knockedOut)) topSpeed = brakeSpeed;
+}
+
+void OpponentControl::FixedUpdate() {
+    if (!stats) return;
+    ReadSpeeds();
+    if (auto* car = carPhysicsController.Get(); car && !car->canControl) return;
+    Navigate();
+}
+
+void OpponentControl::Navigate() {
+    target = stats->target;
+    Transform* goal = target.Get();
+    if (!goal) return;
+    Transform* self = transform();
+
+    aproachingAngle = Vec3::Angle(goal->forward(), self->forward());
+    const Rigidbody* rb = body();
+    const float spin = rb ? Vec3::Magnitude(rb->angularVelocity()) : 0.0f;
+    spinningAngle = spin * cautionAmount;
+    cautionRequired =
+        AiDrivingRules::CautionRequired(aproachingAngle, spin, cautionAmount, cautionAngle);
+    requiredSpeed = AiDrivingRules::RequiredSpeed(topSpeed, cautionSpeed, cautionRequired);
+
+    const float offset =
+        aiState == AiState::Overtaking
+            ? avoidOffset
+            : AiDrivingRules::WanderOffset(
+                  maxWanderDistance, Mathf::PerlinNoise(Time::time * wanderRate, randomValue));
+    offsetTargetPos = goal->position() + goal->right() * offset;
+
+    throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
+    throttle = AiDrivingRules::ThrottleDemand(
+        requiredSpeed, currentSpeed, accelerationSensitivity, brakeSensitivity, accelerationWander,
+        Mathf::PerlinNoise(Time::time * accelerationFluctationRate, randomValue));
+
+    steerVector = self->InverseTransformPoint(offsetTargetPos);
+    targetAngle = std::atan2(steerVector.x, steerVector.z) * Mathf::Rad2Deg;
+    const float steer = AiDrivingRules::SteerDemand(targetAngle, steerSensitivity, currentSpeed);
+    newSteer = steer;
+
+    FeedInput(throttle, throttle, steer);
+}
+
+void OpponentControl::FeedInput(float motor, float brake, float steer) {
+    const auto in = AiDrivingRules::ShapeInput(motor, brake, steer, reverse, avoidanceSteer);
+    if (auto* car = car_controller.Get()) {
+        car->motorInput = in.throttle;
+        car->brakeInput = in.brake;
+        car->handbrakeInput = 0.0f;
+        car->steerInput = in.steer;
+    }
+    if (auto* bike = bike_controller.Get()) {
+        bike->motorInput = in.throttle;
+        bike->brakeInput = in.brake;
+        bike->steerInput = in.steer;
+    }
+    if (auto* car = carPhysicsController.Get()) {
+        car->throttleInput = in.throttle;
+        car->brakeInput = in.brake;
+        car->handbrakeInput = 0.0f;
+        car->steerInput = in.steer;
+    }
+}
+
+void OpponentControl::Update() {
+    ScanSensors();
+    StuckCheck();
+}
+
+bool OpponentControl::IsRacer(const GameObject* go) {
+    if (!go) return false;
+    static const int ignoreLayer = Layers::NameToLayer("IgnoreCollision");
+    if (go->layer == ignoreLayer) return false;
+    const GameObject* root = RootOf(go);
+    return root && root->GetComponent<race::Statistics>() != nullptr;
+}
+
+void OpponentControl::ScanSensors() {
+    avoidanceSteer = 0.0f;
+    somethingFront = somethingLeft = somethingRight = false;
+
+    Transform* self = transform();
+    const GameObject* ownRoot = RootOf(gameObject());
+    const Vector3 origin = self->position() + Vec3::up * sensorHeight;
+    const Vector3 forward = self->forward();
+    const Vector3 right = self->right();
+    const Vector3 up = self->up();
+
+    // The racer's own body and wheels are never an obstacle to itself.
+    auto cast = [&](const Vector3& from, const Vector3& dir, float length, RaycastHit& out) {
+        for (const RaycastHit& hit : Physics::RaycastAll(from, dir, length)) {
+            GameObject* go = hit.gameObject();
+            if (go && RootOf(go) == ownRoot) continue;
+            out = hit;
+            return true;
+        }
+        return false;
+    };
+
+    RaycastHit hit;
+    if (cast(origin, forward, forwardDistance, hit)) {
+        if (IsRacer(hit.gameObject())) ConsiderOvertaking(RootOf(hit.gameObject())->transform());
+        somethingFront = true;
+    }
+    if (cast(origin + right * forwardLateralDistance, forward, forwardDistance, hit))
+        somethingFront = true;
+    if (cast(origin - right * forwardLateralDistance, forward, forwardDistance, hit))
+        somethingFront = true;
+
+    struct SideRay {
+        float angle;
+        float length;
+        float steer;
+        bool rightSide;
+    };
+    const SideRay rays[] = {
+        {30.0f, angleDistance, -0.5f, true},
+        {-30.0f, angleDistance, 0.5f, false},
+        {90.0f, sidewayDistance, -0.5f, true},
+        {-90.0f, sidewayDistance, 0.5f, false},
+    };
+    for (const SideRay& ray : rays) {
+        const Vector3 dir = Quat::AngleAxis(ray.angle, up) * forward;
+        if (!cast(origin, dir, ray.length, hit)) continue;
+        if (IsRacer(hit.gameObject())) avoidanceSteer = ray.steer * avoidanceSensitivity;
+        (ray.rightSide ? somethingRight : somethingLeft) = true;
+    }
+}
+
+void OpponentControl::ConsiderOvertaking(Transform* other) {
+    overtakeTarget = other;
+    if (aiState != AiState::Overtaking) StartCoroutine(AttemptOvertake());
+}
+
+void OpponentControl::OnCollisionEnter(const Collision& collision) {
+    GameObject* other = RootOf(collision.gameObject);
+    if (!other || other == RootOf(gameObject())) return;
+    if (!other->GetComponent<race::Statistics>()) return;
+    Transform* self = transform();
+    const Vector3 toOther = other->transform()->position() - self->position();
+    if (Vec3::Angle(self->forward(), toOther) < 90.0f) ConsiderOvertaking(other->transform());
+}
+
+Routine OpponentControl::AttemptOvertake() {
+    aiState = AiState::Overtaking;
+    overtakeNow = true;
+    // A newer overtake takes over from this one, so that one clock runs at a time.
+    const int run = ++overtakeRun_;
+    while (overtakeNow && run == overtakeRun_) {
+        Transform* self = transform();
+        Transform* other = overtakeTarget.Get();
+        Vector3 local{0.0f};
+        float angle = 0.0f;
+        float distance = 0.0f;
+        if (other) {
+            local = self->InverseTransformPoint(other->position());
+            angle = Vec3::Angle(self->forward(), other->position() - self->position());
+            distance = PositionDifference(self->position(), other->position());
+        }
+        const auto frame = AiDrivingRules::OvertakeStep(
+            overtakeCounter, Time::deltaTime, maxOvertakeTime, overtakeStrength, avoidOffset,
+            other != nullptr, local, angle, distance);
+        avoidOffset = frame.avoidOffset;
+        if (frame.ended) {
+            overtakeNow = false;
+            aiState = AiState::FollowingPath;
+        }
+        co_await NextFrame();
+    }
+}
+
+void OpponentControl::EndOvertake() {
+    aiState = AiState::FollowingPath;
+    overtakeCounter = 0.0f;
+    overtakeNow = false;
+}
+
+void OpponentControl::StuckCheck() {
+    RaceManager* raceManager = RaceManager::instance.Get();
+    race::Statistics* s = stats.Get();
+    if (!raceManager || !raceManager->raceStarted || !s || s->finishedRace || s->knockedOut) return;
+    const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, currentSpeed,
+                                                  reverse, somethingFront, respawnTime);
+    if (action.startReverse) StartCoroutine(Reverse());
+    if (action.respawn) RespawnRacer();
+}
+
+Routine OpponentControl::Reverse() {
+    reverse = true;
+    const int run = ++reverseRun_;
+    while (reverse && run == reverseRun_) {
+        if (!AiDrivingRules::ReverseStep(reverseTimer, Time::deltaTime)) reverse = false;
+        co_await NextFrame();
+    }
+}
+
+void OpponentControl::RespawnRacer() {
+    stuckTimer = 0.0f;
+    RaceManager* raceManager = RaceManager::instance.Get();
+    race::Statistics* s = stats.Get();
+    if (!raceManager || !s) return;
+    ++stuckRespawns;
+    raceManager->RespawnRacer(transform(), s->lastPassedNode.Get(), kRespawnGhostSeconds);
+}
+
+float OpponentControl::PositionDifference(const Vector3& a, const Vector3& b) {
+    return Vec3::Distance(a, b);
+}
+
+void OpponentControl::OnTriggerEnter(Collider* other) {
+    if (!other || !other->gameObject()->CompareTag(kNitroTriggerTag)) return;
+    NitroTriggerEntered(Random::value());
+}
+
+void OpponentControl::NitroTriggerEntered(float draw) {
+    if (draw <= nitroProbability) StartCoroutine(UseNitro(kNitroBurnSeconds));
+}
+
+Routine OpponentControl::UseNitro(float time) {
+    race::Statistics* s = stats.Get();
+    if (!enabled() || (s && s->knockedOut)) co_return;
+    if (car_controller) {
+        if (car_controller->usingNitro) co_return;
+        // A car does not burn nitro into whatever is right ahead of it.
+        car_controller->usingNitro = !somethingFront;
+        co_await Wait(time);
+        if (auto* car = car_controller.Get()) car->usingNitro = false;
+    }
+    if (bike_controller) {
+        if (bike_controller->usingNitro) co_return;
+        bike_controller->usingNitro = true;
+        co_await Wait(time);
+        if (auto* bike = bike_controller.Get()) bike->usingNitro = false;
+    }
+}
+
+void OpponentControl::OnTriggerStay(Collider* other) {
+    if (!other) return;
+    if (auto* zone = other->GetComponent<race::Brakezone>()) InBrakezone(zone->targetSpeed);
+}
+
+void OpponentControl::OnTriggerExit(Collider* other) {
+    if (other && other->GetComponent<race::Brakezone>()) LeftBrakezone();
+}
+
+void OpponentControl::InBrakezone(float targetSpeed) {
+    brakezone = true;
+    brakeSpeed = targetSpeed;
+}
+
+}  // namespace control

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/core/core.h"
+
+namespace vehicles {
+class Car_Controller;
+class Motorbike_Controller;
+}  // namespace vehicles
+
+namespace control {
+
+/// Which controls drive the player's vehicle. `Mobile` and `Automatic` both use touch and tilt.
+enum class InputTypes { Desktop = 0, Mobile = 1, Automatic = 2 };
+/// The device family used in `Desktop` mode.
+enum class InputController { Keyboard = 0, XboxController = 1 };
+/// How the touch controls steer.
+enum class MobileSteerType { TiltToSteer = 0, TouchSteer = 1 };
+
+/// Reads the player's controls every frame and writes throttle, brake, steer, handbrake and
+/// nitro into the vehicle's controller; pauses the race and asks for respawns. On a desktop it
+/// switches between keyboard and game controller by itself.
+class PlayerControl : public engine::Component {
+    ENGINE_COMPONENT(PlayerControl)
+  public:
+    InputTypes inputType = InputTypes::Automatic;
+    engine::Ref<vehicles::Car_Controller> car_controller;
+    engine::Ref<vehicles::Motorbike_Controller> bike_controller;
+    InputController inputController = InputController::Keyboard;
+    /// Switch `inputController` by what the player touches.
+    bool autoDetect = true;
+    MobileSteerType mobileSteerType = MobileSteerType::TiltToSteer;
+    /// Full throttle unless braking.
+    bool autoAcceleration = false;
+
+    /// When set (the `--autopilot` switch), the AI drives the player's vehicle for the whole
+    /// race: the player's controls are handed to `OpponentControl` as soon as they start.
+    static inline bool autopilot = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDisable() override;
+
+    /// Writes the inputs into every controller present; any brake cancels the throttle.
+    void SendInputs(float accel, float brake, float steer, float handbrake, bool nitro);
+    /// Asks the race to put this racer back at its last passed route node.
+    void Respawn();
+    /// True while the first game controller has a button held or a stick or trigger off rest.
+    static bool DetectControllerInput();
+
+  private:
+    void DesktopControl();
+    void KeyboardControl();
+    void ControllerControl();
+    void MobileControl();
+    void PauseRace();
+    /// Hands the vehicle to the AI when the autopilot is on; true if it did.
+    bool HandToAutopilot();
+};
+
+}  // namespace control

@@ -1,0 +1,123 @@
+// Knockout, elimination and respawn rules of the race controller.
+#include <algorithm>
+
+#include "control/opponent_control.h"
+#include "engine/physics/rigidbody.h"
+#include "race/race_manager.h"
+#include "race/rank_manager.h"
+#include "race/statistics.h"
+
+namespace race {
+
+using namespace engine;
+
+namespace {
+
+uint64_t Key(ObjectId id) {
+    return (static_cast<uint64_t>(id.generation) << 32) | id.index;
+}
+
+}  // namespace
+
+RaceManager::KnockoutTexts RaceManager::KnockoutTextsFor(RaceType type) {
+    switch (type) {
+        case RaceType::Elimination:
+            return {"ELIMINATED", "You were eliminated from the race.", " eliminated."};
+        case RaceType::LapKnockout:
+            return {"KNOCKED OUT", "You were knocked out of the race.", " knocked out."};
+        default:
+            return {"TIMED OUT", "You ran out of time.", " timed out."};
+    }
+}
+
+void RaceManager::Update() {
+    if (_raceType == RaceType::Elimination) CalculateEliminationTime();
+}
+
+void RaceManager::KnockoutRacer(Statistics* racer) {
+    if (!racer) return;
+    racer->knockedOut = true;
+    const KnockoutTexts texts = KnockoutTextsFor(_raceType);
+    if (racer->CompareTag("Player")) {
+        SwitchRaceState(RaceState::KnockedOut);
+        racer->AIMode();
+        // The failure panel reads these once the race interface exists; headless runs keep
+        // them in the log.
+        Log::Info(Str(texts.title, " : ", texts.reason));
+    }
+    if (showRaceInfoMessages) Log::Info(Str(racer->racerDetails.racerName, texts.suffix));
+    ChangeLayer(racer->transform(), "IgnoreCollision");
+    if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
+}
+
+Statistics* RaceManager::GetLastPlace() {
+    RankManager* ranks = RankManager::instance.Get();
+    if (!ranks || ranks->currentRacers <= 0) return nullptr;
+    // The standings may still hold entries of racers that went out; the last place is the last
+    // of those still in, in standings order.
+    std::vector<Statistics*> stillIn;
+    for (const Ranker& entry : ranks->racerRanks) {
+        GameObject* racer = entry.racer.Get();
+        Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
+        if (!stats || stats->knockedOut) continue;
+        if (std::find(stillIn.begin(), stillIn.end(), stats) != stillIn.end()) continue;
+        stillIn.push_back(stats);
+        if (static_cast<int>(stillIn.size()) == ranks->currentRacers) break;
+    }
+    return stillIn.empty() ? nullptr : stillIn.back();
+}
+
+void RaceManager::CalculateEliminationTime() {
+    if (!raceStarted || _raceState == RaceState::Complete) return;
+    eliminationCounter -= Time::deltaTime;
+    if (eliminationCounter > 0.0f) return;
+    eliminationCounter = eliminationTime;
+    RankManager* ranks = RankManager::instance.Get();
+    if (ranks && ranks->currentRacers >= 2) KnockoutRacer(GetLastPlace());
+    AllOpponentsEliminated();
+}
+
+void RaceManager::AllOpponentsEliminated() {
+    for (size_t i = 0; i < eliminationList.size(); ++i) {
+        Statistics* racer = eliminationList[i].Get();
+        if (!racer || racer->knockedOut)
+            eliminationList.erase(eliminationList.begin() + static_cast<std::ptrdiff_t>(i));
+        if (eliminationList.size() == 1) {
+            Statistics* last = eliminationList.front().Get();
+            if (last && last->CompareTag("Player")) last->FinishRace();
+        }
+    }
+}
+
+void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
+    if (!raceStarted || !racer || !node) return;
+    ++respawnCount;
+    StartCoroutine(Respawn(racer, node, ignoreCollisionTime));
+}
+
+Routine RaceManager::Respawn(Ref<Transform> racer, Ref<Transform> node, float ignoreCollisionTime) {
+    Transform* t = racer.Get();
+    Transform* at = node.Get();
+    if (!t || !at) co_return;
+    if (auto* body = t->GetComponent<Rigidbody>()) {
+        body->SetVelocity(Vec3::zero);
+        body->SetAngularVelocity(Vec3::zero);
+    }
+    t->SetPositionAndRotation(at->position() + Vec3::up * 0.1f, at->rotation());
+    ChangeLayer(t, "IgnoreCollision");
+    const uint64_t key = Key(t->gameObject()->id());
+    ++respawning_[key];
+
+    co_await Wait(ignoreCollisionTime);
+
+    const int left = --respawning_[key];
+    if (left <= 0) respawning_.erase(key);
+    t = racer.Get();
+    if (!t || left > 0) co_return;
+    // A knocked-out racer stays out of the others' way after its respawn too.
+    const Statistics* stats = t->GetComponent<Statistics>();
+    if (stats && stats->knockedOut) co_return;
+    ChangeLayer(t, "Default");
+}
+
+}  // namespace race
