@@ -231,13 +231,18 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
     const float margin = 220.0f;
     lo -= Vector2(margin);
     hi += Vector2(margin);
+    // A square grid: the engine's height fields are square.
+    float side = std::max(hi.x - lo.x, hi.y - lo.y);
+    Vector2 mid = (lo + hi) * 0.5f;
+    lo = mid - Vector2(side * 0.5f);
+    hi = mid + Vector2(side * 0.5f);
     Vector2 size = hi - lo;
     // Cells as fine as 2.5 m, coarser on large tracks to keep the grid near 170 000 points.
     float cell = std::max(2.5f, std::sqrt(size.x * size.y / 170000.0f));
     terrain.cellSize = cell;
     terrain.origin = lo;
     terrain.countX = static_cast<int>(std::ceil(size.x / cell)) + 1;
-    terrain.countZ = static_cast<int>(std::ceil(size.y / cell)) + 1;
+    terrain.countZ = terrain.countX;
     const size_t count = static_cast<size_t>(terrain.countX) * static_cast<size_t>(terrain.countZ);
     terrain.heights.assign(count, 0.0f);
     terrain.weights.assign(count, {0, 0, 0, 0});
