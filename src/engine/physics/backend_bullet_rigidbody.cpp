@@ -93,12 +93,16 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
 Vector3 Rigidbody::position() const {
     BodyProxy* bp = Live(this);
     if (!bp) return transform()->position();
+    // Moved by game code since the last step: that is where the body is about to be.
+    if (bp->shownValid && transform()->position() != bp->shownPos) return transform()->position();
     const btTransform& wt = bp->rb->getWorldTransform();
     return FromBt(wt.getOrigin()) - FromBt(wt.getRotation()) * bp->com;
 }
 
 Quaternion Rigidbody::rotation() const {
     BodyProxy* bp = Live(this);
+    if (bp && bp->shownValid && transform()->rotation() != bp->shownRot)
+        return transform()->rotation();
     return bp ? glm::normalize(FromBt(bp->rb->getWorldTransform().getRotation()))
               : transform()->rotation();
 }

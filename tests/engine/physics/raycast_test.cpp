@@ -1,0 +1,153 @@
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, RaycastSkipsTriggersAndIgnoreRaycastByDefault) {
+    GameObject* wall = nullptr;
+    GameObject* body = nullptr;
+    Build([&] {
+        TriggerBox("NitroZone", {0, 0, 3}, {4, 4, 1}, 0);
+        Box("Marker", {0, 0, 5}, {4, 4, 1}, 0.0f, 2);
+        body = GameObject::Create("Opponent");
+        body->transform()->SetPosition({0, 0, 10});
+        body->AddComponent<Rigidbody>()->useGravity = false;
+        GameObject* hull = GameObject::Create("Hull", body->transform());
+        hull->AddComponent<BoxCollider>()->size = {2, 2, 2};
+        wall = Box("Wall", {0, 0, 20}, {4, 4, 1}, 0.0f, 9);
+    });
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f));
+    EXPECT_EQ(hit.gameObject()->name, "Hull");
+    EXPECT_EQ(hit.rigidbody, body->GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.transform, body->transform());
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+
+    // With every layer, the "Ignore Raycast" marker is hit, but never the trigger.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, Physics::AllLayers));
+    EXPECT_EQ(hit.gameObject()->name, "Marker");
+    // Only the track layer: straight to the wall.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, 1 << 9));
+    EXPECT_EQ(hit.gameObject(), wall);
+    // Too short, or pointing away.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 8.0f));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, 100.0f));
+
+    auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, Physics::AllLayers);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].gameObject()->name, "Marker");
+    EXPECT_EQ(all[1].gameObject()->name, "Hull");
+    EXPECT_EQ(all[2].gameObject(), wall);
+
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 100.0f));
+    EXPECT_EQ(hit.gameObject()->name, "Hull");
+    auto near = Physics::OverlapSphere({0, 0, 3}, 0.5f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0]->gameObject()->name, "NitroZone");
+}
+
+TEST_F(PhysicsTest, RaycastFollowsMovedAndRemovedColliders) {
+    GameObject* post = nullptr;
+    Build([&] { post = Box("Post", {0, 0, 5}, {1, 1, 1}); });
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10.0f));
+    post->transform()->SetPosition({0, 0, 7});
+    game.Step(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10.0f));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    post->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+}
+
+TEST_F(PhysicsTest, TriangleMeshRoadCarriesABodyAndAnswersRays) {
+    GameObject* crate = nullptr;
+    Build([&] {
+        GameObject* road = GameObject::Create("Road");
+        road->layer = 9;
+        // A 20 m square ramp rising 2 m along +z.
+        road->AddComponent<MeshCollider>()->SetMesh(
+            {{-10, 0, -10}, {10, 0, -10}, {10, 2, 10}, {-10, 2, 10}}, {0, 2, 1, 0, 3, 2});
+        crate = Box("Crate", {5, 3, 0}, {1, 1, 1}, 1.0f);
+    });
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    EXPECT_GT(hit.normal.y, 0.99f);
+    EXPECT_LT(hit.normal.z, 0.0f);
+    game.StepSeconds(1.0f);
+    EXPECT_GT(crate->transform()->position().y, 1.3f);  // on the ramp, not through it
+}
+
+TEST_F(PhysicsTest, TerrainHeightsCollideAndLayerWeightsAreReadByPosition) {
+    GameObject* terrainObject = nullptr;
+    GameObject* crate = nullptr;
+    Build([&] {
+        terrainObject = GameObject::Create("Terrain");
+        terrainObject->layer = 9;
+        terrainObject->transform()->SetPosition({-50, 0, -50});
+        auto data = std::make_shared<TerrainData>();
+        data->size = {100, 20, 100};
+        data->SetResolution(11);
+        for (int z = 0; z < 11; ++z)
+            for (int x = 0; x < 11; ++x)
+                data->SetHeight(x, z, x / 10.0f * 0.5f);  // 0 m at the west edge, 10 m east
+        data->splatPrototypes = {{"Grass"}, {"Sand"}};
+        data->SetAlphamapResolution(4, 4);
+        for (int y = 0; y < 4; ++y) {
+            data->SetAlphamap(3, y, 0, 0.2f);
+            data->SetAlphamap(3, y, 1, 0.8f);
+        }
+        terrainObject->AddComponent<Terrain>()->terrainData = data;
+        terrainObject->AddComponent<TerrainCollider>();
+        crate = Box("Crate", {25, 15, 20}, {1, 1, 1}, 1.0f);
+    });
+    auto* terrain = Terrain::activeTerrain();
+    ASSERT_EQ(terrain, terrainObject->GetComponent<Terrain>());
+    EXPECT_NEAR(terrain->SampleHeight({0, 0, 0}), 5.0f, 1e-3f);
+    EXPECT_NEAR(terrain->SampleHeight({25, 0, 0}), 7.5f, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({25, 50, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 7.5f, 0.01f);
+    EXPECT_EQ(hit.collider, terrainObject->GetComponent<TerrainCollider>());
+
+    // West three quarters grass, the east strip mostly sand; off the map reads the edge.
+    struct Case {
+        Vector3 pos;
+        float grass, sand;
+        int dominant;
+    };
+    for (Case c : {Case{{-40, 0, 0}, 1.0f, 0.0f, 0}, Case{{40, 0, 10}, 0.2f, 0.8f, 1},
+                   Case{{500, 0, -500}, 0.2f, 0.8f, 1}, Case{{-500, 0, 0}, 1.0f, 0.0f, 0}}) {
+        std::vector<float> mix = terrain->GetTextureMix(c.pos);
+        ASSERT_EQ(mix.size(), 2u);
+        EXPECT_FLOAT_EQ(mix[0], c.grass) << c.pos.x;
+        EXPECT_FLOAT_EQ(mix[1], c.sand) << c.pos.x;
+        EXPECT_EQ(terrain->GetDominantLayer(c.pos), c.dominant) << c.pos.x;
+    }
+    game.StepSeconds(2.0f);
+    EXPECT_GT(crate->transform()->position().y, 7.5f);
+    EXPECT_LT(crate->transform()->position().y, 9.0f);
+}
+
+TEST_F(PhysicsTest, MaterialInstancesAreNamedAfterTheSharedMaterial) {
+    GameObject* road = nullptr;
+    Build([&] { road = Box("Road", {0, 0, 0}, {10, 1, 10}); });
+    auto* col = road->GetComponent<BoxCollider>();
+    EXPECT_EQ(col->material(), nullptr);
+    auto asphalt = PhysicMaterial::Create("Asphalt");
+    col->sharedMaterial = asphalt;
+    auto instance = col->material();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->name, "Asphalt (Instance)");
+    EXPECT_EQ(col->material(), instance);  // one instance per collider
+    EXPECT_EQ(asphalt->name, "Asphalt");
+    GameObject* copy = Instantiate(road, {20, 0, 0}, Quat::identity);
+    auto copied = copy->GetComponent<BoxCollider>()->material();
+    EXPECT_EQ(copied->name, "Asphalt (Instance)");
+    EXPECT_NE(copied, instance);
+}
+
+}  // namespace
+}  // namespace physics_test
