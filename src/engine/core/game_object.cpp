@@ -28,16 +28,18 @@ GameObject* GameObject::ParentObject() const {
     return p ? p->gameObject() : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->ParentObject())
-        if (!go->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const GameObject* parent = ParentObject();
+    const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    activeInHierarchy_ = active;
+    for (Transform* c : transform_->children()) c->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool before = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     bool after = activeInHierarchy();
     if (before == after || !Engine::Exists() || Engine::Get().awakeSuspended()) return;
     if (after)

@@ -31,7 +31,10 @@ class GameObject final : public Object {
     void SetLayerRecursively(int layer);
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Active itself and every ancestor active (kept up to date on activation and re-parenting).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Re-derives the cached activity of this object and its descendants.
+    void RefreshActiveInHierarchy();
     /// Activates or deactivates; components of objects whose activity changes get
     /// Awake (first activation), OnEnable and OnDisable.
     void SetActive(bool active);
@@ -41,6 +44,7 @@ class GameObject final : public Object {
     void MarkAsTemplate() {
         isTemplate_ = true;
         activeSelf_ = false;
+        RefreshActiveInHierarchy();
     }
 
     template <class T, class... Args>
@@ -123,6 +127,7 @@ class GameObject final : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
 };
 
