@@ -102,10 +102,11 @@ bool InMask(int mask, int layer) {
 struct SceneContents {
     std::vector<Renderer*> renderers;
     std::vector<ParticleSystem*> particles;
+    std::vector<Camera*> cameras;
     Light* sun = nullptr;
 };
 
-SceneContents Gather() {
+SceneContents GatherNow() {
     SceneContents out;
     for (Scene* scene : SearchScenes()) {
         for (Component* c : scene->components()) {
@@ -114,11 +115,23 @@ SceneContents Gather() {
                 out.renderers.push_back(r);
             else if (auto* p = dynamic_cast<ParticleSystem*>(c))
                 out.particles.push_back(p);
+            else if (auto* cam = dynamic_cast<Camera*>(c))
+                out.cameras.push_back(cam);
             else if (auto* l = dynamic_cast<Light*>(c); l && !out.sun)
                 out.sun = l;
         }
     }
     return out;
+}
+
+// One gathering serves the whole frame (shadows and every camera); objects are only destroyed
+// after the frame, so its pointers stay valid. Renders on demand outside a frame gather afresh.
+SceneContents gFrameContents;
+bool gFrameContentsValid = false;
+
+const SceneContents& Gather() {
+    if (!gFrameContentsValid) gFrameContents = GatherNow();
+    return gFrameContents;
 }
 
 const Material* DefaultSky() {
@@ -253,13 +266,13 @@ void RenderSystem::Render(float alpha) {
     stats_.triangles = 0;
     device_->BeginFrame(screenWidth(), screenHeight());
 
-    SceneContents contents = Gather();
+    gFrameContentsValid = false;
+    const SceneContents& contents = Gather();
+    gFrameContentsValid = true;
     for (Renderer* r : contents.renderers)
         r->visible_ = false;
 
-    std::vector<Camera*> cameras;
-    for (Camera* c : FindObjectsOfType<Camera>())
-        if (c->enabled()) cameras.push_back(c);
+    std::vector<Camera*> cameras = contents.cameras;
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
@@ -280,13 +293,14 @@ void RenderSystem::Render(float alpha) {
     if (window_) window_->Present();
     ++stats_.frames;
     inFrame_ = false;
+    gFrameContentsValid = false;
 }
 
 void RenderSystem::DrawShadows(Camera* focus) {
     shadowsReady_ = true;
     shadow_ = ShadowPass();
     if (!focus || QualitySettings::shadows == ShadowQuality::Disable) return;
-    SceneContents contents = Gather();
+    const SceneContents& contents = Gather();
     Light* sun = contents.sun;
     if (!sun || sun->shadows == LightShadows::None || sun->intensity <= 0.0f) return;
 
@@ -313,6 +327,7 @@ void RenderSystem::DrawShadows(Camera* focus) {
 
     Frustum frustum(shadow_.lightViewProj);
     std::vector<DrawItem> casters;
+    int nullCasters = 0;
     for (Renderer* r : contents.renderers) {
         if (!r->castShadows || !InMask(sun->cullingMask, r->gameObject()->layer)) continue;
         r->PrepareForRender();
@@ -322,6 +337,11 @@ void RenderSystem::DrawShadows(Camera* focus) {
         // Casters behind the box's near side still throw shadows into it.
         Bounds grown(b.center - dir * (radius), b.size + glm::abs(dir) * radius * 2.0f);
         if (!frustum.Intersects(b) && !frustum.Intersects(grown)) continue;
+        if (null_) {
+            // Without a device only the count matters; the matrices would go nowhere.
+            ++nullCasters;
+            continue;
+        }
         Matrix4 model = WorldMatrix(*r->gameObject());
         const auto& mats = r->sharedMaterials();
         for (size_t i = 0; i < mats.size(); ++i) {
@@ -334,6 +354,11 @@ void RenderSystem::DrawShadows(Camera* focus) {
             item.material = mats[i].get();
             casters.push_back(item);
         }
+    }
+    if (null_) {
+        shadow_.enabled = nullCasters > 0;
+        stats_.shadowCasters = nullCasters;
+        return;
     }
     if (casters.empty()) return;
     for (const auto& item : casters)
@@ -389,7 +414,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     pass.invertCulling = Camera::invertCulling;
 
-    SceneContents contents = Gather();
+    const SceneContents& contents = Gather();
     Light* sun = contents.sun;
     pass.lit = sun && QualitySettings::pixelLightCount > 0;
     if (sun) {
