@@ -330,6 +330,11 @@ void RenderSystem::DrawShadows(Camera* focus) {
     int nullCasters = 0;
     for (Renderer* r : contents.renderers) {
         if (!r->castShadows || !InMask(sun->cullingMask, r->gameObject()->layer)) continue;
+        if (null_) {
+            // Without a device only the count matters: no culling, no matrices.
+            ++nullCasters;
+            continue;
+        }
         r->PrepareForRender();
         const Mesh* mesh = r->RenderMesh();
         if (!mesh || mesh->triangles().empty()) continue;
@@ -337,11 +342,6 @@ void RenderSystem::DrawShadows(Camera* focus) {
         // Casters behind the box's near side still throw shadows into it.
         Bounds grown(b.center - dir * (radius), b.size + glm::abs(dir) * radius * 2.0f);
         if (!frustum.Intersects(b) && !frustum.Intersects(grown)) continue;
-        if (null_) {
-            // Without a device only the count matters; the matrices would go nowhere.
-            ++nullCasters;
-            continue;
-        }
         Matrix4 model = WorldMatrix(*r->gameObject());
         const auto& mats = r->sharedMaterials();
         for (size_t i = 0; i < mats.size(); ++i) {
