@@ -9,6 +9,11 @@
 #include "engine/render/image_io.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_builder.h"
 #include "engine/render/quality_settings.h"
 #include "render_test_scene.h"
 
@@ -190,6 +195,34 @@ TEST_P(DrawingTest, RenderTextureShowsOnQuad) {
     Vector4 corner = MeanColor(img, 5, 5, 10, 10);
     EXPECT_GT(corner.r, 200.0f);
     EXPECT_GT(corner.b, 200.0f);
+}
+
+TEST_P(DrawingTest, TextMeshesAndInterfaceCanvasesReachTheScreen) {
+    harness_->BuildScene("Text", [&] {
+        auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color(0, 0, 0, 1);
+        auto* label = GameObject::Create("Label")->AddComponent<TextMesh>();
+        label->transform()->SetPosition(Vector3(0, 0, 4));
+        label->SetText("888");
+        label->characterSize = 0.25f;
+        label->color = Color(1, 1, 1, 1);
+        // An interface panel in the top-left corner, over the 3D view.
+        ui::Canvas* canvas = ui::build::CanvasObject("Canvas");
+        ui::Image* panel = ui::build::Box(canvas->transform(), "Panel", {300, 300}, {0, 1, 0, 1});
+        ui::build::Rect(panel->gameObject())->Place({0, 1}, {150, -150}, {300, 300});
+    });
+    harness_->Step(2);
+    Image img = Frame("text");
+    // The digits cover part of the middle of the screen; the rest stays black.
+    float brightest = 0.0f;
+    for (int x = 100; x < 220; x += 4)
+        brightest = std::max(brightest, Luma(MeanColor(img, x, 115, 4, 10)));
+    EXPECT_GT(brightest, 150.0f) << "the text mesh is drawn";
+    EXPECT_LT(Luma(MeanColor(img, 280, 200, 20, 20)), 10.0f);
+    Vector4 corner = MeanColor(img, 55, 55, 20, 20);  // 300 reference units are 67 px here
+    EXPECT_GT(corner.g, 200.0f) << "the canvas panel is drawn on top";
+    EXPECT_LT(corner.r, 40.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(false, true),
