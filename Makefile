@@ -3,6 +3,8 @@
 # make build            only build
 BUILD ?= build
 CMAKE_ARGS ?=
+# Extra ctest arguments, e.g. TEST_ARGS="-L race" or TEST_ARGS="-LE long".
+TEST_ARGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
 
@@ -23,7 +25,7 @@ run: setup
 
 test: setup
 	@$(MAKE) --no-print-directory build
-	./scripts/run-tests.sh $(BUILD)
+	./scripts/run-tests.sh $(BUILD) $(TEST_ARGS)
 
 bench: setup
 	@$(MAKE) --no-print-directory build
