@@ -53,6 +53,9 @@ void RaceUI::Start() {
     ClearUI();
     ConfigureUiBasedOnRaceType();
     UpdateUIPanels();
+    // When the racers were spawned before this ran, their standings rows were shown before
+    // ClearUI hid them again.
+    RefreshInRaceStandings();
 }
 
 void RaceUI::ClearUI() {
