@@ -10,6 +10,7 @@
 #include "control/player_control.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
