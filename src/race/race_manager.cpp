@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/sound_manager.h"
+#include "control/drift_point_controller.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "data/data_loader.h"
@@ -18,6 +19,10 @@
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
 #include "race/waypoint_circuit.h"
+#include "ui/number_format.h"
+#include "ui/race_ui.h"
+#include "ui/racer_name.h"
+#include "ui/racer_pointer.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -128,6 +133,7 @@ void RaceManager::Start() {
 
 void RaceManager::SwitchRaceState(RaceState state) {
     _raceState = state;
+    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->UpdateUIPanels();
 }
 
 Routine RaceManager::Countdown(float delay) {
@@ -145,17 +151,23 @@ Routine RaceManager::Countdown(float delay) {
         countdownTimer -= Time::deltaTime;
         if (currentCountdownTime <= 0) {
             startCountdown = false;
+            SetCountDownText("GO!");
             if (auto* sm = audio::SoundManager::instance.Get())
                 sm->PlayDefaultSound(sm->defaultSounds.startRaceSound);
             StartRace();
+            co_await Wait(1.0f);
+            SetCountDownText("");
+            co_await NextFrame();
             co_return;
         }
         if (countdownTimer < 0.01f) {
             currentCountdownTime -= 1;
             countdownTimer = 1.0f;
-            if (currentCountdownTime >= 1)
+            if (currentCountdownTime >= 1) {
+                SetCountDownText(std::to_string(currentCountdownTime));
                 if (auto* sm = audio::SoundManager::instance.Get())
                     sm->PlayDefaultSound(sm->defaultSounds.countdownSound);
+            }
         }
         co_await NextFrame();
     }
@@ -183,12 +195,20 @@ void RaceManager::EndRace(int rank) {
 }
 
 Routine RaceManager::EndRaceRoutine() {
+    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) {
+        screen->DisableRacePanelChildren();
+        screen->SetFinishedText("RACE COMPLETED");
+    }
     co_await Wait(3.0f);
     SwitchRaceState(RaceState::Complete);
     if (Prefs::GetInt(data::kTutorial, 0) == 0) {
         Prefs::SetInt(data::kTutorial, 1);
         Time::timeScale = 1.0f;
     }
+}
+
+void RaceManager::SetCountDownText(const std::string& text) {
+    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->SetCountDownText(text);
 }
 
 void RaceManager::UnlockNextLevel(int levelNo) {
@@ -280,10 +300,14 @@ void RaceManager::SpawnRacers() {
             GameObject* racer = Instantiate(player, start->position(), start->rotation());
             if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
                 CarPhysicsSettings::Instance().activePlayerVehicle = car;
+            if (racer && _raceType == RaceType::Drift &&
+                !racer->GetComponent<control::DriftPointController>())
+                racer->AddComponent<control::DriftPointController>();
         }
     }
 
     if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
+    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->RefreshInRaceStandings();
     SetRacerPreferences();
 
     if (showStartingGrid) return;
@@ -297,6 +321,7 @@ void RaceManager::SetRacerPreferences() {
         go->name = ReplaceString(go->name, "(Clone)");
         if (go->CompareTag("Player")) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
+            if (showRacerPointers) AttachPointer(playerPointer.Get(), go);
             continue;
         }
         // Once the names run out, opponents keep the names their vehicles came with.
@@ -305,9 +330,28 @@ void RaceManager::SetRacerPreferences() {
             racer->racerDetails.racerName = opponentNamesList[pick];
             opponentNamesList.erase(opponentNamesList.begin() + pick);
         }
+        if (showRacerNames) AttachLabel(go);
+        if (showRacerPointers) AttachPointer(opponentPointer.Get(), go);
         if (auto* ai = racer->GetComponent<control::OpponentControl>())
             ai->SetDifficulty(aiDifficulty);
     }
+}
+
+void RaceManager::AttachLabel(GameObject* racer) {
+    GameObject* label = racerName.Get();
+    if (!label || !label->GetComponent<hud::RacerName>()) return;
+    GameObject* copy = Instantiate(label, Vec3::zero, Quat::identity);
+    auto* name = copy ? copy->GetComponent<hud::RacerName>() : nullptr;
+    if (!name) return;
+    name->target = racer->transform();
+    name->Initialize();
+}
+
+void RaceManager::AttachPointer(GameObject* pointerTemplate, GameObject* racer) {
+    if (!pointerTemplate || !pointerTemplate->GetComponent<hud::RacerPointer>()) return;
+    GameObject* copy = Instantiate(pointerTemplate, racer->transform()->position(), Quat::identity);
+    if (auto* pointer = copy ? copy->GetComponent<hud::RacerPointer>() : nullptr)
+        pointer->target = racer->transform();
 }
 
 void RaceManager::LoadRacerNames() {
@@ -380,16 +424,20 @@ void RaceManager::DisableRacerInput(GameObject* racer) {
 void RaceManager::CalculateRaceRewards(int pos) {
     if (pos < 1 || static_cast<int>(raceRewards.size()) < pos) return;
     const RaceRewards& reward = raceRewards[pos - 1];
+    hud::RaceUI* screen = hud::RaceUI::instance.Get();
     if (reward.currency > 0) {
         data::PlayerData::AddCurrency(reward.currency);
+        if (screen) screen->SetRewardText(hud::FormatN0(reward.currency), "", "");
         Log::Info(Str("Reward Currency : ", reward.currency));
     }
     if (!reward.vehicleUnlock.empty() && !Prefs::HasKey(reward.vehicleUnlock)) {
         Prefs::SetInt(reward.vehicleUnlock, 1);
+        if (screen) screen->SetRewardText("", reward.vehicleUnlock, "");
         Log::Info(Str("Reward Vehicle : ", reward.vehicleUnlock));
     }
     if (!reward.trackUnlock.empty() && !Prefs::HasKey(reward.trackUnlock)) {
         Prefs::SetInt(reward.trackUnlock, 1);
+        if (screen) screen->SetRewardText("", "", reward.trackUnlock);
         Log::Info(Str("Reward Track : ", reward.trackUnlock));
     }
 }

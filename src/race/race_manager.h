@@ -162,6 +162,12 @@ class RaceManager : public engine::Component {
     static int SetValue(int val, int otherVal);
     /// Names, labels and difficulty of every racer.
     void SetRacerPreferences();
+    /// Seats a copy of the label template on an opponent.
+    void AttachLabel(engine::GameObject* racer);
+    /// Puts a copy of a pointer template over a racer.
+    void AttachPointer(engine::GameObject* pointerTemplate, engine::GameObject* racer);
+    /// Writes the interface's countdown text.
+    static void SetCountDownText(const std::string& text);
     /// Reads the opponent names resource.
     void LoadRacerNames();
     /// `value` without any occurrence of `toRemove`.

@@ -6,6 +6,7 @@
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
+#include "ui/race_ui.h"
 
 namespace race {
 
@@ -41,11 +42,16 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
-        // The failure panel reads these once the race interface exists; headless runs keep
-        // them in the log.
+        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
+            screen->SetFailRace(texts.title, texts.reason);
         Log::Info(Str(texts.title, " : ", texts.reason));
     }
-    if (showRaceInfoMessages) Log::Info(Str(racer->racerDetails.racerName, texts.suffix));
+    if (showRaceInfoMessages) {
+        const std::string message = racer->racerDetails.racerName + texts.suffix;
+        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
+            screen->StartCoroutine(screen->RaceInfo(message, 2.0f, Color(1, 1, 1, 1)));
+        Log::Info(message);
+    }
     ChangeLayer(racer->transform(), "IgnoreCollision");
     if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/drift_point_controller.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -76,7 +77,8 @@ void RankManager::SetCarRank() {
         if (!stats) continue;
         if (drift) {
             // Drift points come from the racer's drift scorer; a racer without one has none.
-            const float points = 0.0f;
+            const auto* scorer = racer->GetComponent<control::DriftPointController>();
+            const float points = scorer ? scorer->totalDriftPoints : 0.0f;
             stats->rank = DriftMedalRank(points, *race);
         } else {
             stats->rank = static_cast<int>(i) + 1;

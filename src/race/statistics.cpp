@@ -14,7 +14,10 @@
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
+#include "ui/number_format.h"
+#include "ui/race_ui.h"
 #include "vehicles/car_physics_controller.h"
+#include "vehicles/car_physics_settings.h"
 #include "vehicles/motorbike_controller.h"
 
 namespace race {
@@ -194,6 +197,9 @@ void Statistics::NewLap() {
     // A second touch of the line before the loop is driven again must not count.
     passedAllNodes = false;
     ++lap;
+    if (!infiniteLaps && lap == race->totalLaps && race->showRaceInfoMessages &&
+        CompareTag("Player"))
+        ShowInfo("Final Lap!", 2.0f);
     if (!infiniteLaps && lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
     if (race->timerType != RaceManager::TimerType::CountDown) lapTimeCounter = 0.0f;
     if (race->_raceType == RaceManager::RaceType::LapKnockout) {
@@ -217,8 +223,12 @@ void Statistics::CheckForBestTime() {
     if (!Prefs::HasKey(floatKey)) {
         Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTimeCounter));
         Prefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
+        AnnounceBestTime();
     }
-    if (Prefs::GetFloat(floatKey) > lapTimeCounter) StoreBestTime(scene);
+    if (Prefs::GetFloat(floatKey) > lapTimeCounter) {
+        StoreBestTime(scene);
+        AnnounceBestTime();
+    }
 }
 
 void Statistics::StoreBestTime(const std::string& scene) {
@@ -235,9 +245,17 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         ++checkpoint;
         lapTimeCounter += timeAdd;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
+        if (race && race->showRaceInfoMessages && player)
+            ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
     } else if (race && race->_raceType == RaceManager::RaceType::SpeedTrap) {
-        speedRecord += CurrentSpeedReading();
+        const float reading = CurrentSpeedReading();
+        speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
+        if (race->showRaceInfoMessages && player)
+            ShowInfo(
+                "+ " + hud::FormatShortest(reading) +
+                    vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit),
+                1.0f);
     }
 }
 
@@ -247,6 +265,16 @@ float Statistics::CurrentSpeedReading() const {
     if (auto* bike = GetComponent<vehicles::Motorbike_Controller>()) reading = bike->currentSpeed;
     if (auto* car = GetComponent<CarPhysicsController>()) reading = Mathf::Round(car->speed);
     return reading;
+}
+
+void Statistics::AnnounceBestTime() {
+    const RaceManager* race = RaceManager::instance.Get();
+    if (race && race->showRaceInfoMessages) ShowInfo("New best time!", 2.0f);
+}
+
+void Statistics::ShowInfo(const std::string& text, float seconds) {
+    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
+        screen->ShowRaceInfo(text, seconds, Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 void Statistics::FinishRace() {

@@ -97,6 +97,9 @@ class Statistics : public engine::Component {
     void CheckForWrongway();
     void CheckForRespawn();
     void StoreBestTime(const std::string& scene);
+    void AnnounceBestTime();
+    /// A white message on the race interface, for `seconds` of game time.
+    void ShowInfo(const std::string& text, float seconds);
     engine::Vector3 lastPosition_{0.0f};
     /// m/s: the rigid body's speed, or the racer's measured movement without a dynamic body.
     float bodySpeed_ = 0.0f;

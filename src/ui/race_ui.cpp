@@ -1,0 +1,413 @@
+// The race interface controller: panels by race state, the per-frame HUD and info messages.
+#include "ui/race_ui.h"
+
+#include <algorithm>
+
+#include "control/drift_point_controller.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "race/race_manager.h"
+#include "race/rank_manager.h"
+#include "race/statistics.h"
+#include "ui/number_format.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_physics_controller.h"
+#include "vehicles/car_physics_settings.h"
+#include "vehicles/motorbike_controller.h"
+
+namespace hud {
+
+using namespace engine;
+using engine::ui::Image;
+using engine::ui::Text;
+using race::RaceManager;
+using race::RankManager;
+using race::Statistics;
+
+namespace {
+
+void SetText(const Ref<Text>& ref, const std::string& value) {
+    if (Text* t = ref.Get()) t->text = value;
+}
+
+void Show(const Ref<GameObject>& ref, bool on) {
+    if (GameObject* go = ref.Get()) go->SetActive(on);
+}
+
+}  // namespace
+
+void RaceUI::Awake() {
+    instance = this;
+}
+
+void RaceUI::OnDestroy() {
+    if (instance.Get() == this) instance = nullptr;
+}
+
+void RaceUI::Start() {
+    if (fadeOnStart && screenFade) StartCoroutine(ScreenFadeOut(fadeSpeed));
+    ClearUI();
+    ConfigureUiBasedOnRaceType();
+    UpdateUIPanels();
+    // When the racers were spawned before this ran, their standings rows were shown before
+    // ClearUI hid them again.
+    RefreshInRaceStandings();
+}
+
+void RaceUI::ClearUI() {
+    for (RacerInfoUI& row : startingGrid) {
+        SetText(row.position, "");
+        SetText(row.name, "");
+        SetText(row.vehicleName, "");
+    }
+    for (size_t i = 0; i < racingUI.inRaceStandings.size(); ++i) {
+        Text* position = racingUI.inRaceStandings[i].position.Get();
+        if (!position) continue;
+        position->text = std::to_string(i + 1);
+        if (GameObject* row = position->gameObject()->ParentObject()) row->SetActive(false);
+    }
+    for (RacerInfoUI& row : raceResults) {
+        SetText(row.position, "");
+        SetText(row.name, "");
+        SetText(row.totalTime, "");
+        SetText(row.vehicleName, "");
+        SetText(row.bestLapTime, "");
+    }
+    SetText(racingUI.raceInfo, "");
+    SetText(racingUI.countdown, "");
+    SetText(racingUI.finishedText, "");
+    SetText(rewardTexts.rewardCurrency, "");
+    SetText(rewardTexts.rewardVehicle, "");
+    SetText(rewardTexts.rewardTrack, "");
+}
+
+void RaceUI::ConfigureUiBasedOnRaceType() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) return;
+    const bool drift = race->_raceType == RaceManager::RaceType::Drift;
+    Show(driftUI.driftPanel, drift);
+    Show(raceResultsPanel, !drift);
+    Show(driftResultsPanel, drift);
+    if (!drift) return;
+    SetText(driftUI.goldPoints, FormatN0(race->goldDriftPoints));
+    SetText(driftUI.silverPoints, FormatN0(race->silverDriftPoints));
+    SetText(driftUI.bronzePoints, FormatN0(race->bronzeDriftPoints));
+}
+
+void RaceUI::UpdateUIPanels() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) return;
+    using State = RaceManager::RaceState;
+    const State s = race->_raceState;
+    Show(startingGridPanel, s == State::StartingGrid);
+    Show(racePanel, s == State::Racing);
+    Show(pausePanel, s == State::Paused);
+    Show(failRacePanel, s == State::KnockedOut);
+    Show(raceCompletePanel, s == State::Complete);
+    Show(replayPanel, s == State::Replay);
+    if (s == State::Replay) Show(ControllersUI, false);
+}
+
+void RaceUI::Update() {
+    if (!player) {
+        GameObject* found = GameObject::FindWithTag("Player");
+        Statistics* stats = found ? found->GetComponent<Statistics>() : nullptr;
+        if (stats) {
+            player = stats;
+            if (auto* drift = found->GetComponent<control::DriftPointController>())
+                driftpointcontroller = drift;
+        }
+        return;
+    }
+    UpdateUI();
+    VehicleGUI();
+}
+
+void RaceUI::UpdateUI() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (!race) return;
+    using Type = RaceManager::RaceType;
+    switch (race->_raceType) {
+        case Type::Circuit:
+        case Type::Sprint:
+        case Type::LapKnockout:
+        case Type::SpeedTrap:
+            DefaultUI();
+            break;
+        case Type::Checkpoints:
+            CheckpointRaceUI();
+            break;
+        case Type::Elimination:
+            EliminationRaceUI();
+            break;
+        case Type::Drift:
+            DriftRaceUI();
+            break;
+        case Type::TimeTrial:
+            // Time trials have endless laps: their own layout, without a lap total.
+            TimeTrialUI();
+            break;
+    }
+    using State = RaceManager::RaceState;
+    switch (race->_raceState) {
+        case State::StartingGrid:
+            ShowStartingGrid();
+            break;
+        case State::Racing:
+            ShowInRaceStandings();
+            WrongwayUI();
+            break;
+        case State::Complete:
+            if (race->_raceType == Type::Drift)
+                ShowDriftResults();
+            else
+                ShowRaceResults();
+            break;
+        case State::Replay:
+            ShowReplayUI();
+            break;
+        case State::Paused:
+        case State::KnockedOut:
+            break;
+    }
+}
+
+namespace {
+
+std::string RankText(const Statistics& p) {
+    const RankManager* ranks = RankManager::instance.Get();
+    return Str("Pos ", p.rank, "/", ranks ? ranks->currentRacers : 0);
+}
+
+}  // namespace
+
+void RaceUI::DefaultUI() {
+    const Statistics* p = player.Get();
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!p || !race) return;
+    SetText(racingUI.rank, RankText(*p));
+    SetText(racingUI.lap, Str("Lap ", p->lap, "/", race->totalLaps));
+    SetText(racingUI.currentLapTime, "Current " + p->currentLapTime);
+    SetText(racingUI.totalTime, "Total " + p->totalRaceTime);
+    SetText(racingUI.previousLapTime, GetPrevLapTime());
+    SetText(racingUI.bestLapTime, GetBestLapTime());
+}
+
+void RaceUI::CheckpointRaceUI() {
+    const Statistics* p = player.Get();
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!p || !race) return;
+    const size_t total = p->checkpoints.size() * static_cast<size_t>(std::max(race->totalLaps, 0));
+    SetText(racingUI.rank, RankText(*p));
+    SetText(racingUI.lap, Str("CP ", p->checkpoint, "/", total));
+    SetText(racingUI.currentLapTime, "Time : " + p->currentLapTime);
+    SetText(racingUI.bestLapTime, GetBestLapTime());
+    SetText(racingUI.previousLapTime, "");
+    SetText(racingUI.totalTime, "");
+}
+
+void RaceUI::EliminationRaceUI() {
+    const Statistics* p = player.Get();
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!p || !race) return;
+    SetText(racingUI.rank, RankText(*p));
+    SetText(racingUI.lap, Str("Lap ", p->lap, "/", race->totalLaps));
+    SetText(racingUI.currentLapTime, "Time : " + RaceManager::FormatTime(race->eliminationCounter));
+    SetText(racingUI.totalTime, "Total " + p->totalRaceTime);
+    SetText(racingUI.previousLapTime, GetPrevLapTime());
+    SetText(racingUI.bestLapTime, GetBestLapTime());
+}
+
+void RaceUI::DriftRaceUI() {
+    const Statistics* p = player.Get();
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!p || !race) return;
+    if (const control::DriftPointController* drift = driftpointcontroller.Get()) {
+        SetText(driftUI.totalDriftPoints, FormatN0(drift->totalDriftPoints) + " Pts");
+        SetText(driftUI.currentDriftPoints,
+                drift->currentDriftPoints > 0.0f
+                    ? "+ " + FormatN0(drift->currentDriftPoints) + " Pts"
+                    : std::string());
+        SetText(driftUI.driftMultiplier,
+                drift->driftMultiplier >= 2 ? Str("x ", drift->driftMultiplier) : std::string());
+    }
+    SetText(racingUI.rank, "");
+    SetText(racingUI.lap, Str("Lap ", p->lap, "/", race->totalLaps));
+    SetText(racingUI.currentLapTime, "Time " + p->currentLapTime);
+    SetText(racingUI.totalTime, "Total " + p->totalRaceTime);
+    SetText(racingUI.previousLapTime, GetPrevLapTime());
+    SetText(racingUI.bestLapTime, GetBestLapTime());
+}
+
+void RaceUI::TimeTrialUI() {
+    const Statistics* p = player.Get();
+    if (!p) return;
+    SetText(racingUI.rank, RankText(*p));
+    SetText(racingUI.lap, Str("Lap ", p->lap));
+    SetText(racingUI.currentLapTime, "Current " + p->currentLapTime);
+    SetText(racingUI.totalTime, "Total " + p->totalRaceTime);
+    SetText(racingUI.previousLapTime, GetPrevLapTime());
+    SetText(racingUI.bestLapTime, GetBestLapTime());
+}
+
+std::string RaceUI::GetPrevLapTime() const {
+    const Statistics* p = player.Get();
+    if (p && !p->prevLapTime.empty()) return "Last " + p->prevLapTime;
+    return "Last --:--:--";
+}
+
+std::string RaceUI::GetBestLapTime() const {
+    const std::string key = data::kBestTime + SceneManager::ActiveSceneName();
+    if (Prefs::HasKey(key)) return "Best " + Prefs::GetString(key);
+    return "Best --:--:--";
+}
+
+void RaceUI::VehicleGUI() {
+    const Statistics* p = player.Get();
+    GameObject* vehicle = p ? p->gameObject() : nullptr;
+    if (!vehicle) return;
+    auto* car = vehicle->GetComponent<vehicles::Car_Controller>();
+    auto* bike = vehicle->GetComponent<vehicles::Motorbike_Controller>();
+    auto* physicsCar = vehicle->GetComponent<vehicles::CarPhysicsController>();
+    const char* physicsUnit =
+        vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit);
+
+    // With several controllers on one vehicle the last one tried wins, gauge by gauge.
+    std::string speedText, speed3D, gearText;
+    bool haveSpeed = false;
+    float speed = 0.0f;
+    float nitro = -1.0f;
+    if (car) {
+        speedText = FormatShortest(car->currentSpeed) + vehicles::SpeedUnitName(car->_speedUnit);
+        speed3D = speedText;
+        gearText = std::to_string(car->currentGear);
+        speed = car->currentSpeed;
+        nitro = car->nitroCapacity;
+        haveSpeed = true;
+    }
+    if (bike) {
+        speedText = FormatShortest(bike->currentSpeed) + vehicles::SpeedUnitName(bike->_speedUnit);
+        speed3D = speedText;
+        gearText = std::to_string(bike->currentGear);
+        speed = bike->currentSpeed;
+        nitro = bike->nitroCapacity;
+        haveSpeed = true;
+    }
+    if (physicsCar) {
+        speedText = Str(static_cast<long long>(Mathf::Round(physicsCar->speed)), physicsUnit);
+        speed3D = FormatShortest(physicsCar->speed) + physicsUnit;
+        gearText = std::to_string(physicsCar->currentGear);
+        speed = physicsCar->speed;
+        haveSpeed = true;
+    }
+
+    if (haveSpeed) {
+        SetText(vehicleUI.currentSpeed, speedText);
+        SetText(vehicleUI.currentGear, gearText);
+    }
+    const float t =
+        haveSpeed && vehicleUI.maxNeedleAngle != 0.0f ? speed / vehicleUI.maxNeedleAngle : 0.0f;
+    const float scaled = std::clamp(t * vehicleUI.rotationMultiplier, 0.0f, 1.0f);
+    vehicleUI.needleRotation =
+        vehicleUI.minNeedleAngle + (vehicleUI.maxNeedleAngle - vehicleUI.minNeedleAngle) * scaled;
+    if (engine::ui::RectTransform* needle = vehicleUI.needle.Get()) {
+        Transform* nt = needle->transform();
+        Vector3 euler = nt->localEulerAngles();
+        euler.z = -vehicleUI.needleRotation;
+        nt->SetLocalEulerAngles(euler);
+    }
+    if (Image* bar = vehicleUI.nitroBar.Get(); bar && nitro >= 0.0f) bar->fillAmount = nitro;
+
+    if (!vehicleUI.speedText3D)
+        if (GameObject* go = GameObject::Find("3DSpeedText"))
+            vehicleUI.speedText3D = go->GetComponent<TextMesh>();
+    if (!vehicleUI.gearText3D)
+        if (GameObject* go = GameObject::Find("3DGearText"))
+            vehicleUI.gearText3D = go->GetComponent<TextMesh>();
+    if (haveSpeed) {
+        if (TextMesh* mesh = vehicleUI.speedText3D.Get()) mesh->SetText(speed3D);
+        if (TextMesh* mesh = vehicleUI.gearText3D.Get()) mesh->SetText(gearText);
+    }
+}
+
+void RaceUI::WrongwayUI() {
+    const Statistics* p = player.Get();
+    const bool wrong = p && p->goingWrongway;
+    SetText(racingUI.wrongwayText, wrong ? "Wrong Way!" : "");
+    if (Image* img = racingUI.wrongwayImage.Get()) img->SetEnabled(wrong);
+}
+
+void RaceUI::ShowRaceInfo(const std::string& info, float time, const Color& c) {
+    StartCoroutine(RaceInfo(info, time, c));
+}
+
+Routine RaceUI::RaceInfo(std::string info, float time, Color c) {
+    Text* text = racingUI.raceInfo.Get();
+    if (!text) co_return;
+    if (!text->text.empty()) {
+        raceInfos.push_back(info);
+        co_return;
+    }
+    text->text = info;
+    text->color = Color(c.r, c.g, c.b, 1.0f);
+    co_await Wait(time);
+    float alpha = 1.0f;
+    while (alpha > 0.0f) {
+        alpha -= 2.0f * Time::deltaTime;
+        if (Text* t = racingUI.raceInfo.Get()) t->color = Color(c.r, c.g, c.b, alpha);
+        co_await NextFrame();
+    }
+    if (Text* t = racingUI.raceInfo.Get()) t->text = "";
+    CheckRaceInfoList();
+}
+
+void RaceUI::CheckRaceInfoList() {
+    if (raceInfos.empty()) return;
+    std::string next = raceInfos.back();
+    raceInfos.pop_back();
+    StartCoroutine(RaceInfo(next, 2.0f, Color(1.0f, 1.0f, 1.0f, 1.0f)));
+}
+
+Routine RaceUI::ShowDriftRaceInfo(std::string info, Color c) {
+    // Runs on the drift scorer: keep only the element, not this controller, across the wait.
+    Ref<Text> status = driftUI.driftStatus;
+    if (!status) co_return;
+    status->text = info;
+    status->color = c;
+    co_await Wait(2.0f);
+    if (Text* t = status.Get()) t->text = "";
+}
+
+void RaceUI::SetCountDownText(const std::string& value) {
+    SetText(racingUI.countdown, value);
+}
+
+void RaceUI::SetFinishedText(const std::string& word) {
+    SetText(racingUI.finishedText, word);
+}
+
+void RaceUI::DisableRacePanelChildren() {
+    Text* finished = racingUI.finishedText.Get();
+    GameObject* panel = racePanel.Get();
+    if (!finished || !panel) return;
+    // Collect first: hiding a parent would hide its children from the walk.
+    std::vector<GameObject*> shown;
+    panel->VisitHierarchy(false, [&](const GameObject* go) {
+        if (go != panel && go != finished->gameObject())
+            shown.push_back(const_cast<GameObject*>(go));
+        return true;
+    });
+    for (GameObject* go : shown)
+        go->SetActive(false);
+}
+
+void RaceUI::ShowReplayUI() {
+    // The replay's progress comes with the replay player; until it exists the bar rests empty.
+    if (Image* bar = progressBar.Get()) bar->fillAmount = 0.0f;
+}
+
+}  // namespace hud

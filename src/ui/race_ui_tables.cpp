@@ -1,0 +1,142 @@
+// The race interface's tables and end-of-race texts: the starting grid, the live standings,
+// the results, the drift results, the fail panel and the rewards.
+#include <algorithm>
+
+#include "control/drift_point_controller.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "race/race_manager.h"
+#include "race/rank_manager.h"
+#include "race/statistics.h"
+#include "ui/number_format.h"
+#include "ui/race_ui.h"
+#include "vehicles/car_physics_settings.h"
+
+namespace hud {
+
+using namespace engine;
+using engine::ui::Image;
+using engine::ui::Text;
+using race::RaceManager;
+using race::RankManager;
+using race::Statistics;
+
+namespace {
+
+void SetText(const Ref<Text>& ref, const std::string& value) {
+    if (Text* t = ref.Get()) t->text = value;
+}
+
+void SetColor(const Ref<Text>& ref, const Color& c) {
+    if (Text* t = ref.Get()) t->color = c;
+}
+
+/// Calls write(row, stats, ranker) for each row that has a racer in the running order; a
+/// ranker without statistics ends the table for this frame.
+template <class Fn>
+void FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
+    RankManager* ranks = RankManager::instance.Get();
+    if (!ranks) return;
+    const size_t count = std::min({static_cast<size_t>(std::max(ranks->totalRacers, 0)),
+                                   rows.size(), ranks->racerRanks.size()});
+    for (size_t a = 0; a < count; ++a) {
+        const race::Ranker& ranker = ranks->racerRanks[a];
+        GameObject* racer = ranker.racer.Get();
+        Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
+        if (!stats) return;
+        write(rows[a], *stats, ranker);
+    }
+}
+
+bool IsSpeedTrap() {
+    const RaceManager* race = RaceManager::instance.Get();
+    return race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+}
+
+}  // namespace
+
+std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
+    if (!IsSpeedTrap()) return racer.racerDetails.racerName;
+    return racer.racerDetails.racerName + " [" + FormatShortest(speedRecord) + " " +
+           vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit);
+}
+
+void RaceUI::ShowStartingGrid() {
+    if (startingGrid.empty()) return;
+    FillRows(startingGrid, [](RacerInfoUI& row, const Statistics& s, const race::Ranker&) {
+        SetText(row.position, std::to_string(s.rank));
+        SetText(row.name, s.racerDetails.racerName);
+        SetText(row.vehicleName, s.racerDetails.vehicleName);
+    });
+}
+
+void RaceUI::RefreshInRaceStandings() {
+    const RankManager* ranks = RankManager::instance.Get();
+    if (!ranks || ranks->totalRacers < 2) return;
+    auto& rows = racingUI.inRaceStandings;
+    for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(ranks->totalRacers); ++i) {
+        Text* position = rows[i].position.Get();
+        if (!position) continue;
+        if (GameObject* row = position->gameObject()->ParentObject()) row->SetActive(true);
+    }
+}
+
+void RaceUI::ShowInRaceStandings() {
+    const RankManager* ranks = RankManager::instance.Get();
+    if (racingUI.inRaceStandings.empty() || !ranks || ranks->totalRacers < 2) return;
+    const Statistics* me = player.Get();
+    FillRows(racingUI.inRaceStandings,
+             [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
+                 SetText(row.name, RacerListName(s, ranker.speedRecord));
+                 const Color& c = &s == me ? racingUI.playerColor : racingUI.normalColor;
+                 SetColor(row.position, c);
+                 SetColor(row.name, c);
+             });
+}
+
+void RaceUI::ShowRaceResults() {
+    if (raceResults.empty()) return;
+    FillRows(raceResults, [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
+        SetText(row.position, std::to_string(s.rank));
+        SetText(row.name, RacerListName(s, ranker.speedRecord));
+        if (s.knockedOut)
+            SetText(row.totalTime, "Knocked Out");
+        else if (s.finishedRace)
+            SetText(row.totalTime, s.totalRaceTime);
+        else
+            SetText(row.totalTime, "Running...");
+        SetText(row.bestLapTime, s.bestLapTime.empty() ? "--:--:--" : s.bestLapTime);
+        SetText(row.vehicleName, s.racerDetails.vehicleName);
+    });
+}
+
+void RaceUI::ShowDriftResults() {
+    const control::DriftPointController* drift = driftpointcontroller.Get();
+    if (!drift) return;
+    SetText(driftResults.totalPoints, "Total Points : " + FormatN0(drift->totalDriftPoints));
+    const Statistics* stats = drift->GetComponent<Statistics>();
+    if (stats) SetText(driftResults.driftRaceTime, "Time : " + stats->totalRaceTime);
+    SetText(driftResults.bestDrift, "Best Drift : " + FormatN0(drift->bestDrift) + " pts");
+    SetText(driftResults.longestDrift,
+            "Longest Drift : " + FormatTwoDecimals(drift->longestDrift) + " s");
+    const Statistics* me = player.Get();
+    const int rank = me ? me->rank : 0;
+    if (Image* img = driftResults.gold.Get()) img->gameObject()->SetActive(rank == 1);
+    if (Image* img = driftResults.silver.Get()) img->gameObject()->SetActive(rank == 2);
+    if (Image* img = driftResults.bronze.Get()) img->gameObject()->SetActive(rank > 2);
+}
+
+void RaceUI::SetFailRace(const std::string& title, const std::string& reason) {
+    SetText(failTitle, title);
+    SetText(failReason, reason);
+}
+
+void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
+                           const std::string& trackUnlock) {
+    if (!currency.empty()) SetText(rewardTexts.rewardCurrency, "You won : " + currency + " Cr");
+    if (!vehicleUnlock.empty())
+        SetText(rewardTexts.rewardVehicle, "You Unlocked : " + vehicleUnlock);
+    if (!trackUnlock.empty()) SetText(rewardTexts.rewardTrack, "You Unlocked : " + trackUnlock);
+}
+
+}  // namespace hud

@@ -1,0 +1,221 @@
+// Racer labels and pointers, screen fades, the race screens' controls and keys, and the race
+// controller's calls into the interface.
+#include <gtest/gtest.h>
+
+#include "data/player_data.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "harness/input_script.h"
+#include "ui/race_screen_keys.h"
+#include "ui/race_ui_fixture.h"
+#include "ui/racer_name.h"
+#include "ui/racer_pointer.h"
+
+namespace {
+
+using namespace engine;
+using race::RaceManager;
+using State = RaceManager::RaceState;
+using Type = RaceManager::RaceType;
+using testing_support::RaceUiFixture;
+
+/// A label from the shipped template seated on racer `index`.
+hud::RacerName* SeatLabel(RaceUiFixture& f, int index) {
+    GameObject* copy = Instantiate(f.race->racerName.Get(), Vec3::zero, Quat::identity);
+    auto* label = copy->GetComponent<hud::RacerName>();
+    label->target = f.racers[static_cast<size_t>(index)]->transform();
+    label->Initialize();
+    return label;
+}
+
+bool LabelShown(hud::RacerName* label) {
+    return label->racerName->gameObject()->activeSelf();
+}
+
+TEST(RacerLabels, DistanceAheadRankAndStateRules) {
+    RaceUiFixture f(Type::Circuit, 3, 2);  // player third
+    f.SetState(State::Racing);
+    Transform* me = f.player->transform();
+    me->SetPosition(Vec3::zero);
+    hud::RacerName* second = SeatLabel(f, 1);
+    hud::RacerName* first = SeatLabel(f, 0);
+    // The label rides 1.5 m up and 0.5 m forward of its racer; place the racer so that the
+    // label is `distance` metres from the player.
+    auto placeSecond = [&](float distance) {
+        const Vector3 o = second->positionOffset;
+        f.racers[1]->transform()->SetPosition(
+            Vector3(0.0f, 0.0f, std::sqrt(distance * distance - o.y * o.y) - o.z));
+    };
+    f.racers[0]->transform()->SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+    placeSecond(31.0f);
+    f.game.Step();
+    EXPECT_FALSE(LabelShown(second));
+    placeSecond(29.99f);
+    f.game.Step();
+    EXPECT_TRUE(LabelShown(second));
+    // OnlyRankAhead: the leader, close ahead but not directly ahead of a third-placed player,
+    // never shows.
+    EXPECT_FALSE(LabelShown(first));
+    f.racers[1]->transform()->SetPosition(Vector3(0.0f, 0.0f, -10.0f));
+    f.game.Step();
+    EXPECT_FALSE(LabelShown(second));
+
+    placeSecond(12.9f);
+    f.game.Step();
+    EXPECT_EQ(second->racerDistance->text(), "12M");
+    EXPECT_EQ(second->racerName->text(), "Rider 1");
+    EXPECT_EQ(second->racerPosition->text(), "2");
+
+    first->displayMode = hud::RacerName::DisplayMode::AlwaysDisplay;
+    f.game.Step();
+    EXPECT_TRUE(LabelShown(first));
+    for (State s : {State::Paused, State::Complete, State::StartingGrid}) {
+        f.SetState(s);
+        f.game.Step();
+        EXPECT_FALSE(LabelShown(first));
+        EXPECT_FALSE(LabelShown(second));
+    }
+}
+
+TEST(RacerPointers, KeepTheirStartingHeightAndTheHeading) {
+    RaceUiFixture f(Type::Circuit, 2);
+    Transform* racer = f.racers[1]->transform();
+    racer->SetPosition(Vector3(4.0f, 10.0f, 2.0f));
+    GameObject* copy = Instantiate(f.race->opponentPointer.Get(), Vec3::zero, Quat::identity);
+    copy->GetComponent<hud::RacerPointer>()->target = racer;
+    f.game.Step();
+    EXPECT_NEAR(copy->transform()->position().y, 35.0f, 1e-4f);
+    // Down a hill, leaning and turned: the marker follows flat, at its height.
+    racer->SetPosition(Vector3(40.0f, -5.0f, 80.0f));
+    racer->SetEulerAngles(Vector3(15.0f, 90.0f, 30.0f));
+    f.game.Step();
+    const Vector3 at = copy->transform()->position();
+    EXPECT_NEAR(at.x, 40.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 35.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 80.0f, 1e-4f);
+    const Vector3 forward = copy->transform()->forward();
+    EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+}
+
+TEST(ScreenFades, FadeOutRefusesAVisibleImageAndClearsFromTransparent) {
+    RaceUiFixture f(Type::Circuit);
+    engine::ui::Image* fade = f.ui->screenFade.Get();
+    // The scene-start fade: opaque at once, clear after 2 s at the default speed.
+    f.game.StepSeconds(1.0f);
+    EXPECT_NEAR(fade->color.a, 0.5f, 0.03f);
+    f.ui->StartCoroutine(f.ui->ScreenFadeOut(5.0f));  // half visible: nothing starts
+    f.game.StepSeconds(0.2f);
+    EXPECT_NEAR(fade->color.a, 0.4f, 0.03f);
+    f.game.StepSeconds(1.0f);
+    EXPECT_LE(fade->color.a, 0.0f);
+    f.ui->StartCoroutine(f.ui->ScreenFadeOut(0.5f));
+    EXPECT_GT(fade->color.a, 0.99f);
+}
+
+TEST(RaceControls, ExitFromPauseResumesFadesForOneSecondAndLoadsTheMenu) {
+    RaceUiFixture f(Type::Circuit);
+    const std::string menu = f.ui->menuScene;
+    SceneManager::Register(menu, [](Scene&) { GameObject::Create("MenuMarker"); });
+    f.game.StepSeconds(2.1f);
+    f.SetState(State::Racing);
+    f.ui->PauseResume();
+    ASSERT_EQ(Time::timeScale, 0.0f);
+    f.ui->Exit();
+    EXPECT_EQ(f.race->_raceState, State::Racing);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    f.game.StepSeconds(0.9f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "UiTrack");
+    f.game.StepSeconds(0.2f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), menu);
+    EXPECT_NE(GameObject::Find("MenuMarker"), nullptr);
+}
+
+TEST(RaceControls, RateOpensTheStorePageAndPaysEachTime) {
+    RaceUiFixture f(Type::Circuit);
+    data::PlayerData::currency = 0;
+    f.ui->Rate();
+    const int once = data::PlayerData::currency;
+    EXPECT_GE(once, 500);
+    EXPECT_LE(once, 1999);
+    f.ui->Rate();
+    EXPECT_GE(data::PlayerData::currency - once, 500);
+    EXPECT_EQ(Prefs::GetInt(data::kIsRate), 1);
+    EXPECT_TRUE(f.game.log().Contains("Store page : market://details?id=com.leanline.game"));
+}
+
+TEST(RaceControls, KeysPauseResumeAndPressTheFocusedButton) {
+    RaceUiFixture f(Type::Circuit);
+    testing_support::InputScript input(f.game);
+    f.SetState(State::Racing);
+    input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+    auto* keys = f.ui->GetComponent<hud::RaceScreenKeys>();
+    f.game.Step();
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject()->name, "ResumeButton");
+    input.HoldKey(KeyCode::DownArrow, 1);
+    EXPECT_EQ(keys->focused()->gameObject()->name, "RestartButton");
+    input.HoldKey(KeyCode::UpArrow, 1);
+    input.HoldKey(KeyCode::Return, 1);  // Resume
+    EXPECT_EQ(f.race->_raceState, State::Racing);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    // The controller's Start pauses too.
+    const int pad = input.events().ConnectController("Test Pad");
+    input.HoldControllerButton(pad, ControllerButton::Start, 1);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+}
+
+TEST(RaceWiring, CountdownTextsThenGoClearedASecondLater) {
+    RaceUiFixture f(Type::Circuit);
+    f.race->StartCoroutine(f.race->Countdown(0.0f));
+    EXPECT_TRUE(RaceUiFixture::Shown(f.ui->racePanel));
+    std::vector<std::string> seen;
+    f.game.StepUntil(
+        [&] {
+            const std::string t = RaceUiFixture::TextOf(f.ui->racingUI.countdown);
+            if (!t.empty() && (seen.empty() || seen.back() != t)) seen.push_back(t);
+            return f.race->raceStarted;
+        },
+        10.0f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+    f.game.StepSeconds(0.95f);
+    EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.countdown), "GO!");
+    f.game.StepSeconds(0.1f);
+    EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.countdown), "");
+}
+
+TEST(RaceWiring, PlayerEliminatedShowsTheFailPanelAndTheMessage) {
+    RaceUiFixture f(Type::Elimination);
+    f.SetState(State::Racing);
+    f.race->KnockoutRacer(f.player.Get());
+    f.game.Step();
+    EXPECT_TRUE(RaceUiFixture::Shown(f.ui->failRacePanel));
+    EXPECT_EQ(f.ui->failTitle->text, "ELIMINATED");
+    EXPECT_EQ(f.ui->failReason->text, "You were eliminated from the race.");
+    EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.raceInfo), "You eliminated.");
+}
+
+TEST(RaceWiring, FinishHidesTheHudButTheFinishedTextAndShowsRewards) {
+    RaceUiFixture f(Type::Circuit);
+    f.SetState(State::Racing);
+    f.race->raceRewards = {{1500, "HornetUnlocked", "HarbourUnlocked"}};
+    Prefs::SetInt("HarbourUnlocked", 1);  // already unlocked: not shown again
+    f.race->EndRace(1);
+    f.game.Step();
+    EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.finishedText), "RACE COMPLETED");
+    EXPECT_TRUE(f.ui->racingUI.finishedText->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(f.ui->racingUI.rank->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(f.ui->vehicleUI.needle->gameObject()->activeInHierarchy());
+    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr");
+    EXPECT_EQ(f.ui->rewardTexts.rewardVehicle->text, "You Unlocked : HornetUnlocked");
+    EXPECT_EQ(f.ui->rewardTexts.rewardTrack->text, "");
+    f.game.StepSeconds(3.1f);
+    EXPECT_TRUE(RaceUiFixture::Shown(f.ui->raceCompletePanel));
+    EXPECT_FALSE(RaceUiFixture::Shown(f.ui->racePanel));
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The race interface: panels by state, the HUD layouts, gauges, info messages and tables.
+#include <gtest/gtest.h>
+
+#include "control/drift_point_controller.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "ui/race_ui_fixture.h"
+#include "vehicles/motorbike_controller.h"
+
+namespace {
+
+using namespace engine;
+using race::RaceManager;
+using State = RaceManager::RaceState;
+using Type = RaceManager::RaceType;
+using testing_support::RaceUiFixture;
+using RacingUI = hud::RacingUI;
+using DriftingUI = hud::DriftingUI;
+
+TEST(RaceUiPanels, EachStateShowsItsPanelSet) {
+    RaceUiFixture f(Type::Circuit);
+    hud::RaceUI& ui = *f.ui;
+    struct Case {
+        State state;
+        bool grid, race, pause, fail, complete, replay;
+    };
+    const Case cases[] = {
+        {State::StartingGrid, true, false, false, false, false, false},
+        {State::Racing, false, true, false, false, false, false},
+        {State::Paused, false, false, true, false, false, false},
+        {State::Complete, false, false, false, false, true, false},
+        {State::KnockedOut, false, false, false, true, false, false},
+        {State::Replay, false, false, false, false, false, true},
+    };
+    GameObject* controls = GameObject::Create("TouchControls");
+    ui.ControllersUI = controls;
+    for (const Case& c : cases) {
+        f.SetState(c.state);
+        SCOPED_TRACE(static_cast<int>(c.state));
+        EXPECT_EQ(RaceUiFixture::Shown(ui.startingGridPanel), c.grid);
+        EXPECT_EQ(RaceUiFixture::Shown(ui.racePanel), c.race);
+        EXPECT_EQ(RaceUiFixture::Shown(ui.pausePanel), c.pause);
+        EXPECT_EQ(RaceUiFixture::Shown(ui.failRacePanel), c.fail);
+        EXPECT_EQ(RaceUiFixture::Shown(ui.raceCompletePanel), c.complete);
+        EXPECT_EQ(RaceUiFixture::Shown(ui.replayPanel), c.replay);
+    }
+    EXPECT_FALSE(controls->activeSelf());
+    // The results table belongs to every mode but drift.
+    EXPECT_TRUE(ui.raceResultsPanel->activeSelf());
+    EXPECT_FALSE(ui.driftResultsPanel->activeSelf());
+    EXPECT_FALSE(ui.driftUI.driftPanel->activeSelf());
+}
+
+TEST(RaceUiLayouts, DefaultTextsWithAndWithoutStoredBest) {
+    RaceUiFixture f(Type::Circuit, 6, 1);
+    f.SetState(State::Racing);
+    race::Statistics& me = *f.player;
+    me.lap = 1;
+    me.currentLapTime = "00:12:34";
+    me.totalRaceTime = "00:20:00";
+    f.game.Step();
+    const RacingUI& hud = f.ui->racingUI;
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.rank), "Pos 2/6");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.lap), "Lap 1/3");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.currentLapTime), "Current 00:12:34");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.totalTime), "Total 00:20:00");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.previousLapTime), "Last --:--:--");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.bestLapTime), "Best --:--:--");
+
+    me.prevLapTime = "01:01:50";
+    Prefs::SetString(std::string(data::kBestTime) + "UiTrack", "00:59:12");
+    f.game.Step();
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.previousLapTime), "Last 01:01:50");
+    EXPECT_EQ(RaceUiFixture::TextOf(hud.bestLapTime), "Best 00:59:12");
+}
+
+TEST(RaceUiLayouts, CheckpointEliminationTimeTrialAndDrift) {
+    {
+        RaceUiFixture f(Type::Checkpoints);
+        f.player->checkpoints.resize(5);
+        f.player->checkpoint = 2;
+        f.player->currentLapTime = "00:08:00";
+        f.game.Step();
+        const RacingUI& hud = f.ui->racingUI;
+        EXPECT_EQ(RaceUiFixture::TextOf(hud.lap), "CP 2/15");
+        EXPECT_EQ(RaceUiFixture::TextOf(hud.currentLapTime), "Time : 00:08:00");
+        EXPECT_EQ(RaceUiFixture::TextOf(hud.previousLapTime), "");
+        EXPECT_EQ(RaceUiFixture::TextOf(hud.totalTime), "");
+    }
+    {
+        RaceUiFixture f(Type::Elimination);
+        f.race->eliminationCounter = 30.0f;
+        f.game.Step();
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.currentLapTime), "Time : 00:30:00");
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.rank), "Pos 1/4");
+    }
+    {
+        RaceUiFixture f(Type::TimeTrial, 1);
+        f.player->lap = 4;
+        f.game.Step();
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.lap), "Lap 4");
+    }
+    {
+        RaceUiFixture f(Type::Drift, 1);
+        // The drift scorer is found with the player; bikes switch it off, the figures stay.
+        auto* drift = f.player->gameObject()->AddComponent<control::DriftPointController>();
+        f.ui->player = nullptr;
+        f.game.Step();
+        EXPECT_EQ(f.ui->driftpointcontroller.Get(), drift);
+        EXPECT_TRUE(f.ui->driftUI.driftPanel->activeSelf());
+        EXPECT_TRUE(f.ui->driftResultsPanel->activeSelf());
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->driftUI.goldPoints), "10,000");
+        f.player->lap = 1;
+        f.player->currentLapTime = "00:05:00";
+        drift->totalDriftPoints = 12345.0f;
+        drift->driftMultiplier = 1;
+        f.game.Step();
+        const DriftingUI& d = f.ui->driftUI;
+        EXPECT_EQ(RaceUiFixture::TextOf(d.totalDriftPoints), "12,345 Pts");
+        EXPECT_EQ(RaceUiFixture::TextOf(d.currentDriftPoints), "");
+        EXPECT_EQ(RaceUiFixture::TextOf(d.driftMultiplier), "");
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.rank), "");
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.currentLapTime), "Time 00:05:00");
+        drift->driftMultiplier = 2;
+        drift->currentDriftPoints = 1500.4f;
+        f.game.Step();
+        EXPECT_EQ(RaceUiFixture::TextOf(d.driftMultiplier), "x 2");
+        EXPECT_EQ(RaceUiFixture::TextOf(d.currentDriftPoints), "+ 1,500 Pts");
+    }
+}
+
+/// Steps until the info text changes; returns the game seconds it took.
+float SecondsUntilInfoChanges(RaceUiFixture& f, float maxSeconds) {
+    const std::string before = RaceUiFixture::TextOf(f.ui->racingUI.raceInfo);
+    const float start = Time::time;
+    f.game.StepUntil([&] { return RaceUiFixture::TextOf(f.ui->racingUI.raceInfo) != before; },
+                     maxSeconds);
+    return Time::time - start;
+}
+
+TEST(RaceUiMessages, QueuedMessagesShowNewestFirstInWhiteForTwoSeconds) {
+    RaceUiFixture f(Type::Circuit);
+    f.SetState(State::Racing);
+    hud::RaceUI& ui = *f.ui;
+    const Color green(0, 1, 0, 1);
+    ui.ShowRaceInfo("first", 1.0f, green);
+    ui.ShowRaceInfo("second", 5.0f, green);
+    ui.ShowRaceInfo("third", 5.0f, green);
+    engine::ui::Text* info = ui.racingUI.raceInfo.Get();
+    EXPECT_EQ(info->text, "first");
+    EXPECT_EQ(info->color.g, 1.0f);
+    EXPECT_EQ(info->color.r, 0.0f);
+    // Shown 1 s, then fading 0.5 s.
+    EXPECT_NEAR(SecondsUntilInfoChanges(f, 5.0f), 1.5f, 0.05f);
+    f.game.Step();
+    EXPECT_EQ(info->text, "third");
+    EXPECT_EQ(info->color.r, 1.0f);
+    EXPECT_NEAR(SecondsUntilInfoChanges(f, 5.0f), 2.5f, 0.05f);
+    f.game.Step();
+    EXPECT_EQ(info->text, "second");
+    EXPECT_NEAR(SecondsUntilInfoChanges(f, 5.0f), 2.5f, 0.05f);
+    EXPECT_TRUE(ui.raceInfos.empty());
+}
+
+TEST(RaceUiMessages, ZeroTimeStillFadesAndPauseFreezes) {
+    RaceUiFixture f(Type::Circuit);
+    f.SetState(State::Racing);
+    f.ui->ShowRaceInfo("flash", 0.0f, Color(1, 1, 1, 1));
+    EXPECT_NEAR(SecondsUntilInfoChanges(f, 3.0f), 0.5f, 0.05f);
+
+    f.ui->ShowRaceInfo("Final Lap!", 2.0f, Color(1, 1, 1, 1));
+    f.game.StepSeconds(1.0f);
+    f.ui->PauseResume();
+    ASSERT_EQ(f.race->_raceState, State::Paused);
+    f.game.Step(500);  // four seconds of frames at time scale 0
+    EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.raceInfo), "Final Lap!");
+    f.ui->PauseResume();
+    EXPECT_NEAR(SecondsUntilInfoChanges(f, 3.0f), 1.5f, 0.05f);
+}
+
+TEST(RaceUiGauges, BikeSpeedGearNeedleAndNitro) {
+    RaceUiFixture f(Type::Circuit);
+    auto* bike = f.player->gameObject()->AddComponent<vehicles::Motorbike_Controller>();
+    bike->SetEnabled(false);  // its figures are set by hand here
+    bike->_speedUnit = vehicles::SpeedUnit::KPH;
+    bike->currentSpeed = 87.0f;
+    bike->currentGear = 3;
+    bike->nitroCapacity = 0.4f;
+    f.game.Step();
+    const hud::VehicleUI& v = f.ui->vehicleUI;
+    EXPECT_EQ(v.currentSpeed->text, "87KPH");
+    EXPECT_EQ(v.currentGear->text, "3");
+    EXPECT_FLOAT_EQ(v.nitroBar->fillAmount, 0.4f);
+
+    struct Case {
+        float speed, angle;
+    };
+    for (const Case c : {Case{0.0f, -20.0f}, Case{300.0f, 220.0f}, Case{110.0f, 82.0f}}) {
+        bike->currentSpeed = c.speed;
+        f.game.Step();
+        EXPECT_NEAR(f.ui->vehicleUI.needleRotation, c.angle, 1e-3f) << c.speed;
+        // The needle turns the other way round the dial (clockwise as the speed rises).
+        const float z = v.needle->transform()->localEulerAngles().z;
+        EXPECT_NEAR(std::fmod(z - (-c.angle) + 720.0f, 360.0f), 0.0f, 1e-2f) << c.speed;
+    }
+}
+
+TEST(RaceUiTables, ResultsRowsShowTimeStatusAndMissingLap) {
+    RaceUiFixture f(Type::Circuit, 4);
+    auto& r = f.racers;
+    r[0]->finishedRace = true;
+    r[0]->totalRaceTime = "02:10:00";
+    r[0]->bestLapTime = "00:41:10";
+    r[1]->finishedRace = true;
+    r[1]->knockedOut = true;  // out after finishing: the status wins over the time
+    r[1]->totalRaceTime = "02:20:00";
+    f.SetState(State::Complete);
+    f.game.Step();
+    const auto& rows = f.ui->raceResults;
+    EXPECT_EQ(rows[0].position->text, "1");
+    EXPECT_EQ(rows[0].name->text, "You");
+    EXPECT_EQ(rows[0].totalTime->text, "02:10:00");
+    EXPECT_EQ(rows[0].bestLapTime->text, "00:41:10");
+    EXPECT_EQ(rows[0].vehicleName->text, "Bike 0");
+    EXPECT_EQ(rows[1].totalTime->text, "Knocked Out");
+    EXPECT_EQ(rows[2].totalTime->text, "Running...");
+    EXPECT_EQ(rows[2].bestLapTime->text, "--:--:--");
+    EXPECT_EQ(rows[4].name->text, "");  // more rows than racers
+}
+
+TEST(RaceUiTables, SixRacersFourRowsListTheBestFourWithThePlayerGreen) {
+    RaceUiFixture f(Type::Circuit, 6, 0);
+    auto& rows = f.ui->racingUI.inRaceStandings;
+    rows.resize(4);
+    f.ui->ClearUI();
+    f.ui->RefreshInRaceStandings();
+    f.SetState(State::Racing);
+    f.SetOrder({3, 0, 1, 2, 4, 5});
+    f.game.Step();
+    const Color green(0, 1, 0, 1), white(1, 1, 1, 1);
+    EXPECT_EQ(rows[0].name->text, "Rider 3");
+    EXPECT_EQ(rows[1].name->text, "You");
+    EXPECT_EQ(rows[3].name->text, "Rider 2");
+    EXPECT_EQ(rows[1].position->text, "2");
+    EXPECT_EQ(rows[1].name->color, green);
+    EXPECT_EQ(rows[1].position->color, green);
+    EXPECT_EQ(rows[0].name->color, white);
+    for (auto& row : rows)
+        EXPECT_TRUE(row.position->gameObject()->ParentObject()->activeInHierarchy());
+
+    f.SetOrder({1, 2, 3, 4, 0, 5});  // player fifth: off the table, nobody green
+    f.game.Step();
+    for (auto& row : rows) {
+        EXPECT_NE(row.name->text, "You");
+        EXPECT_EQ(row.name->color, white);
+    }
+}
+
+TEST(RaceUiTables, SingleRacerKeepsStandingsHidden) {
+    RaceUiFixture f(Type::TimeTrial, 1);
+    f.ui->RefreshInRaceStandings();
+    for (auto& row : f.ui->racingUI.inRaceStandings)
+        EXPECT_FALSE(row.position->gameObject()->ParentObject()->activeSelf());
+}
+
+TEST(RaceUiTables, SpeedTrapNamesCarryTheSumWithoutClosingBracket) {
+    RaceUiFixture f(Type::SpeedTrap, 2);
+    f.ranks->racerRanks[0].speedRecord = 312.0f;
+    f.ranks->racerRanks[1].speedRecord = 287.5f;
+    f.SetState(State::Racing);
+    f.game.Step();
+    EXPECT_EQ(f.ui->racingUI.inRaceStandings[0].name->text, "You [312 KMH");
+    EXPECT_EQ(f.ui->racingUI.inRaceStandings[1].name->text, "Rider 1 [287.5 KMH");
+}
+
+TEST(RaceUiTables, FailAndRewardTexts) {
+    RaceUiFixture f(Type::Circuit);
+    f.ui->SetRewardText("1,500", "", "");
+    f.ui->SetRewardText("", "Hornet", "");
+    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr");
+    EXPECT_EQ(f.ui->rewardTexts.rewardVehicle->text, "You Unlocked : Hornet");
+    EXPECT_EQ(f.ui->rewardTexts.rewardTrack->text, "");
+    f.ui->SetFailRace("TIMED OUT", "You ran out of time.");
+    EXPECT_EQ(f.ui->failTitle->text, "TIMED OUT");
+    EXPECT_EQ(f.ui->failReason->text, "You ran out of time.");
+}
+
+}  // namespace
