@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/sound_manager.h"
+#include "cameras/camera_manager.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "data/data_loader.h"
@@ -133,6 +134,7 @@ Routine RaceManager::Countdown(float delay) {
     // Time trials start on the line instead.
     if (_raceType == RaceType::TimeTrial) co_return;
     SwitchRaceState(RaceState::Racing);
+    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivatePlayerCamera();
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::BeforeCountdown)
         sound->StartMusic();
@@ -283,7 +285,11 @@ void RaceManager::SpawnRacers() {
     if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
     SetRacerPreferences();
 
-    if (showStartingGrid) return;
+    if (showStartingGrid) {
+        // A control on the grid screen starts the countdown later.
+        if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateStartingGridCamera();
+        return;
+    }
     StartCoroutine(Countdown(countdownDelay));
 }
 
