@@ -1,9 +1,12 @@
 #include "app/app.h"
 
+#include <fstream>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "app/quick_race.h"
 #include "content/content.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -11,6 +14,7 @@
 #include "engine/render/image_io.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
+#include "race/race_manager.h"
 
 namespace app {
 namespace {
@@ -24,10 +28,6 @@ int Fail(const std::string& line) {
 
 /// Options whose feature this build does not have yet.
 std::string NotYetBuilt(const CommandLine& cl) {
-    if (cl.race) return "--race: quick races are not available in this build yet";
-    if (!cl.results.empty()) return "--results: race results are not available in this build yet";
-    if (cl.listTracks) return "--list-tracks: no tracks are available in this build yet";
-    if (cl.listVehicles) return "--list-vehicles: no vehicles are available in this build yet";
     return "";
 }
 
@@ -49,7 +49,19 @@ int Run(const CommandLine& cl) {
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
     content::RegisterAll();
+    if (cl.listTracks || cl.listVehicles) {
+        std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);
+        std::fputs((cl.listVehicles ? VehicleList() : std::string()).c_str(), stdout);
+        return 0;
+    }
     std::string scene = cl.scene;
+    if (cl.race) {
+        if (!cl.scene.empty()) return Fail("--race and --scene cannot be used together");
+        if (std::string bad = CheckQuickRace(cl, &scene); !bad.empty()) return Fail(bad);
+    } else if (!cl.track.empty() || !cl.mode.empty() || cl.laps || cl.opponents ||
+               !cl.difficulty.empty() || !cl.vehicle.empty()) {
+        return Fail("--track, --mode, --laps, --opponents, --difficulty and --vehicle need --race");
+    }
     if (scene.empty()) {
         auto names = SceneManager::SceneNames();
         if (names.empty()) return Fail("no scenes are registered");
@@ -61,8 +73,10 @@ int Run(const CommandLine& cl) {
     std::string prefsError;
     if (!Prefs::Open(prefsPath, &prefsError)) return Fail(prefsError);
 
-    Random::InitState(cl.seed.value_or(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    const unsigned seed = cl.seed.value_or(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(seed);
+    if (cl.race) StoreQuickRace(cl);
 
     RuntimeOptions options;
     options.headless = cl.headless;
@@ -87,6 +101,7 @@ int Run(const CommandLine& cl) {
         while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
             engine.Frame(1.0f / 125.0f);
             ++frames;
+            if (!cl.results.empty() && RaceIsOver()) break;
         }
     } else {
         using Clock = std::chrono::steady_clock;
@@ -104,6 +119,22 @@ int Run(const CommandLine& cl) {
         }
     }
     int status = 0;
+    if (!cl.results.empty()) {
+        std::string mode = cl.mode.empty() ? "Circuit" : cl.mode;
+        if (auto* manager = race::RaceManager::instance.Get())
+            mode = race::RaceTypeName(manager->_raceType);
+        std::string text = ResultsJson(scene, mode, seed);
+        if (cl.results == "-") {
+            std::fputs(text.c_str(), stdout);
+        } else {
+            std::ofstream file(cl.results, std::ios::binary | std::ios::trunc);
+            if (!(file << text)) {
+                std::fprintf(stderr, "leanline: cannot write the results to %s\n",
+                             cl.results.c_str());
+                status = 1;
+            }
+        }
+    }
     if (!cl.screenshot.empty()) {
         Image frame;
         std::string error;

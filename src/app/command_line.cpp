@@ -20,7 +20,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::IsMember({"Circuit", "Sprint", "LapKnockout", "TimeTrial", "SpeedTrap",
                                "Checkpoints", "Elimination", "Drift"}));
     cli.add_option("--laps", cl.laps, "Laps of the quick race")->check(CLI::Range(1, 99));
-    cli.add_option("--opponents", cl.opponents, "Number of AI opponents")->check(CLI::Range(0, 15));
+    cli.add_option("--opponents", cl.opponents, "Number of AI opponents")->check(CLI::Range(0, 19));
     cli.add_option("--difficulty", cl.difficulty, "Easy|Medium|Hard")
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}));
     cli.add_option("--vehicle", cl.vehicle, "The player's vehicle");

@@ -27,6 +27,9 @@ struct SurfaceEffects {
     bool allowSkidmark = false;
     /// Reported by the wheel as `wheelOnPenaltySurface`.
     bool isPenaltySurface = false;
+    /// Rolling drag of loose ground, per second: a vehicle with all its wheels on it loses this
+    /// fraction of its speed each second (0 on tarmac; about 0.4 on grass or sand).
+    float drag = 0.0f;
 };
 
 /// A terrain paint layer, matched by its texture name ("" matches ground that is not the

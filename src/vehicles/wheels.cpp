@@ -103,6 +103,8 @@ void Wheels::Update() {
 
     grounded_ = wheel && wheel->GetGroundHit(wheelHit);
     if (!grounded_) wheelHit = WheelHit{};
+    // Drag belongs to the ground under the wheel now; unmatched ground has none.
+    if (grounded_) surfaceDrag = 0.0f;
 
     // Material first, terrain second: when both match, the terrain's rules stand.
     if (wheelHit.collider && wheelHit.collider->sharedMaterial)
@@ -148,6 +150,19 @@ void Wheels::ApplySurface(const SurfaceEffects& surface) {
     }
     useSkidmarks = surface.allowSkidmark;
     wheelOnPenaltySurface = surface.isPenaltySurface;
+    surfaceDrag = surface.drag;
+}
+
+void Wheels::FixedUpdate() {
+    if (!surfaceManager || surfaceDrag <= 0.0f) return;
+    WheelCollider* wheel = wheelCollider.Get();
+    Rigidbody* body = Body();
+    if (!wheel || !body || !wheel->isGrounded()) return;
+    // Each wheel drags the share of the body it carries, so the whole vehicle on the surface
+    // loses `surfaceDrag` of its speed per second.
+    Vector3 v = body->velocity();
+    v.y = 0.0f;
+    body->AddForce(-v * (surfaceDrag * wheel->sprungMass()));
 }
 
 void Wheels::Emit() {

@@ -54,6 +54,8 @@ class Wheels : public engine::Component {
     bool useSkidmarks = false;
     /// Names of the effect copies already made under this wheel.
     std::vector<std::string> wheelParticleChildren;
+    /// Rolling drag of the matched surface, per second (see `SurfaceEffects::drag`).
+    float surfaceDrag = 0.0f;
 
     /// Sets the wheel's suspension spring (N/m) and damper (N·s/m), keeping its rest point, its
     /// mass (kg) and a damping rate of 1.
@@ -66,6 +68,8 @@ class Wheels : public engine::Component {
 
     void Start() override;
     void Update() override;
+    /// Slows the vehicle on loose ground by its share of `surfaceDrag`.
+    void FixedUpdate() override;
 
   private:
     void ApplySurface(const SurfaceEffects& surface);

@@ -1,0 +1,140 @@
+#include "app/quick_race.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/track/centreline.h"
+#include "content/track/track_scene.h"
+#include "content/vehicle/vehicle_templates.h"
+#include "data/pref_keys.h"
+#include "engine/core/core.h"
+#include "engine/platform/prefs.h"
+#include "race/progress_tracker.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+
+namespace app {
+
+using namespace engine;
+
+namespace {
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names)
+        out += (out.empty() ? "\"" : ", \"") + n + "\"";
+    return out;
+}
+
+std::vector<std::string> VehicleNames() {
+    std::vector<std::string> out;
+    for (const auto& v : content::VehicleModels())
+        out.push_back(v.name);
+    return out;
+}
+
+}  // namespace
+
+std::string CheckQuickRace(const CommandLine& cl, std::string* scene) {
+    const auto& tracks = content::RegisteredTracks();
+    if (tracks.empty()) return "--race: no track could be loaded";
+    std::vector<std::string> names;
+    for (const auto& t : tracks)
+        names.push_back(t.name);
+    std::string track = cl.track.empty() ? names.front() : cl.track;
+    if (std::find(names.begin(), names.end(), track) == names.end())
+        return "--track: no track is called \"" + track + "\"; the tracks are " + Join(names);
+    std::vector<std::string> vehicles = VehicleNames();
+    if (!cl.vehicle.empty() &&
+        std::find(vehicles.begin(), vehicles.end(), cl.vehicle) == vehicles.end())
+        return "--vehicle: no vehicle is called \"" + cl.vehicle + "\"; the vehicles are " +
+               Join(vehicles);
+    if (cl.mode == "Drift" && !cl.vehicle.empty()) {
+        // Drift scoring reads a car's slide; a motorbike cannot score.
+        for (const auto& v : content::VehicleModels())
+            if (v.name == cl.vehicle && !v.car)
+                return "--vehicle: drift races need a car: \"Drifter GT\" or \"Slide RS\"";
+    }
+    *scene = track;
+    return "";
+}
+
+void StoreQuickRace(const CommandLine& cl) {
+    std::string vehicle = cl.vehicle;
+    if (vehicle.empty())
+        vehicle = cl.mode == "Drift" ? "Drifter GT" : content::MotorbikeNames().front();
+    Prefs::SetString(data::kPlayerVehicle, vehicle);
+    Prefs::SetString(data::kRaceType, cl.mode.empty() ? "Circuit" : cl.mode);
+    if (cl.laps)
+        Prefs::SetInt(data::kLaps, *cl.laps);
+    else
+        Prefs::DeleteKey(data::kLaps);
+    Prefs::SetInt(data::kOpponents, cl.opponents.value_or(5));
+    Prefs::SetString(data::kAiDifficulty, cl.difficulty.empty() ? "Medium" : cl.difficulty);
+}
+
+std::string TrackList() {
+    std::ostringstream out;
+    for (const auto& t : content::RegisteredTracks()) {
+        content::Centreline line(t);
+        out << t.name << "\t" << static_cast<int>(line.Length()) << " m\t" << t.description << "\n";
+    }
+    return out.str();
+}
+
+std::string VehicleList() {
+    std::ostringstream out;
+    for (const auto& v : content::VehicleModels())
+        out << v.name << "\t" << (v.car ? "car" : "motorbike") << "\t"
+            << static_cast<int>(v.topSpeed) << " km/h\t" << v.description << "\n";
+    return out.str();
+}
+
+bool RaceIsOver() {
+    race::RaceManager* manager = race::RaceManager::instance.Get();
+    if (!manager || !manager->raceStarted) return false;
+    auto racers = race::RaceManager::Racers();
+    if (racers.empty()) return false;
+    using Type = race::RaceManager::RaceType;
+    if (manager->_raceType == Type::TimeTrial) return false;  // laps without end
+    if (manager->_raceType == Type::Drift) return manager->raceCompleted;
+    for (race::Statistics* s : racers)
+        if (!s->finishedRace && !s->knockedOut) return false;
+    return true;
+}
+
+std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed) {
+    using nlohmann::json;
+    json out;
+    out["track"] = track;
+    out["mode"] = mode;
+    out["seed"] = seed;
+    auto racers = race::RaceManager::Racers();
+    std::sort(racers.begin(), racers.end(), [](race::Statistics* a, race::Statistics* b) {
+        return a->rank != b->rank ? a->rank < b->rank
+                                  : a->racerDetails.racerName < b->racerDetails.racerName;
+    });
+    json list = json::array();
+    for (race::Statistics* s : racers) {
+        json r;
+        r["position"] = s->rank;
+        r["name"] = s->racerDetails.racerName;
+        r["vehicle"] = s->racerDetails.vehicleName;
+        r["player"] = s->CompareTag("Player");
+        r["finished"] = s->finishedRace;
+        r["knockedOut"] = s->knockedOut;
+        r["totalTime"] = std::round(s->totalTimeCounter * 1000.0) / 1000.0;
+        if (s->bestLapCounter > 0)
+            r["bestLap"] = std::round(s->bestLapCounter * 1000.0) / 1000.0;
+        else
+            r["bestLap"] = nullptr;
+        r["laps"] = std::max(0, s->lap - 1);
+        list.push_back(r);
+    }
+    out["racers"] = list;
+    return out.dump(2) + "\n";
+}
+
+}  // namespace app

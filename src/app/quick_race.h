@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "app/command_line.h"
+
+namespace app {
+
+/// Checks the quick-race options against the shipped tracks and vehicles; "" when they are
+/// fine, else one line naming the valid values. Sets `scene` to the track's race scene.
+std::string CheckQuickRace(const CommandLine& cl, std::string* scene);
+/// Stores the race preferences the race scene loads (the store must be open).
+void StoreQuickRace(const CommandLine& cl);
+/// The lines printed by --list-tracks and --list-vehicles.
+std::string TrackList();
+std::string VehicleList();
+
+/// True once every racer of the loaded race has finished or been knocked out, or the player's
+/// race is over in a mode whose other racers never finish (time trial, drift).
+bool RaceIsOver();
+/// The results of the loaded race as JSON (see the command line's --results).
+std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed);
+
+}  // namespace app

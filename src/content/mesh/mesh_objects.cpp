@@ -1,0 +1,35 @@
+#include "content/mesh/mesh_objects.h"
+
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+
+namespace content {
+
+using namespace engine;
+
+std::shared_ptr<Mesh> ToMesh(const MeshData& data) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(data.positions);
+    mesh->SetNormals(data.normals);
+    mesh->SetUVs(data.uvs);
+    mesh->SetTriangles(data.indices);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<Material> ColourMaterial(const Color& colour, const std::string& shader) {
+    auto m = std::make_shared<Material>(shader);
+    m->SetColor(colour);
+    return m;
+}
+
+GameObject* MeshObject(const std::string& name, Transform* parent, const MeshData& data,
+                       std::shared_ptr<Material> material) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->AddComponent<MeshFilter>()->SetMesh(ToMesh(data));
+    go->AddComponent<MeshRenderer>()->SetMaterial(std::move(material));
+    return go;
+}
+
+}  // namespace content

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "content/mesh/mesh_data.h"
+#include "engine/core/core.h"
+
+namespace engine {
+class Material;
+class Mesh;
+}  // namespace engine
+
+namespace content {
+
+/// An engine mesh made from plain arrays.
+std::shared_ptr<engine::Mesh> ToMesh(const MeshData& data);
+/// A lit material of one colour ("Standard" unless another shader is named).
+std::shared_ptr<engine::Material> ColourMaterial(const engine::Color& colour,
+                                                 const std::string& shader = "Standard");
+/// A child object that draws `data` with `material`.
+engine::GameObject* MeshObject(const std::string& name, engine::Transform* parent,
+                               const MeshData& data, std::shared_ptr<engine::Material> material);
+
+}  // namespace content

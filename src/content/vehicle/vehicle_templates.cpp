@@ -1,0 +1,265 @@
+#include "content/vehicle/vehicle_templates.h"
+
+#include "content/mesh/mesh_objects.h"
+#include "control/opponent_control.h"
+#include "control/player_control.h"
+#include "engine/core/core.h"
+#include "engine/render/material.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
+#include "race/progress_tracker.h"
+#include "race/statistics.h"
+#include "vehicles/car_drive.h"
+#include "vehicles/motorbike_controller.h"
+#include "vehicles/motorbike_settings.h"
+
+namespace content {
+namespace {
+
+using namespace engine;
+
+const Color kTyre{0.06f, 0.06f, 0.06f, 1};
+const Color kMetal{0.55f, 0.56f, 0.6f, 1};
+const Color kSkin{0.85f, 0.68f, 0.55f, 1};
+
+MeshData At(MeshData m, const Vector3& p, const Vector3& euler = Vector3(0)) {
+    m.Transform(p, Quat::Euler(euler));
+    return m;
+}
+
+/// A mirrored pair of limbs (x and −x).
+MeshData Pair(const Vector3& a, const Vector3& b, float thickness) {
+    MeshData m = Shapes::Limb(a, b, thickness);
+    m.Append(Shapes::Limb(Vector3(-a.x, a.y, a.z), Vector3(-b.x, b.y, b.z), thickness));
+    return m;
+}
+
+/// The rider in riding pose, tucked over the tank, hands on the bars, feet on the pegs.
+void BuildRider(Transform* chassis, const VehicleModel& v) {
+    GameObject* rider = GameObject::Create("Rider", chassis);
+    MeshData suit;
+    suit.Append(Shapes::Limb(Vector3(0, 0.92f, -0.32f), Vector3(0, 1.26f, 0.02f), 0.32f));  // torso
+    suit.Append(
+        Pair(Vector3(0.17f, 1.22f, 0.0f), Vector3(0.24f, 1.1f, 0.24f), 0.1f));  // upper arms
+    suit.Append(Pair(Vector3(0.24f, 1.1f, 0.24f), Vector3(0.3f, 1.05f, 0.45f), 0.09f));  // forearms
+    suit.Append(Pair(Vector3(0.12f, 0.9f, -0.3f), Vector3(0.22f, 0.8f, 0.06f), 0.14f));  // thighs
+    suit.Append(Pair(Vector3(0.22f, 0.8f, 0.06f), Vector3(0.17f, 0.42f, -0.14f), 0.11f));  // shins
+    MeshObject("Suit", rider->transform(), suit, ColourMaterial(v.riderSuit));
+    MeshData boots = At(Shapes::Box(Vector3(0.1f, 0.1f, 0.24f)), Vector3(0.17f, 0.4f, -0.08f));
+    boots.Append(At(Shapes::Box(Vector3(0.1f, 0.1f, 0.24f)), Vector3(-0.17f, 0.4f, -0.08f)));
+    MeshData gloves = At(Shapes::Box(Vector3(0.09f, 0.08f, 0.1f)), Vector3(0.3f, 1.05f, 0.47f));
+    gloves.Append(At(Shapes::Box(Vector3(0.09f, 0.08f, 0.1f)), Vector3(-0.3f, 1.05f, 0.47f)));
+    boots.Append(gloves);
+    MeshObject("Boots", rider->transform(), boots, ColourMaterial(kTyre));
+    MeshObject("Helmet", rider->transform(), At(Shapes::Sphere(0.15f), Vector3(0, 1.4f, 0.14f)),
+               ColourMaterial(v.helmet));
+    MeshObject("Visor", rider->transform(),
+               At(Shapes::Box(Vector3(0.22f, 0.08f, 0.06f)), Vector3(0, 1.41f, 0.28f)),
+               ColourMaterial(Color(0.05f, 0.08f, 0.12f, 1)));
+}
+
+void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v) {
+    Transform* chassis = bike->chassis->transform();
+    auto paint = ColourMaterial(v.paint);
+    auto trim = ColourMaterial(v.trim);
+    // Frame and forks.
+    MeshData frame;
+    frame.Append(Shapes::Limb(Vector3(0, 0.32f, -0.71f), Vector3(0, 0.78f, -0.25f), 0.08f));
+    frame.Append(Shapes::Limb(Vector3(0, 0.78f, -0.25f), Vector3(0, 0.95f, 0.42f), 0.09f));
+    frame.Append(Pair(Vector3(0.08f, 0.98f, 0.44f), Vector3(0.08f, 0.32f, 0.71f), 0.05f));
+    frame.Append(
+        Pair(Vector3(0.09f, 0.32f, -0.71f), Vector3(0.09f, 0.5f, -0.1f), 0.05f));        // swingarm
+    frame.Append(At(Shapes::Box(Vector3(0.3f, 0.34f, 0.5f)), Vector3(0, 0.5f, 0.02f)));  // engine
+    MeshObject("Frame", chassis, frame, ColourMaterial(kMetal));
+    // Bodywork: fairing, tank, tail.
+    MeshData body;
+    body.Append(At(Shapes::Box(Vector3(0.38f, 0.36f, 0.34f)), Vector3(0, 0.93f, 0.55f),
+                   Vector3(-15, 0, 0)));
+    body.Append(At(Shapes::Box(Vector3(0.34f, 0.22f, 0.46f)), Vector3(0, 0.94f, 0.14f)));
+    body.Append(
+        At(Shapes::Box(Vector3(0.26f, 0.18f, 0.38f)), Vector3(0, 0.9f, -0.6f), Vector3(-8, 0, 0)));
+    body.Append(
+        At(Shapes::Box(Vector3(0.34f, 0.3f, 0.5f)), Vector3(0, 0.62f, 0.25f)));  // belly pan
+    MeshObject("Fairing", chassis, body, paint);
+    MeshObject("Seat", chassis,
+               At(Shapes::Box(Vector3(0.28f, 0.07f, 0.42f)), Vector3(0, 0.84f, -0.3f)), trim);
+    MeshObject(
+        "Windscreen", chassis,
+        At(Shapes::Box(Vector3(0.3f, 0.2f, 0.02f)), Vector3(0, 1.15f, 0.62f), Vector3(-35, 0, 0)),
+        ColourMaterial(Color(0.6f, 0.75f, 0.85f, 0.5f), "Transparent/Diffuse"));
+    MeshData exhaust = Shapes::Cylinder(0.06f, 0.55f, 10);
+    exhaust.Transform(Vector3(0.16f, 0.45f, -0.3f), Quat::Euler(-90 - 8, 0, 0));
+    MeshObject("Exhaust", chassis, exhaust, ColourMaterial(Color(0.3f, 0.3f, 0.32f, 1)));
+    // Wheels spin with their visual transforms.
+    for (Transform* w : {bike->frontWheelTransform.Get(), bike->rearWheelTransform.Get()}) {
+        if (!w) continue;
+        MeshObject("Tyre", w, Shapes::Wheel(0.32f, 0.14f, 18), ColourMaterial(kTyre));
+        MeshData rim = Shapes::Wheel(0.2f, 0.15f, 5);
+        rim.Append(Shapes::Wheel(0.06f, 0.2f, 8));
+        MeshObject("Rim", w, rim, trim);
+    }
+    if (GameObject* bars = bike->handlebars.Get()) {
+        MeshObject("Bar", bars->transform(),
+                   Shapes::Limb(Vector3(-0.32f, 0, 0), Vector3(0.32f, 0, 0), 0.04f),
+                   ColourMaterial(kTyre));
+    }
+    BuildRider(chassis, v);
+
+    // Brake light: lit while braking by the controller.
+    GameObject* brake = GameObject::Create("BrakeLights", chassis);
+    brake->transform()->SetLocalPosition(Vector3(0, 0.92f, -0.8f));
+    MeshObject("Lamp", brake->transform(), Shapes::Box(Vector3(0.16f, 0.06f, 0.03f)),
+               ColourMaterial(Color(1.0f, 0.1f, 0.05f, 1), "Unlit"));
+    bike->brakelightGroup = brake;
+    // A dim tail lamp that is always on, so the back reads at night too.
+    MeshObject("TailLamp", chassis,
+               At(Shapes::Box(Vector3(0.1f, 0.04f, 0.02f)), Vector3(0, 0.86f, -0.8f)),
+               ColourMaterial(Color(0.45f, 0.05f, 0.03f, 1), "Unlit"));
+
+    // Nitro flames out of the exhaust: particles the controller emits while nitro burns.
+    GameObject* nitro = GameObject::Create("NitroFlames", chassis);
+    nitro->transform()->SetLocalPosition(Vector3(0.16f, 0.5f, -0.6f));
+    nitro->transform()->SetLocalRotation(Quat::Euler(0, 180, 0));
+    GameObject* flame = GameObject::Create("Flame", nitro->transform());
+    auto* ps = flame->AddComponent<ParticleSystem>();
+    ps->startLifetime = 0.18f;
+    ps->startSpeed = 6.0f;
+    ps->startSize = 0.22f;
+    ps->endSizeMultiplier = 0.3f;
+    ps->startColor = Color(0.4f, 0.6f, 1.0f, 1.0f);
+    ps->endColor = Color(1.0f, 0.45f, 0.1f, 0.0f);
+    ps->shapeAngle = 8.0f;
+    ps->shapeRadius = 0.03f;
+    ps->emission.rateOverTime = 120.0f;
+    ps->simulationSpace = ParticleSystemSimulationSpace::Local;
+    auto flameMat = std::make_shared<Material>("Particles/Additive");
+    flameMat->SetMainTexture(ProceduralTextures::SoftDot());
+    ps->material = flameMat;
+    bike->nitroGroup = nitro;
+}
+
+GameObject* BuildBikeTemplate(const VehicleModel& v, bool player) {
+    vehicles::MotorbikeSettings s;
+    s.name = v.name;
+    s.mass = v.mass;
+    s.speedUnit = vehicles::SpeedUnit::KPH;
+    s.topSpeed = v.topSpeed;
+    s.engineTorque = v.engineTorque;
+    s.brakeTorque = v.brakeTorque;
+    s.maxSteerAngle = v.maxSteerAngle;
+    vehicles::Motorbike_Controller* bike = vehicles::BuildMotorbike(s);
+    BuildBikeLooks(bike, v);
+    GameObject* root = bike->gameObject();
+    auto* stats = root->AddComponent<race::Statistics>();
+    stats->racerDetails.racerName = v.name;
+    stats->racerDetails.vehicleName = v.name;
+    root->AddComponent<race::ProgressTracker>();
+    if (player) {
+        root->tag = "Player";
+        root->AddComponent<control::PlayerControl>();
+    } else {
+        root->AddComponent<control::OpponentControl>()->sensorHeight = 0.6f;
+    }
+    return root;
+}
+
+GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
+    vehicles::CarSettings s;
+    s.name = v.name;
+    s.mass = v.mass;
+    s.topSpeedKph = v.topSpeed;
+    s.maxSteerAngle = v.maxSteerAngle;
+    GameObject* root = vehicles::BuildCar(s, v.carPhysics);
+    MeshData body = At(Shapes::Box(Vector3(1.75f, 0.55f, 4.1f)), Vector3(0, 0.62f, 0));
+    MeshObject("Body", root->transform(), body, ColourMaterial(v.paint));
+    MeshObject("Cabin", root->transform(),
+               At(Shapes::Box(Vector3(1.5f, 0.45f, 2.0f)), Vector3(0, 1.12f, -0.2f)),
+               ColourMaterial(Color(0.12f, 0.16f, 0.2f, 1)));
+    for (float x : {-0.8f, 0.8f})
+        for (float z : {-1.3f, 1.3f})
+            MeshObject("Wheel", root->transform(),
+                       At(Shapes::Wheel(0.34f, 0.24f, 16), Vector3(x, 0.34f, z)),
+                       ColourMaterial(kTyre));
+    auto* stats = root->AddComponent<race::Statistics>();
+    stats->racerDetails.racerName = v.name;
+    stats->racerDetails.vehicleName = v.name;
+    root->AddComponent<race::ProgressTracker>();
+    if (player) {
+        root->tag = "Player";
+        root->AddComponent<control::PlayerControl>();
+    } else {
+        root->AddComponent<control::OpponentControl>()->sensorHeight = 0.7f;
+    }
+    return root;
+}
+
+}  // namespace
+
+const std::vector<VehicleModel>& VehicleModels() {
+    static const std::vector<VehicleModel> models = [] {
+        std::vector<VehicleModel> m;
+        VehicleModel a;
+        a.name = "Sparrow 300";
+        a.description = "Light and eager; turns in anywhere, runs out of breath on the straights.";
+        a.topSpeed = 178, a.engineTorque = 850, a.mass = 205, a.maxSteerAngle = 34;
+        a.paint = {0.95f, 0.75f, 0.1f, 1}, a.trim = {0.1f, 0.1f, 0.1f, 1};
+        a.riderSuit = {0.1f, 0.1f, 0.12f, 1}, a.helmet = {0.95f, 0.75f, 0.1f, 1};
+        m.push_back(a);
+        VehicleModel b;
+        b.name = "Vortex 600";
+        b.description = "The all-rounder: quick, stable and easy on its brakes.";
+        b.topSpeed = 192, b.engineTorque = 1000, b.mass = 225, b.maxSteerAngle = 31;
+        b.paint = {0.1f, 0.35f, 0.85f, 1}, b.trim = {0.9f, 0.9f, 0.92f, 1};
+        b.riderSuit = {0.9f, 0.9f, 0.92f, 1}, b.helmet = {0.1f, 0.35f, 0.85f, 1};
+        m.push_back(b);
+        VehicleModel c;
+        c.name = "Kestrel 750";
+        c.description = "A track weapon with a sharp front end and fierce brakes.";
+        c.topSpeed = 204, c.engineTorque = 1100, c.mass = 228, c.maxSteerAngle = 30,
+        c.brakeTorque = 1200;
+        c.paint = {0.1f, 0.6f, 0.3f, 1}, c.trim = {0.08f, 0.08f, 0.08f, 1};
+        c.riderSuit = {0.1f, 0.45f, 0.22f, 1}, c.helmet = {0.95f, 0.95f, 0.95f, 1};
+        m.push_back(c);
+        VehicleModel d;
+        d.name = "Titan 1000";
+        d.description = "Heavy and brutally fast; it wants long straights and early braking.";
+        d.topSpeed = 216, d.engineTorque = 1250, d.mass = 248, d.maxSteerAngle = 28;
+        d.paint = {0.8f, 0.08f, 0.08f, 1}, d.trim = {0.15f, 0.15f, 0.15f, 1};
+        d.riderSuit = {0.12f, 0.12f, 0.12f, 1}, d.helmet = {0.8f, 0.08f, 0.08f, 1};
+        m.push_back(d);
+        VehicleModel e;
+        e.name = "Drifter GT";
+        e.description = "Rear-driven coupe on the classic car controller, for drift races.";
+        e.car = true, e.carPhysics = false, e.topSpeed = 190, e.mass = 1250, e.maxSteerAngle = 38;
+        e.paint = {0.9f, 0.45f, 0.1f, 1};
+        m.push_back(e);
+        VehicleModel f;
+        f.name = "Slide RS";
+        f.description = "Tuned coupe on the car physics controller, for drift races.";
+        f.car = true, f.carPhysics = true, f.topSpeed = 200, f.mass = 1180, f.maxSteerAngle = 40;
+        f.paint = {0.55f, 0.15f, 0.7f, 1};
+        m.push_back(f);
+        return m;
+    }();
+    return models;
+}
+
+std::vector<std::string> MotorbikeNames() {
+    std::vector<std::string> out;
+    for (const auto& v : VehicleModels())
+        if (!v.car) out.push_back(v.name);
+    return out;
+}
+
+void RegisterVehicleTemplates() {
+    for (const auto& v : VehicleModels()) {
+        for (bool player : {true, false}) {
+            std::string path = (player ? "PlayerVehicles/" : "Opponents/") + v.name;
+            Resources::RegisterTemplate(path, [v, player] {
+                return v.car ? BuildCarTemplate(v, player) : BuildBikeTemplate(v, player);
+            });
+        }
+    }
+}
+
+}  // namespace content
