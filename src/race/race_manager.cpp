@@ -22,6 +22,7 @@
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
+#include "vehicles/motorbike_controller.h"
 
 namespace race {
 
@@ -166,6 +167,8 @@ void RaceManager::StartRace() {
     for (Statistics* racer : Racers()) {
         GameObject* go = racer->gameObject();
         if (auto* car = go->GetComponent<vehicles::Car_Controller>()) car->controllable = true;
+        if (auto* bike = go->GetComponent<vehicles::Motorbike_Controller>())
+            bike->controllable = true;
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
     }

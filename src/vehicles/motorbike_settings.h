@@ -21,13 +21,15 @@ struct MotorbikeSettings {
     engine::Vector3 centerOfMass{0.0f, 0.32f, -0.05f};
     /// Size and centre of the body's collision box, metres.
     engine::Vector3 bodySize{0.36f, 0.5f, 1.5f};
-    engine::Vector3 bodyCenter{0.0f, 0.85f, 0.0f};
+    engine::Vector3 bodyCenter{0.0f, 0.68f, 0.0f};
     /// Distance between the wheel axles, metres.
     float wheelBase = 1.42f;
     float wheelRadius = 0.32f;
-    /// Suspension travel, metres, and the mount height above the root.
-    float suspensionDistance = 0.2f;
-    float wheelMountHeight = 0.46f;
+    /// Suspension travel, metres, and the mount height above the root. The travel carries the
+    /// downforce at top speed without bottoming out; the mount sits above the body box's
+    /// underside so a bottomed-out bike still has its wheels on the road.
+    float suspensionDistance = 0.3f;
+    float wheelMountHeight = 0.45f;
     /// Tyre grip: the forward curve drives and brakes, the sideways one corners.
     engine::WheelFrictionCurve forwardFriction{0.4f, 1.2f, 0.8f, 0.8f, 1.0f};
     engine::WheelFrictionCurve sidewaysFriction{0.2f, 1.25f, 0.5f, 0.9f, 1.0f};

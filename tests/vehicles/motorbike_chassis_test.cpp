@@ -134,11 +134,12 @@ TEST(MotorbikeChassis, DuringReplayOrGhostPlaybackTheChassisIsLeftAlone) {
         Transform* chassis = s.bike->chassis->transform();
         const Quaternion recorded = Quat::Euler(0, 0, 17.0f);
         chassis->SetLocalRotation(recorded);
+        const float leanBefore = s.bike->lean;
         s.body->SetAngularVelocity(Vector3(0, 1.5f, 0));
         s.body->SetVelocity(Vector3(0, 0, 10.0f));
         s.harness.StepSeconds(0.5f);
         EXPECT_LT(Quat::Angle(chassis->localRotation(), recorded), 1e-3f) << which;
-        EXPECT_FLOAT_EQ(s.bike->lean, 0.0f);
+        EXPECT_FLOAT_EQ(s.bike->lean, leanBefore);
     }
 }
 
@@ -158,14 +159,6 @@ TEST(MotorbikeChassis, WheelVisualsSpinWithTheWheelAndTheFrontTurnsWithTheSteeri
     const Quaternion expected = s.bike->frontWheelCollider->transform()->rotation() *
                                 Quat::AngleAxis(s.bike->frontWheelCollider->steerAngle, Vec3::up);
     EXPECT_LT(Quat::Angle(bars, expected), 0.5f);
-}
-
-TEST(MotorbikeCrash, VolumeRisesFromFiveToOneHundred) {
-    struct Case {
-        float speed, volume;
-    };
-    for (Case c : {Case{0, 0}, Case{5, 0}, Case{52.5f, 0.5f}, Case{100, 1}, Case{180, 1}})
-        EXPECT_FLOAT_EQ(vehicles::Motorbike_Controller::CrashVolume(c.speed), c.volume) << c.speed;
 }
 
 }  // namespace

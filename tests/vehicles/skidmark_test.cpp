@@ -16,9 +16,8 @@ using vehicles::Skidmark;
 class SkidmarkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        harness.BuildScene("Marks", [&] {
-            marks = GameObject::Create("Skidmarks")->AddComponent<Skidmark>();
-        });
+        harness.BuildScene(
+            "Marks", [&] { marks = GameObject::Create("Skidmarks")->AddComponent<Skidmark>(); });
         harness.Step();
     }
     /// Quad corners of slot i.
@@ -48,7 +47,8 @@ TEST_F(SkidmarkTest, AStripStartsWithoutAQuadAndEachFurtherMetreAddsOne) {
     EXPECT_NEAR(Vertex(1, 0).z, 0.0f, 1e-5f);
     EXPECT_NEAR(Vertex(1, 2).z, 1.5f, 1e-5f);
     EXPECT_NEAR(Vertex(1, 3).y, Skidmark::GROUND_OFFSET, 1e-6f);
-    const std::vector<uint32_t> quad(marks->triangles().begin() + 6, marks->triangles().begin() + 12);
+    const std::vector<uint32_t> quad(marks->triangles().begin() + 6,
+                                     marks->triangles().begin() + 12);
     EXPECT_EQ(quad, (std::vector<uint32_t>{4, 6, 5, 6, 7, 5}));
     // Intensity 0.5 gives alpha 127.
     EXPECT_EQ(marks->skidmarks()[1].Intensity, 127);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <functional>
 
 #include "engine/core/core.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "harness/game_harness.h"
@@ -15,15 +18,27 @@ namespace vehicles_test {
 
 using namespace engine;
 
-/// A flat road on the "Track" layer: a static box whose top is y = 0, `size` metres square.
+/// A flat road on the "Track" layer: a static triangle mesh at y = 0, `size` metres square,
+/// in cells of `cell` metres.
 inline GameObject* MakeFlatRoad(float size = 4000.0f,
-                                std::shared_ptr<PhysicMaterial> material = nullptr) {
+                                std::shared_ptr<PhysicMaterial> material = nullptr,
+                                float cell = 50.0f) {
     GameObject* road = GameObject::Create("Road");
     road->layer = Layers::NameToLayer("Track");
-    auto* box = road->AddComponent<BoxCollider>();
-    box->size = Vector3(size, 1.0f, size);
-    box->center = Vector3(0.0f, -0.5f, 0.0f);
-    box->sharedMaterial = std::move(material);
+    auto* mesh = road->AddComponent<MeshCollider>();
+    const int n = std::max(1, static_cast<int>(size / cell));
+    std::vector<Vector3> vertices;
+    std::vector<uint32_t> triangles;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            vertices.emplace_back(-size / 2 + x * cell, 0.0f, -size / 2 + z * cell);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            uint32_t a = z * (n + 1) + x, b = a + 1, c = a + (n + 1), d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    mesh->SetMesh(std::move(vertices), std::move(triangles));
+    mesh->sharedMaterial = std::move(material);
     return road;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/backend_bullet_world.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <exception>
@@ -951,6 +952,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const BodyProxy* ignore = nullptr;
     bool all = false;
     std::vector<RayHitRecord> hits;
+
+    // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
+    // hits on large boxes such as a flat road slab; the GJK cast is exact enough for wheels.
+    RayCallback() { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return QueryCandidate(static_cast<btCollisionObject*>(proxy->m_clientObject), ignore);
