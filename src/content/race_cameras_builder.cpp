@@ -84,9 +84,9 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
     minimap->farClipPlane = 400.0f;
     minimap->clearFlags = CameraClearFlags::SolidColor;
     minimap->backgroundColor = Color(0.1f, 0.16f, 0.1f, 1.0f);
-    // Only the ground and the water: racers are drawn as markers on top.
-    minimap->cullingMask =
-        (1 << Layers::NameToLayer("Track")) | (1 << Layers::NameToLayer("Water"));
+    // Everything but the trigger markers; at this scale a racer is a pixel, so each one also
+    // gets a marker on top.
+    minimap->cullingMask = ~(1 << Layers::NameToLayer("Ignore Raycast"));
     minimap->targetTexture =
         std::make_shared<RenderTexture>(kMinimapTextureSize, kMinimapTextureSize, 24);
     auto* follow = minimap->gameObject()->AddComponent<cameras::MinimapFollowTarget>();
@@ -118,8 +118,8 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
 
 void AddBikeViewPoints(Transform* chassis) {
     if (!chassis) return;
-    // Low over the tank, behind the screen: the classic onboard shot.
-    ViewPoint(chassis, "TankView", Vector3(0.0f, 1.12f, 0.36f), 4.0f, cameras::CameraMode::Fixed);
+    // Low over the tank, in front of the helmet, looking through the screen: the onboard shot.
+    ViewPoint(chassis, "TankView", Vector3(0.0f, 1.24f, 0.4f), 0.0f, cameras::CameraMode::Fixed);
     // Just in front of the visor, looking a little down the road.
     ViewPoint(chassis, "HelmetView", Vector3(0.0f, 1.44f, 0.31f), 8.0f,
               cameras::CameraMode::FirstPerson);
