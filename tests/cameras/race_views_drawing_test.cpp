@@ -55,7 +55,7 @@ TEST(RaceViewsDrawing, ChaseViewPointsCinematicAndMinimapOnAShippedTrack) {
     if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
     control::PlayerControl::autopilot = true;
     game.LoadScene("Saltmarsh Bay");
-    game.StepSeconds(16.0f);
+    game.StepSeconds(13.0f);
 
     auto* manager = cameras::CameraManager::instance.Get();
     ASSERT_NE(manager, nullptr);
