@@ -1,5 +1,6 @@
 #include "control/player_control.h"
 
+#include "cameras/player_camera.h"
 #include "control/input_manager.h"
 #include "control/opponent_control.h"
 #include "control/ui_button.h"
@@ -44,6 +45,7 @@ void PlayerControl::Start() {
         SetEnabled(false);
         return;
     }
+    playerCam = FindObjectOfType<cameras::PlayerCamera>();
     autoAcceleration = Prefs::GetString(data::kAutoAcceleration) == "True";
 }
 
@@ -78,7 +80,29 @@ void PlayerControl::FixedUpdate() {
 }
 
 void PlayerControl::OnDisable() {
-    // The player camera's look flags are cleared here once the camera exists.
+    // Once the player's input ends nothing would release a held look, so the view would stay
+    // turned away for the rest of the race.
+    if (auto* cam = playerCam.Get()) {
+        cam->lookLeft = false;
+        cam->lookRight = false;
+        cam->lookBack = false;
+    }
+}
+
+void PlayerControl::CameraControl(bool switchPressed, bool left, bool right, bool back,
+                                  float orbitX, float orbitY) {
+    cameras::PlayerCamera* cam = playerCam.Get();
+    if (!cam) return;
+    if (switchPressed) {
+        cam->index += 1;
+        cam->CycleCameraPositions();
+    }
+    cam->lookLeft = left;
+    cam->lookRight = right;
+    // Rolling backwards the rider wants to see where the bike goes.
+    cam->lookBack = (left && right) || back || cam->velocityDir.z <= -2.0f;
+    cam->orbitX = orbitX;
+    cam->orbitY = orbitY;
 }
 
 bool PlayerControl::DetectControllerInput() {
@@ -134,6 +158,9 @@ void PlayerControl::KeyboardControl() {
     const float handbrake = Mathf::Clamp(Input::GetAxis(keys.handbrakeAxis), 0.0f, 1.0f);
     const float steer = Mathf::Clamp(Input::GetAxis(keys.horizontalAxis), -1.0f, 1.0f);
     SendInputs(accel, brake, steer, handbrake, Input::GetKey(keys.nitroKey));
+    CameraControl(Input::GetKeyDown(keys.switchCamera), Input::GetKey(keys.cameraLookLEFT),
+                  Input::GetKey(keys.cameraLookRIGHT), Input::GetKey(keys.cameraLookBACK),
+                  Input::GetAxis(keys.orbitXaxis), Input::GetAxis(keys.orbitYaxis));
     if (Input::GetKeyDown(keys.pauseKey)) PauseRace();
     if (Input::GetKeyDown(keys.respawnKey)) Respawn();
 }
@@ -146,6 +173,9 @@ void PlayerControl::ControllerControl() {
     const float handbrake = Input::GetButton(pad.handbrakeButton) ? 1.0f : 0.0f;
     const float steer = Mathf::Clamp(Input::GetAxis(pad.horizontalAxis), -1.0f, 1.0f);
     SendInputs(accel, brake, steer, handbrake, Input::GetButton(pad.nitroButton));
+    CameraControl(Input::GetButtonDown(pad.switchCamera), Input::GetButton(pad.cameraLookLEFT),
+                  Input::GetButton(pad.cameraLookRIGHT), Input::GetButton(pad.cameraLookBACK),
+                  Input::GetAxis(pad.orbitXaxis), Input::GetAxis(pad.orbitYaxis));
     if (Input::GetButtonDown(pad.pauseButton)) PauseRace();
     // A held button keeps asking; the race ignores requests it cannot serve.
     if (Input::GetButton(pad.respawnButton)) Respawn();

@@ -7,6 +7,10 @@ class Car_Controller;
 class Motorbike_Controller;
 }  // namespace vehicles
 
+namespace cameras {
+class PlayerCamera;
+}  // namespace cameras
+
 namespace control {
 
 /// Which controls drive the player's vehicle. `Mobile` and `Automatic` both use touch and tilt.
@@ -29,6 +33,8 @@ class PlayerControl : public engine::Component {
     /// Switch `inputController` by what the player touches.
     bool autoDetect = true;
     MobileSteerType mobileSteerType = MobileSteerType::TiltToSteer;
+    /// The player camera whose views and look directions the controls drive; may be absent.
+    engine::Ref<cameras::PlayerCamera> playerCam;
     /// Full throttle unless braking.
     bool autoAcceleration = false;
 
@@ -55,6 +61,9 @@ class PlayerControl : public engine::Component {
     void ControllerControl();
     void MobileControl();
     void PauseRace();
+    /// Look, orbit and view switch of the player camera from the held controls.
+    void CameraControl(bool switchPressed, bool left, bool right, bool back, float orbitX,
+                       float orbitY);
     /// Hands the vehicle to the AI when the autopilot is on; true if it did.
     bool HandToAutopilot();
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/sound_manager.h"
+#include "cameras/camera_manager.h"
 #include "control/drift_point_controller.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
@@ -140,6 +141,7 @@ Routine RaceManager::Countdown(float delay) {
     // Time trials start on the line instead.
     if (_raceType == RaceType::TimeTrial) co_return;
     SwitchRaceState(RaceState::Racing);
+    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivatePlayerCamera();
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::BeforeCountdown)
         sound->StartMusic();
@@ -310,7 +312,11 @@ void RaceManager::SpawnRacers() {
     if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->RefreshInRaceStandings();
     SetRacerPreferences();
 
-    if (showStartingGrid) return;
+    if (showStartingGrid) {
+        // A control on the grid screen starts the countdown later.
+        if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateStartingGridCamera();
+        return;
+    }
     StartCoroutine(Countdown(countdownDelay));
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/mesh/mesh_objects.h"
-#include "content/track/race_camera.h"
+#include "content/race_cameras_builder.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
@@ -518,14 +518,11 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     GameObject::Create("RankManager")->AddComponent<race::RankManager>();
     GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
     GameObject::Create("InputManager")->AddComponent<control::InputManager>();
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    auto* camera = cam->AddComponent<Camera>();
-    camera->farClipPlane = 2500.0f;
-    camera->fieldOfView = 62.0f;
-    cam->AddComponent<RaceCamera>();
-    cam->transform()->SetPositionAndRotation(layout.gridSlots.front().position + Vector3(0, 6, 0),
-                                             layout.gridSlots.front().rotation);
+    RaceCameraSetup cameraSetup;
+    for (const auto& slot : layout.gridSlots)
+        cameraSetup.gridSlots.push_back(CameraPose{slot.position, slot.rotation});
+    cameraSetup.cameraSpots = spots->transform();
+    BuildRaceCameras(cameraSetup);
 
     GameObject* manager = GameObject::Create("RaceManager");
     manager->AddComponent<data::DataLoader>();

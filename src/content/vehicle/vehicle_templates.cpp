@@ -1,6 +1,7 @@
 #include "content/vehicle/vehicle_templates.h"
 
 #include "content/mesh/mesh_objects.h"
+#include "content/race_cameras_builder.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -104,6 +105,7 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
                    ColourMaterial(kTyre));
     }
     BuildRider(chassis, v);
+    AddBikeViewPoints(chassis);
 
     // Brake light: lit while braking by the controller.
     GameObject* brake = GameObject::Create("BrakeLights", chassis);
@@ -180,6 +182,7 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
             MeshObject("Wheel", root->transform(),
                        At(Shapes::Wheel(0.34f, 0.24f, 16), Vector3(x, 0.34f, z)),
                        ColourMaterial(kTyre));
+    AddCarViewPoints(root->transform());
     auto* stats = root->AddComponent<race::Statistics>();
     stats->racerDetails.racerName = v.name;
     stats->racerDetails.vehicleName = v.name;

@@ -759,7 +759,13 @@ void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
                  list.indices.data(), GL_STREAM_DRAW);
     for (const auto& b : list.batches) {
         if (b.indexCount == 0 || b.firstIndex + b.indexCount > list.indices.size()) continue;
-        BindTexture(0, OverlayTexture(b.image));
+        // A texture the renderer owns (a camera's render texture) is bound as it is.
+        if (b.texture) {
+            auto it = textures_.find(b.texture->gpuId());
+            BindTexture(0, it == textures_.end() ? white_ : it->second.texture);
+        } else {
+            BindTexture(0, OverlayTexture(b.image));
+        }
         glUniform1i(overlayProgram_.U("u_alphaOnly"), b.alphaOnly ? 1 : 0);
         glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));

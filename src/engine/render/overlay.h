@@ -8,6 +8,7 @@
 namespace engine {
 
 struct Image;
+class Texture;
 
 /// One corner of a screen-space overlay triangle. Positions are pixels from the top-left
 /// corner of the screen.
@@ -17,9 +18,11 @@ struct OverlayVertex {
     Color color;
 };
 
-/// A run of triangles drawn with one image (null: plain colour).
+/// A run of triangles drawn with one image (null: plain colour), or with a GPU texture such as
+/// a camera's render texture (`texture` wins over `image`).
 struct OverlayBatch {
     const Image* image = nullptr;
+    const Texture* texture = nullptr;
     /// Treat the image's alpha as coverage of the vertex colour (font atlases).
     bool alphaOnly = false;
     uint32_t firstIndex = 0;
@@ -40,12 +43,14 @@ struct OverlayDrawList {
         batches.clear();
     }
     /// Adds a quad with corners in order top-left, top-right, bottom-right, bottom-left.
+    /// `texture`, when given, is drawn instead of `image` (a render texture shows what its
+    /// camera drew this frame, with uv (0, 0) at the top-left of that view).
     void AddQuad(const Vector2 corners[4], const Vector2 uvs[4], const Color& color,
-                 const Image* image, bool alphaOnly = false) {
-        if (batches.empty() || batches.back().image != image ||
+                 const Image* image, bool alphaOnly = false, const Texture* texture = nullptr) {
+        if (batches.empty() || batches.back().image != image || batches.back().texture != texture ||
             batches.back().alphaOnly != alphaOnly) {
             batches.push_back(
-                OverlayBatch{image, alphaOnly, static_cast<uint32_t>(indices.size()), 0});
+                OverlayBatch{image, texture, alphaOnly, static_cast<uint32_t>(indices.size()), 0});
         }
         auto base = static_cast<uint32_t>(vertices.size());
         for (int i = 0; i < 4; ++i)

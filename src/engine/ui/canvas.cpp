@@ -142,6 +142,15 @@ void QuadWriter::Rect(Vector2 mn, Vector2 mx, Vector2 uvMin, Vector2 uvMax, cons
     list_.AddQuad(corners, uvs, color, image, alphaOnly);
 }
 
+void QuadWriter::TextureRect(Vector2 mn, Vector2 mx, Vector2 uvMin, Vector2 uvMax,
+                             const Color& color, const engine::Texture* texture) {
+    if (mx.x <= mn.x || mx.y <= mn.y) return;
+    Vector2 corners[4] = {ToScreen(Vector2(mn.x, mx.y)), ToScreen(mx),
+                          ToScreen(Vector2(mx.x, mn.y)), ToScreen(mn)};
+    Vector2 uvs[4] = {uvMin, Vector2(uvMax.x, uvMin.y), uvMax, Vector2(uvMin.x, uvMax.y)};
+    list_.AddQuad(corners, uvs, color, nullptr, false, texture);
+}
+
 void QuadWriter::Triangle(const Vector2 p[3], const Vector2 uv[3], const Color& color,
                           const engine::Image* image) {
     Vector2 corners[4] = {ToScreen(p[0]), ToScreen(p[1]), ToScreen(p[2]), ToScreen(p[2])};

@@ -5,6 +5,10 @@
 #include "engine/render/overlay.h"
 #include "engine/ui/rect_transform.h"
 
+namespace engine {
+class Texture;
+}
+
 namespace engine::ui {
 
 /// Writes an element's quads into the overlay list, mapping its own space to screen pixels.
@@ -17,6 +21,9 @@ class QuadWriter {
     /// An axis-aligned local rect with image coordinates (v down, uvMin at its top-left).
     void Rect(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, const Color& color,
               const engine::Image* image, bool alphaOnly = false);
+    /// The same with a GPU texture (a camera's render texture) instead of an image.
+    void TextureRect(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, const Color& color,
+                     const engine::Texture* texture);
     /// A triangle in local space (drawn as a quad with a repeated corner).
     void Triangle(const Vector2 p[3], const Vector2 uv[3], const Color& color,
                   const engine::Image* image);

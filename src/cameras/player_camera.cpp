@@ -1,0 +1,165 @@
+#include "cameras/player_camera.h"
+
+#include "cameras/camera_manager.h"
+#include "cameras/child_camera_position.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+
+namespace cameras {
+
+using namespace engine;
+
+namespace {
+/// Rate at which an idle first-person view returns to straight ahead, per second.
+constexpr float kSnapRate = 2.5f;
+/// Seconds of idle orbit input before it does.
+constexpr float kSnapDelay = 1.0f;
+
+/// A blend factor for rate `r` over this frame, at most 1.
+float Blend(float rate) {
+    return Mathf::Clamp01(rate * Time::deltaTime);
+}
+}  // namespace
+
+void PlayerCamera::Start() {
+    index = -1;
+    // Drawn before the other cameras, so overlays such as the minimap come on top.
+    if (auto* camera = GetComponent<Camera>()) camera->depth = -1.0f;
+}
+
+void PlayerCamera::Update() {
+    FindTarget();
+}
+
+void PlayerCamera::FindTarget() {
+    if (target) return;
+    GameObject* player = GameObject::FindWithTag("Player");
+    if (!player) return;
+    target = player->transform();
+    rigid = player->GetComponent<Rigidbody>();
+    fixedCamPosition.clear();
+    player->VisitHierarchy(false, [this](const GameObject* go) {
+        if (go->GetComponent<ChildCameraPosition>()) fixedCamPosition.emplace_back(go->transform());
+        return true;
+    });
+}
+
+void PlayerCamera::LateUpdate() {
+    FindTarget();
+    if (!target) return;
+    switch (cameraMode) {
+        case CameraMode::Chase:
+            ChaseCamera();
+            break;
+        case CameraMode::Fixed:
+            FixedCamera();
+            break;
+        case CameraMode::FirstPerson:
+            FirstPersonCamera();
+            break;
+    }
+}
+
+void PlayerCamera::ChaseCamera() {
+    Transform* t = target.Get();
+    Transform* self = transform();
+    const float targetYaw = t->eulerAngles().y;
+
+    wantedHeight = t->position().y + height;
+    currentHeight = self->position().y;
+    currentRotationAngle = self->eulerAngles().y;
+    // A look request set last frame keeps its angle; otherwise swing back behind the vehicle.
+    if (!lookLeft && !lookRight && !lookBack) wantedRotationAngle = targetYaw;
+    currentRotationAngle =
+        Mathf::LerpAngle(currentRotationAngle, wantedRotationAngle, Blend(rotationDamping));
+    currentHeight = Mathf::Lerp(currentHeight, wantedHeight, Blend(heightDamping));
+
+    const Rigidbody* body = rigid.Get();
+    const Vector3 velocity = body ? body->velocity() : Vec3::zero;
+    float wantedDistance = distance;
+    if (distanceBasedOnVelocity) wantedDistance += Vec3::Magnitude(velocity) * distanceMultiplier;
+    currentDistance = Mathf::Lerp(currentDistance, wantedDistance, Blend(distanceZoomSpeed));
+
+    currentRotation = Quat::Euler(0.0f, currentRotationAngle, 0.0f);
+    velocityDir = t->InverseTransformDirection(velocity);
+
+    // Later requests win: back over right, right over left.
+    if (lookLeft) wantedRotationAngle = targetYaw - 90.0f;
+    if (lookRight) wantedRotationAngle = targetYaw + 90.0f;
+    if (lookBack) wantedRotationAngle = targetYaw + 180.0f;
+
+    const Vector3 targetPosition = t->position();
+    wantedPosition = Vector3(targetPosition.x, currentHeight, targetPosition.z);
+    self->SetPosition(wantedPosition - currentRotation * Vec3::forward * currentDistance);
+    self->LookAt(targetPosition + Vector3(0.0f, lookAtHeight, 0.0f));
+}
+
+Transform* PlayerCamera::ViewPoint() const {
+    if (index < 0 || index >= static_cast<int>(fixedCamPosition.size())) return nullptr;
+    return fixedCamPosition[static_cast<size_t>(index)].Get();
+}
+
+void PlayerCamera::FixedCamera() {
+    if (Transform* point = ViewPoint())
+        transform()->SetPositionAndRotation(point->position(), point->rotation());
+}
+
+void PlayerCamera::FirstPersonCamera() {
+    const float dt = Time::deltaTime;
+    if (allowOrbit) {
+        x += orbitX * xSpeed * dt;
+        y -= orbitY * ySpeed * dt;
+    }
+    if (orbitX != 0.0f || orbitY != 0.0f) {
+        autoSnapTimer = 0.0f;
+    } else {
+        autoSnapTimer += dt;
+        if (autoSnapTimer >= kSnapDelay && autoSnapRotation) {
+            x = Mathf::Lerp(x, 0.0f, Blend(kSnapRate));
+            y = Mathf::Lerp(y, 0.0f, Blend(kSnapRate));
+        }
+    }
+    y = ClampAngle(y, yMinLimit, yMaxLimit);
+    x = ClampAngle(x, xMinLimit, xMaxLimit);
+
+    Transform* point = ViewPoint();
+    if (!point) return;
+    transform()->SetPositionAndRotation(point->position(),
+                                        point->rotation() * Quat::Euler(y, x, 0.0f));
+}
+
+void PlayerCamera::SwitchCameras() {
+    index += 1;
+    CycleCameraPositions();
+}
+
+void PlayerCamera::CycleCameraPositions() {
+    const int count = static_cast<int>(fixedCamPosition.size());
+    if (index >= 0 && index < count) {
+        const Transform* point = fixedCamPosition[static_cast<size_t>(index)].Get();
+        const auto* marker = point ? point->GetComponent<ChildCameraPosition>() : nullptr;
+        cameraMode = marker && marker->mode == CameraMode::FirstPerson ? CameraMode::FirstPerson
+                                                                       : CameraMode::Fixed;
+        return;
+    }
+    // Past the last view point: back to the chase view, straight behind the vehicle. The chase
+    // reads its yaw from the camera itself, so the camera is turned there too.
+    if (Transform* t = target.Get()) {
+        currentRotationAngle = t->eulerAngles().y;
+        Vector3 euler = transform()->eulerAngles();
+        transform()->SetEulerAngles(Vector3(euler.x, currentRotationAngle, euler.z));
+    }
+    cameraMode = CameraMode::Chase;
+    index = -1;
+    if (replayPlaying && replayPlaying())
+        if (CameraManager* manager = CameraManager::instance.Get())
+            manager->ActivateCinematicCamera();
+}
+
+float PlayerCamera::ClampAngle(float angle, float min, float max) {
+    if (angle < -360.0f) angle += 360.0f;
+    if (angle > 360.0f) angle -= 360.0f;
+    return Mathf::Clamp(angle, min, max);
+}
+
+}  // namespace cameras
