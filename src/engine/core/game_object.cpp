@@ -32,7 +32,8 @@ void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = ParentObject();
     const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
     activeInHierarchy_ = active;
-    for (Transform* c : transform_->children()) c->gameObject()->RefreshActiveInHierarchy();
+    for (Transform* c : transform_->children())
+        c->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
