@@ -101,7 +101,9 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
 
     ui::Canvas* canvas = ui::build::CanvasObject("MinimapCanvas", 5);
     GameObject* map = GameObject::Create("Minimap", canvas->transform());
-    ui::build::Rect(map)->Place(Vector2(1.0f, 1.0f), Vector2(-kMinimapMargin, -kMinimapMargin),
+    // Bottom left: the top corners hold the standings and the lap times, the bottom right the
+    // speedometer.
+    ui::build::Rect(map)->Place(Vector2(0.0f, 0.0f), Vector2(kMinimapMargin, kMinimapMargin),
                                 Vector2(kMinimapSide));
     auto* display = map->AddComponent<cameras::MinimapDisplay>();
     display->minimapCamera = minimap;

@@ -27,7 +27,7 @@ struct RaceCameraSetup {
 /// Builds the race cameras into the scene being built: the starting-grid camera, the player
 /// camera ("MainCamera", chase and the vehicle's view points), the cinematic replay camera on
 /// the track's spots, the top-down minimap camera drawing into a render texture that the
-/// "MinimapCanvas" shows in the top-right corner with a dot per racer, and the camera manager
+/// "MinimapCanvas" shows in the bottom-left corner with a dot per racer, and the camera manager
 /// that switches them and carries the scene's one audio listener. Returns the manager's object.
 engine::GameObject* BuildRaceCameras(const RaceCameraSetup& setup);
 

@@ -199,12 +199,12 @@ void BuildHud(hud::RaceUI& ui, Transform* canvas) {
     ui.vehicleUI.needle = nrt;
     Image* hub = build::Box(d, "Hub", Vector2(40.0f), style.accent);
     hub->sprite = UiStyle::DiscSprite();
-    ui.vehicleUI.currentSpeed = Label(d, "Speed", "", 58, Vector2(0.5f, 0.0f), Vector2(0.0f, 40.0f),
+    ui.vehicleUI.currentSpeed = Label(d, "Speed", "", 58, Vector2(0.5f, 0.0f), Vector2(0.0f, 30.0f),
                                       Vector2(320.0f, 70.0f), TextAnchor::MiddleCenter);
     // The gear sits below the hub, in the gap of the scale the needle never sweeps.
-    Label(d, "GearCaption", "GEAR", 22, Vector2(0.5f, 0.0f), Vector2(-40.0f, 128.0f),
+    Label(d, "GearCaption", "GEAR", 22, Vector2(0.5f, 0.0f), Vector2(-40.0f, 108.0f),
           Vector2(90.0f, 40.0f), TextAnchor::MiddleRight, style.textDim, false);
-    ui.vehicleUI.currentGear = Label(d, "Gear", "", 42, Vector2(0.5f, 0.0f), Vector2(26.0f, 126.0f),
+    ui.vehicleUI.currentGear = Label(d, "Gear", "", 42, Vector2(0.5f, 0.0f), Vector2(44.0f, 104.0f),
                                      Vector2(60.0f, 48.0f), TextAnchor::MiddleLeft, style.accent);
     Image* nitro =
         build::FillBar(p, "NitroBar", Vector2(360.0f, 40.0f), Color(0.2f, 0.7f, 1.0f, 1.0f));

@@ -25,9 +25,10 @@ namespace engine {
 
 namespace {
 
-// Printable ASCII and Latin-1 cover the game's texts (names, units, the degree sign).
+// Printable ASCII, Latin-1 and Latin Extended-A cover the game's texts (racer names such as
+// "Kovač", units, the degree sign).
 constexpr int kFirstAscii = 32, kAsciiCount = 95;
-constexpr int kFirstLatin = 160, kLatinCount = 96;
+constexpr int kFirstLatin = 160, kLatinCount = 0x180 - 160;
 
 char32_t NextCodepoint(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };

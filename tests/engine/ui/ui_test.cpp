@@ -5,6 +5,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/screen.h"
 #include "engine/render/overlay_registry.h"
+#include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -474,3 +475,14 @@ TEST_F(UiTest, HigherCanvasTakesThePointerFirst) {
 }
 
 }  // namespace
+
+TEST(FontTest, RacerNamesWithCentralEuropeanLettersHaveTheirOwnGlyphs) {
+    auto font = engine::Font::Default(48);
+    ASSERT_NE(font, nullptr);
+    auto unknown = font->Layout("?", 48, {0, 0}, engine::TextAnchor::UpperLeft);
+    for (const char* letter : {"č", "ł", "ő", "é"}) {
+        auto placed = font->Layout(letter, 48, {0, 0}, engine::TextAnchor::UpperLeft);
+        ASSERT_EQ(placed.size(), 1u) << letter;
+        EXPECT_NE(placed[0].uvMin, unknown[0].uvMin) << letter << " is drawn as '?'";
+    }
+}
