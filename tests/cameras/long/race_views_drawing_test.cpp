@@ -83,10 +83,10 @@ TEST(RaceViewsDrawing, ChaseViewPointsCinematicAndMinimapOnAShippedTrack) {
     manager->ActivateCinematicCamera();
     const Image cinematic = shot("cinematic");
 
-    // The minimap sits in the top-right corner with the player's yellow dot in its middle.
+    // The minimap sits in the bottom-left corner with the player's yellow dot in its middle.
     const int side = kHeight * 300 / 1080;
     const int margin = kHeight * 24 / 1080;
-    const Region corner{kWidth - margin - side, margin, kWidth - margin, margin + side};
+    const Region corner{margin, kHeight - margin - side, margin + side, kHeight - margin};
     const Region middle{(corner.x0 + corner.x1) / 2 - 6, (corner.y0 + corner.y1) / 2 - 6,
                         (corner.x0 + corner.x1) / 2 + 6, (corner.y0 + corner.y1) / 2 + 6};
     EXPECT_GT(CountNear(chase, middle, 255, 199, 26), 10);
