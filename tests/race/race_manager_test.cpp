@@ -148,9 +148,9 @@ TEST(RaceManagerSetUp, ModesAdjustTheConfiguration) {
     for (const ModeCase& c : cases) {
         RaceTest t;
         // Five slots so that the grid does not clamp the knockout's count first.
-        TrackSpec spec;
-        spec.gridSlots = 5;
-        t.Build(spec, [&](RaceManager& r) {
+        TrackShape shape;
+        shape.gridSlots = 5;
+        t.Build(shape, [&](RaceManager& r) {
             r._raceType = c.type;
             r.totalRacers = c.racers;
             r.totalLaps = c.laps;
@@ -170,9 +170,9 @@ TEST(RaceManagerSetUp, ModesAdjustTheConfiguration) {
 
 TEST(RaceManagerSetUp, CheckpointRacesTurnEveryCheckpointIntoATimeCheckpoint) {
     RaceTest t;
-    TrackSpec spec;
-    spec.checkpointNodes = {3, 6};
-    t.Build(spec, [](RaceManager& r) { r._raceType = RaceType::Checkpoints; });
+    TrackShape shape;
+    shape.checkpointNodes = {3, 6};
+    t.Build(shape, [](RaceManager& r) { r._raceType = RaceType::Checkpoints; });
     for (GameObject* cp : t.checkpoints)
         EXPECT_EQ(cp->GetComponent<race::Checkpoint>()->checkpointType,
                   race::CheckpointType::TimeCheckpoint);

@@ -14,8 +14,8 @@ using RaceType = RaceManager::RaceType;
 /// A one-racer race whose player's look-ahead target the test moves by hand.
 class StatisticsFixture : public ::testing::Test {
   protected:
-    void Build(const std::function<void(RaceManager&)>& configure = {}, TrackSpec spec = {}) {
-        t.Build(spec, [&](RaceManager& r) {
+    void Build(const std::function<void(RaceManager&)>& configure = {}, TrackShape shape = {}) {
+        t.Build(shape, [&](RaceManager& r) {
             r.totalRacers = 1;
             r.totalLaps = 10;
             if (configure) configure(r);
@@ -40,9 +40,9 @@ class StatisticsFixture : public ::testing::Test {
 };
 
 TEST_F(StatisticsFixture, NodesPassInOrderAndRememberTheOneBefore) {
-    TrackSpec spec;
-    spec.nodes = 10;
-    Build({}, spec);
+    TrackShape shape;
+    shape.nodes = 10;
+    Build({}, shape);
     ASSERT_EQ(player->path.size(), 10u);
     EXPECT_EQ(player->lastPassedNode.Get(), player->path[0].Get());
 
@@ -127,9 +127,9 @@ TEST_F(StatisticsFixture, OpponentsStoreNoTrackBest) {
 }
 
 TEST_F(StatisticsFixture, CountDownTimerCarriesOverAndTimesOut) {
-    TrackSpec spec;
-    spec.checkpointNodes = {4, 8};
-    Build([](RaceManager& r) { r._raceType = RaceType::Checkpoints; }, spec);
+    TrackShape shape;
+    shape.checkpointNodes = {4, 8};
+    Build([](RaceManager& r) { r._raceType = RaceType::Checkpoints; }, shape);
     StartRace();
     t.harness.StepSeconds(3.0f);
     EXPECT_NEAR(player->lapTimeCounter, 7.0f, 0.05f);
@@ -154,9 +154,9 @@ TEST_F(StatisticsFixture, CountDownTimerCarriesOverAndTimesOut) {
 }
 
 TEST_F(StatisticsFixture, SpeedTrapsSumTheReadings) {
-    TrackSpec spec;
-    spec.checkpointNodes = {3, 6};
-    Build([](RaceManager& r) { r._raceType = RaceType::SpeedTrap; }, spec);
+    TrackShape shape;
+    shape.checkpointNodes = {3, 6};
+    Build([](RaceManager& r) { r._raceType = RaceType::SpeedTrap; }, shape);
     auto* car = player->GetComponent<vehicles::Car_Controller>();
     car->currentSpeed = 120.0f;
     player->TriggerEntered(t.checkpoints[0]);
@@ -167,9 +167,9 @@ TEST_F(StatisticsFixture, SpeedTrapsSumTheReadings) {
 }
 
 TEST_F(StatisticsFixture, CheckpointsDoNothingInOtherModes) {
-    TrackSpec spec;
-    spec.checkpointNodes = {3};
-    Build({}, spec);
+    TrackShape shape;
+    shape.checkpointNodes = {3};
+    Build({}, shape);
     EXPECT_TRUE(player->checkpoints.empty());
     player->GetComponent<vehicles::Car_Controller>()->currentSpeed = 100.0f;
     player->TriggerEntered(t.checkpoints[0]);

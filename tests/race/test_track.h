@@ -26,7 +26,7 @@ using race::RaceManager;
 
 /// A flat test track: a ring of path nodes, a starting grid behind node 0, an optional set of
 /// checkpoints round the ring, and the race's singletons.
-struct TrackSpec {
+struct TrackShape {
     float radius = 50.0f;
     int nodes = 12;
     int gridSlots = 4;
@@ -57,7 +57,7 @@ inline void RegisterRacerTemplate(const std::string& path, const std::string& na
     });
 }
 
-/// The harness with a race scene built from a spec. `configure` runs on the race manager before
+/// The harness with a race scene built from a shape. `configure` runs on the race manager before
 /// the scene wakes up (the designer's values).
 class RaceTest {
   public:
@@ -77,7 +77,7 @@ class RaceTest {
     void WriteNames(const std::string& text);
     void RemoveNames();
 
-    RaceManager* Build(const TrackSpec& spec,
+    RaceManager* Build(const TrackShape& shape,
                        const std::function<void(RaceManager&)>& configure = {},
                        const std::string& sceneName = "TestTrack");
 

@@ -89,8 +89,8 @@ vec3 Lit(vec3 albedo, vec3 n, float shadow) {
     vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
     vec3 view = normalize(u_camPos - v_world);
     vec3 h = normalize(-u_lightDir + view);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.18 * ndl;
-    vec3 c = albedo * (ambient + u_lightColor * ndl * shadow) + u_lightColor * spec * shadow;
+    float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.18 * ndl;
+    vec3 c = albedo * (ambient + u_lightColor * ndl * shadow) + u_lightColor * specular * shadow;
     // A filmic curve keeps sunlit pale surfaces from burning out to flat white.
     c *= 0.9;
     return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
