@@ -12,6 +12,7 @@
 #include "vehicles/drift_flag.h"
 #include "vehicles/speed_unit.h"
 #include "vehicles/wheels.h"
+#include "vehicles/vehicle_body.h"
 
 namespace vehicles {
 
@@ -208,14 +209,8 @@ void CarDrive::WriteOutputs(float speedMs) {
 
 GameObject* BuildCar(const CarSettings& s, bool physicsKind, const Vector3& position,
                      const Quaternion& rotation) {
-    GameObject* root = GameObject::Create(s.name);
-    root->transform()->SetPositionAndRotation(position, rotation);
-    auto* body = root->AddComponent<Rigidbody>();
-    body->mass = s.mass;
-    body->interpolation = RigidbodyInterpolation::Interpolate;
-    auto* box = root->AddComponent<BoxCollider>();
-    box->size = s.bodySize;
-    box->center = s.bodyCenter;
+    GameObject* root =
+        CreateVehicleRoot(s.name, s.mass, s.bodySize, s.bodyCenter, position, rotation);
 
     auto* drive = root->AddComponent<CarDrive>();
     drive->settings = s;

@@ -5,6 +5,7 @@
 #include "engine/physics/rigidbody.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/wheels.h"
+#include "vehicles/vehicle_body.h"
 
 namespace vehicles {
 
@@ -32,14 +33,8 @@ WheelCollider* MakeWheel(const MotorbikeSettings& s, Transform* root, const std:
 
 Motorbike_Controller* BuildMotorbike(const MotorbikeSettings& s, const Vector3& position,
                                      const Quaternion& rotation) {
-    GameObject* root = GameObject::Create(s.name);
-    root->transform()->SetPositionAndRotation(position, rotation);
-    auto* body = root->AddComponent<Rigidbody>();
-    body->mass = s.mass;
-    body->interpolation = RigidbodyInterpolation::Interpolate;
-    auto* box = root->AddComponent<BoxCollider>();
-    box->size = s.bodySize;
-    box->center = s.bodyCenter;
+    GameObject* root =
+        CreateVehicleRoot(s.name, s.mass, s.bodySize, s.bodyCenter, position, rotation);
 
     GameObject* chassis = GameObject::Create("Chassis", root->transform());
     const float half = s.wheelBase * 0.5f;
