@@ -2,6 +2,7 @@
 
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
+#include "content/race_hud_builder.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -140,6 +141,22 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
     bike->nitroGroup = nitro;
 }
 
+/// What makes a vehicle a racer: its statistics and progress, and the player's controls (with
+/// the dashboard texts) or the AI's, whose sensors sit `sensorHeight` metres up.
+void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, float sensorHeight) {
+    auto* stats = root->AddComponent<race::Statistics>();
+    stats->racerDetails.racerName = v.name;
+    stats->racerDetails.vehicleName = v.name;
+    root->AddComponent<race::ProgressTracker>();
+    if (player) {
+        root->tag = "Player";
+        root->AddComponent<control::PlayerControl>();
+        AddDashboardTexts(root);
+    } else {
+        root->AddComponent<control::OpponentControl>()->sensorHeight = sensorHeight;
+    }
+}
+
 GameObject* BuildBikeTemplate(const VehicleModel& v, bool player) {
     vehicles::MotorbikeSettings s;
     s.name = v.name;
@@ -152,16 +169,7 @@ GameObject* BuildBikeTemplate(const VehicleModel& v, bool player) {
     vehicles::Motorbike_Controller* bike = vehicles::BuildMotorbike(s);
     BuildBikeLooks(bike, v);
     GameObject* root = bike->gameObject();
-    auto* stats = root->AddComponent<race::Statistics>();
-    stats->racerDetails.racerName = v.name;
-    stats->racerDetails.vehicleName = v.name;
-    root->AddComponent<race::ProgressTracker>();
-    if (player) {
-        root->tag = "Player";
-        root->AddComponent<control::PlayerControl>();
-    } else {
-        root->AddComponent<control::OpponentControl>()->sensorHeight = 0.6f;
-    }
+    AddRacerComponents(root, v, player, 0.6f);
     return root;
 }
 
@@ -183,16 +191,7 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
                        At(Shapes::Wheel(0.34f, 0.24f, 16), Vector3(x, 0.34f, z)),
                        ColourMaterial(kTyre));
     AddCarViewPoints(root->transform());
-    auto* stats = root->AddComponent<race::Statistics>();
-    stats->racerDetails.racerName = v.name;
-    stats->racerDetails.vehicleName = v.name;
-    root->AddComponent<race::ProgressTracker>();
-    if (player) {
-        root->tag = "Player";
-        root->AddComponent<control::PlayerControl>();
-    } else {
-        root->AddComponent<control::OpponentControl>()->sensorHeight = 0.7f;
-    }
+    AddRacerComponents(root, v, player, 0.7f);
     return root;
 }
 
