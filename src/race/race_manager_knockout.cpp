@@ -92,6 +92,7 @@ void RaceManager::AllOpponentsEliminated() {
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
     if (!raceStarted || !racer || !node) return;
     ++respawnCount;
+    if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     StartCoroutine(Respawn(racer, node, ignoreCollisionTime));
 }
 
