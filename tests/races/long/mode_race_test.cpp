@@ -94,6 +94,10 @@ struct Mode {
     void (*check)(const json& racers);
 };
 
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
 class ModeRace : public testing::TestWithParam<Mode> {};
 
 TEST_P(ModeRace, ComesToItsEndOnEveryTrackWithSeedsOneToFive) {
