@@ -131,6 +131,9 @@ std::string ResultsJson(const std::string& track, const std::string& mode, unsig
         else
             r["bestLap"] = nullptr;
         r["laps"] = std::max(0, s->lap - 1);
+        r["respawns"] = s->respawns;
+        // The sum of the speed-trap readings, km/h: what a speed-trap race is ranked by.
+        r["speedRecord"] = std::round(s->speedRecord * 1000.0) / 1000.0;
         list.push_back(r);
     }
     out["racers"] = list;

@@ -3,6 +3,7 @@
 
 #include "control/opponent_control.h"
 #include "engine/physics/rigidbody.h"
+#include "race/progress_tracker.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
@@ -38,6 +39,15 @@ void RaceManager::Update() {
 void RaceManager::KnockoutRacer(Statistics* racer) {
     if (!racer) return;
     racer->knockedOut = true;
+    // The standings hand out places only every half second, so the racer's own place may still
+    // be the one before a late overtake. Going out, it takes the last place of those still in;
+    // the places below belong to the racers that went out before it.
+    if (RankManager* ranks = RankManager::instance.Get()) {
+        auto* tracker = racer->GetComponent<ProgressTracker>();
+        const auto& in = ranks->racerStats;
+        if (tracker && std::find(in.begin(), in.end(), tracker) != in.end())
+            racer->rank = std::max(1, ranks->currentRacers);
+    }
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
@@ -98,6 +108,7 @@ void RaceManager::AllOpponentsEliminated() {
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
     if (!raceStarted || !racer || !node) return;
     ++respawnCount;
+    if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     StartCoroutine(Respawn(racer, node, ignoreCollisionTime));
 }
 

@@ -67,6 +67,8 @@ class Statistics : public engine::Component {
     bool infiniteLaps = false;
     /// Sum of speed-trap readings.
     float speedRecord = 0.0f;
+    /// Times this racer was put back on the route in this race (stuck, upside down, or asked).
+    int respawns = 0;
 
     void Start() override;
     void Update() override;

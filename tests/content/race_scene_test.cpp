@@ -3,6 +3,7 @@
 #include "content/content.h"
 #include "control/player_control.h"
 #include "content/track/track_scene.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "harness/game_harness.h"
 #include "race/race_manager.h"
@@ -33,6 +34,36 @@ TEST(RaceSceneTest, RacersLeaveTheGridAndRideTheRoute) {
         EXPECT_GT(tracker->progressDistance, 150.0f) << s->racerDetails.racerName;
     }
     control::PlayerControl::autopilot = false;
+}
+
+// A prop stands on the land where it is, even where the land climbs away from the road or falls
+// below it: nothing floats over the hills and nothing is buried in them.
+TEST(RaceSceneTest, PropsStandOnTheLand) {
+    testing_support::GameHarness game;
+    content::RegisterAll();
+    for (const auto& track : content::RegisteredTracks()) {
+        SCOPED_TRACE(track.name);
+        game.LoadScene(track.name);
+        game.Step();
+        GameObject* environment = GameObject::Find("Environment");
+        ASSERT_NE(environment, nullptr);
+        int checked = 0;
+        for (int set = 0; set < environment->transform()->childCount(); ++set) {
+            Transform* props = environment->transform()->GetChild(set);
+            if (!props->gameObject()->activeSelf()) continue;
+            for (int i = 0; i < props->childCount(); ++i) {
+                if (props->GetChild(i)->gameObject()->name != "Prop") continue;
+                const Vector3 foot = props->GetChild(i)->position();
+                RaycastHit ground;
+                ASSERT_TRUE(Physics::Raycast(foot + Vector3(0, 200, 0), Vector3(0, -1, 0), ground,
+                                             400.0f, Layers::GetMask({"Track"})))
+                    << "no land under the prop at " << foot.x << ", " << foot.z;
+                EXPECT_NEAR(ground.point.y, foot.y, 0.6f) << "prop at " << foot.x << ", " << foot.z;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20);
+    }
 }
 
 }  // namespace

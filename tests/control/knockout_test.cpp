@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control_fixture.h"
 #include "engine/core/layers.h"
 #include "engine/input/input_system.h"
@@ -46,6 +48,29 @@ TEST(KnockoutTest, EliminationEveryThirtySecondsUntilOneRacerIsLeft) {
     runTo(150.0f);
     EXPECT_EQ(3, t.KnockedOut());
     EXPECT_EQ(1, race::RankManager::instance->currentRacers);
+}
+
+// Places are handed out every half second; a racer knocked out right after being overtaken must
+// still go out in last place, not share the place of the racer that passed it.
+TEST(KnockoutTest, KnockedOutRacerTakesTheLastPlaceEvenRightAfterAnOvertake) {
+    ControlRace t;
+    RaceManager* race = t.Build(3, [](RaceManager& r) {
+        r._raceType = RaceManager::RaceType::Elimination;
+        r.eliminationTime = 1000.0f;
+    });
+    t.RunToStart();
+    t.harness.StepSeconds(1.0f);
+    race::Statistics* last = race->GetLastPlace();
+    ASSERT_NE(last, nullptr);
+    last->rank = 2;  // its place from before the overtake
+    race->KnockoutRacer(last);
+    EXPECT_EQ(3, last->rank);
+    t.harness.StepSeconds(1.0f);
+    std::vector<int> places;
+    for (race::Statistics* s : RaceManager::Racers())
+        places.push_back(s->rank);
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), places);
 }
 
 TEST(KnockoutTest, EliminatedPlayerSeesFailureAndAiRacersKeepBeingEliminated) {
@@ -150,6 +175,7 @@ TEST(RespawnTest, BeforeGoNothingHappens) {
     EXPECT_FALSE(race->raceStarted);
     EXPECT_EQ(before, player->transform()->position());
     EXPECT_EQ(0, race->respawnCount);
+    EXPECT_EQ(0, player->respawns);
 }
 
 TEST(RespawnTest, RespawnedRacerPassesThroughOthersForThreeSecondsAtItsNode) {
@@ -178,6 +204,7 @@ TEST(RespawnTest, RespawnedRacerPassesThroughOthersForThreeSecondsAtItsNode) {
     EXPECT_EQ(ignore, part->layer);
     t.harness.StepSeconds(2.8f);
     EXPECT_EQ(normal, part->layer);
+    EXPECT_EQ(2, player->respawns);  // what the race results report for the racer
 }
 
 }  // namespace

@@ -161,6 +161,13 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
     }
 }
 
+/// The prop stood on the land: the layout places it at the height of the road beside it, but
+/// away from the barriers the land rises into hills or falls away, and the prop must follow it.
+PropSpot OnLand(PropSpot p, const TerrainGrid& land) {
+    p.position.y = land.HeightAt(p.position.x, p.position.z);
+    return p;
+}
+
 /// One prop as a few low-poly pieces.
 void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look) {
     static const auto trunk = ColourMaterial(Color(0.38f, 0.26f, 0.16f, 1));
@@ -495,7 +502,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         GameObject* set =
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         for (const auto& p : layout.props[static_cast<size_t>(v)])
-            BuildProp(p, set->transform(), look);
+            BuildProp(OnLand(p, geo.terrain), set->transform(), look);
         set->SetActive(v == variant);
     }
     GameObject* day = GameObject::Create("DayEnv", env->transform());
@@ -510,7 +517,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     moonLight->color = Color(0.55f, 0.62f, 0.85f, 1);
     moonLight->intensity = 0.35f;
     for (const auto& p : layout.nightLamps)
-        BuildProp(p, night->transform(), look);
+        BuildProp(OnLand(p, geo.terrain), night->transform(), look);
     day->SetActive(!options.night);
     night->SetActive(options.night);
 
