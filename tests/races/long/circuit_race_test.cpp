@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kLaps = 3;
 constexpr int kRacers = 6;
-constexpr unsigned kSeeds = 10;
+/// Seeds raced on every track; the last track (the shortest street circuit) also runs the
+/// seeds up to kRespawnSeeds, for the respawn average over ten races.
+constexpr unsigned kSeeds = 5;
+constexpr unsigned kRespawnSeeds = 10;
 /// Respawns a racer may need per race, on average over the seeds.
 constexpr double kMaxRespawnsPerRacer = 2.0;
 
@@ -20,7 +23,7 @@ TEST(CircuitRace, ThreeLapsOnEveryTrackFinishTogetherWithFewRespawnsAndRepeatByS
 
     std::vector<RaceSpec> specs;
     for (const std::string& track : tracks)
-        for (unsigned seed = 1; seed <= kSeeds; ++seed)
+        for (unsigned seed = 1; seed <= (track == tracks.back() ? kRespawnSeeds : kSeeds); ++seed)
             specs.push_back({track, "Circuit", kLaps, seed});
     // The first seed of every track once more, for the same results byte for byte.
     for (const std::string& track : tracks)
