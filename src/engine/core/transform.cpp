@@ -15,9 +15,12 @@ Transform::Transform(const Transform& other)
 Transform::~Transform() = default;
 
 Matrix4 Transform::localToWorldMatrix() const {
+    if (worldStamp_ == sChangeStamp_) return world_;
     Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldStamp_ = sChangeStamp_;
+    return world_;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
@@ -30,6 +33,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -38,6 +42,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -107,14 +112,14 @@ void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
 void Transform::Rotate(const Vector3& euler, Space relativeTo) {
     Quaternion q = Quat::Euler(euler);
     if (relativeTo == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(localRotation_ * q);
     else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
     if (relativeTo == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * Quat::AngleAxis(degrees, axis));
+        SetLocalRotation(localRotation_ * Quat::AngleAxis(degrees, axis));
     else
         SetRotation(Quat::AngleAxis(degrees, axis) * rotation());
 }
@@ -137,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Changed();
     if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(p);
@@ -144,6 +150,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = ps[i] != 0.0f ? s[i] / ps[i] : s[i];
+        Changed();
     }
 }
 
