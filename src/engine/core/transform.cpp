@@ -15,12 +15,9 @@ Transform::Transform(const Transform& other)
 Transform::~Transform() = default;
 
 Matrix4 Transform::localToWorldMatrix() const {
-    if (worldStamp_ == sChangeStamp_) return world_;
     Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    worldStamp_ = sChangeStamp_;
-    return world_;
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
@@ -33,7 +30,6 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -42,7 +38,6 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -112,14 +107,14 @@ void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
 void Transform::Rotate(const Vector3& euler, Space relativeTo) {
     Quaternion q = Quat::Euler(euler);
     if (relativeTo == Space::Self)
-        SetLocalRotation(localRotation_ * q);
+        localRotation_ = glm::normalize(localRotation_ * q);
     else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
     if (relativeTo == Space::Self)
-        SetLocalRotation(localRotation_ * Quat::AngleAxis(degrees, axis));
+        localRotation_ = glm::normalize(localRotation_ * Quat::AngleAxis(degrees, axis));
     else
         SetRotation(Quat::AngleAxis(degrees, axis) * rotation());
 }
@@ -142,7 +137,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    Changed();
     if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(p);
@@ -150,7 +144,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = ps[i] != 0.0f ? s[i] / ps[i] : s[i];
-        Changed();
     }
 }
 

@@ -30,22 +30,13 @@ class Transform final : public Component {
     void SetEulerAngles(const Vector3& euler);
 
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) {
-        localPosition_ = p;
-        Changed();
-    }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) {
-        localRotation_ = glm::normalize(q);
-        Changed();
-    }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& euler);
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) {
-        localScale_ = s;
-        Changed();
-    }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
     /// World scale, ignoring shear.
     Vector3 lossyScale() const;
 
@@ -94,12 +85,6 @@ class Transform final : public Component {
 
   private:
     friend class GameObject;
-    /// Any change to any transform moves the stamp on, so a cached world matrix is good for as
-    /// long as nothing moved: the whole of drawing, where every renderer asks several times.
-    static void Changed() { ++sChangeStamp_; }
-    static inline uint64_t sChangeStamp_ = 1;
-    mutable uint64_t worldStamp_ = 0;
-    mutable Matrix4 world_{1.0f};
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.0f};
