@@ -21,14 +21,14 @@ TEST(CircuitRace, ThreeLapsOnEveryTrackFinishTogetherWithFewRespawnsAndRepeatByS
     const std::vector<std::string> tracks = ShippedTracks();
     ASSERT_GE(tracks.size(), 3u) << "leanline --list-tracks";
 
-    std::vector<RaceSpec> specs;
+    std::vector<RaceSetup> setups;
     for (const std::string& track : tracks)
         for (unsigned seed = 1; seed <= (track == tracks.back() ? kRespawnSeeds : kSeeds); ++seed)
-            specs.push_back({track, "Circuit", kLaps, seed});
+            setups.push_back({track, "Circuit", kLaps, seed});
     // The first seed of every track once more, for the same results byte for byte.
     for (const std::string& track : tracks)
-        specs.push_back({track, "Circuit", kLaps, 1});
-    const std::vector<RaceOutcome> races = RunRaces(specs);
+        setups.push_back({track, "Circuit", kLaps, 1});
+    const std::vector<RaceOutcome> races = RunRaces(setups);
 
     std::map<std::string, int> respawns;
     std::map<std::string, int> racerRaces;
@@ -49,14 +49,14 @@ TEST(CircuitRace, ThreeLapsOnEveryTrackFinishTogetherWithFewRespawnsAndRepeatByS
             EXPECT_LE(r["totalTime"].get<double>(), 2.0 * winner)
                 << who << " took more than twice the winner's " << winner << " s";
         }
-        const std::string key = race.spec.track + "/" + std::to_string(race.spec.seed);
+        const std::string key = race.setup.track + "/" + std::to_string(race.setup.seed);
         if (auto [at, fresh] = firstRun.emplace(key, race.resultsText); !fresh) {
             EXPECT_EQ(at->second, race.resultsText) << "the same seed gave other results";
             continue;
         }
         for (const nlohmann::json& r : racers)
-            respawns[race.spec.track] += r["respawns"].get<int>();
-        racerRaces[race.spec.track] += kRacers;
+            respawns[race.setup.track] += r["respawns"].get<int>();
+        racerRaces[race.setup.track] += kRacers;
     }
     for (const auto& [track, count] : respawns) {
         const double perRacer = static_cast<double>(count) / racerRaces[track];

@@ -104,14 +104,14 @@ TEST_P(ModeRace, ComesToItsEndOnEveryTrackWithSeedsOneToFive) {
     const Mode& mode = GetParam();
     const std::vector<std::string> tracks = ShippedTracks();
     ASSERT_GE(tracks.size(), 3u) << "leanline --list-tracks";
-    std::vector<RaceSpec> specs;
+    std::vector<RaceSetup> setups;
     for (const std::string& track : tracks)
         for (unsigned seed = 1; seed <= 5; ++seed)
-            specs.push_back({track, mode.name, mode.laps, seed});
-    for (const RaceOutcome& race : RunRaces(specs)) {
+            setups.push_back({track, mode.name, mode.laps, seed});
+    for (const RaceOutcome& race : RunRaces(setups)) {
         SCOPED_TRACE(race.Name());
         ASSERT_TRUE(race.Ok()) << "exit " << race.exitCode << "\n" << race.logTail;
-        EXPECT_EQ(race.results["mode"], race.spec.mode);
+        EXPECT_EQ(race.results["mode"], race.setup.mode);
         const json& racers = race.results["racers"];
         ASSERT_EQ(racers.size(), static_cast<size_t>(kRacers));
         for (size_t p = 0; p < racers.size(); ++p)

@@ -78,10 +78,10 @@ struct TempDir {
 }  // namespace
 
 std::string RaceOutcome::Name() const {
-    std::string name = spec.track + " " + spec.mode;
-    if (spec.laps > 0)
-        name += " " + std::to_string(spec.laps) + (spec.laps == 1 ? " lap" : " laps");
-    return name + " seed " + std::to_string(spec.seed);
+    std::string name = setup.track + " " + setup.mode;
+    if (setup.laps > 0)
+        name += " " + std::to_string(setup.laps) + (setup.laps == 1 ? " lap" : " laps");
+    return name + " seed " + std::to_string(setup.seed);
 }
 
 std::vector<std::string> ShippedTracks() {
@@ -97,36 +97,36 @@ std::vector<std::string> ShippedTracks() {
     return names;
 }
 
-std::vector<RaceOutcome> RunRaces(const std::vector<RaceSpec>& specs, float maxRaceSeconds) {
+std::vector<RaceOutcome> RunRaces(const std::vector<RaceSetup>& setups, float maxRaceSeconds) {
     TempDir dir;
-    std::vector<RaceOutcome> outcomes(specs.size());
+    std::vector<RaceOutcome> outcomes(setups.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i = next++; i < specs.size(); i = next++) {
-            const RaceSpec& spec = specs[i];
+        for (size_t i = next++; i < setups.size(); i = next++) {
+            const RaceSetup& setup = setups[i];
             RaceOutcome& out = outcomes[i];
-            out.spec = spec;
+            out.setup = setup;
             const std::string stem = dir.path / ("race" + std::to_string(i));
             std::vector<std::string> args = {"--headless",
                                              "--race",
                                              "--track",
-                                             spec.track,
+                                             setup.track,
                                              "--mode",
-                                             spec.mode,
+                                             setup.mode,
                                              "--opponents",
-                                             std::to_string(spec.opponents),
+                                             std::to_string(setup.opponents),
                                              "--autopilot",
                                              "--seed",
-                                             std::to_string(spec.seed),
+                                             std::to_string(setup.seed),
                                              "--seconds",
                                              std::to_string(maxRaceSeconds),
                                              "--prefs",
                                              stem + ".db",
                                              "--results",
                                              stem + ".json"};
-            if (spec.laps > 0) {
+            if (setup.laps > 0) {
                 args.push_back("--laps");
-                args.push_back(std::to_string(spec.laps));
+                args.push_back(std::to_string(setup.laps));
             }
             out.exitCode = RunGame(args, stem + ".log");
             out.logTail = LastLines(ReadFile(stem + ".log"), 12);
@@ -137,7 +137,7 @@ std::vector<RaceOutcome> RunRaces(const std::vector<RaceSpec>& specs, float maxR
     };
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < std::min<size_t>(cores, specs.size()); ++i)
+    for (unsigned i = 0; i < std::min<size_t>(cores, setups.size()); ++i)
         workers.emplace_back(worker);
     for (std::thread& w : workers)
         w.join();

@@ -8,7 +8,7 @@
 namespace races_test {
 
 /// One headless quick race of the game binary, every racer on the AI (the player too).
-struct RaceSpec {
+struct RaceSetup {
     std::string track;
     std::string mode = "Circuit";
     int laps = 0;  ///< 0: the track's default, no --laps given
@@ -18,7 +18,7 @@ struct RaceSpec {
 
 /// What one race process left behind.
 struct RaceOutcome {
-    RaceSpec spec;
+    RaceSetup setup;
     int exitCode = -1;        ///< -1 when the process did not exit normally
     std::string resultsText;  ///< the results file as written
     nlohmann::json results;   ///< parsed, null when the file was missing or not JSON
@@ -34,9 +34,9 @@ struct RaceOutcome {
 std::vector<std::string> ShippedTracks();
 
 /// Runs every race in its own process, several at once (one per core), each with its own
-/// preference store, and returns the outcomes in the order of `specs`. A race that never
+/// preference store, and returns the outcomes in the order of `setups`. A race that never
 /// ends is stopped by the game at `maxRaceSeconds` of race time and writes what it has.
-std::vector<RaceOutcome> RunRaces(const std::vector<RaceSpec>& specs,
+std::vector<RaceOutcome> RunRaces(const std::vector<RaceSetup>& setups,
                                   float maxRaceSeconds = 1500.0f);
 
 }  // namespace races_test
