@@ -7,6 +7,7 @@
 
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
+#include "flow/level_selection.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
@@ -58,6 +59,8 @@ std::string CheckQuickRace(const CommandLine& cl, std::string* scene) {
                 return "--vehicle: drift races need a car: \"Drifter GT\" or \"Slide RS\"";
     }
     *scene = track;
+    flow::LevelSelection::levelNo =
+        static_cast<int>(std::find(names.begin(), names.end(), track) - names.begin());
     return "";
 }
 

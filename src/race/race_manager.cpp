@@ -10,6 +10,7 @@
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "data/data_loader.h"
+#include "flow/level_selection.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
@@ -197,6 +198,8 @@ void RaceManager::EndRace(int rank) {
 }
 
 Routine RaceManager::EndRaceRoutine() {
+    // Any finishing position opens the next level.
+    UnlockNextLevel(flow::LevelSelection::levelNo);
     if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) {
         screen->DisableRacePanelChildren();
         screen->SetFinishedText("RACE COMPLETED");
