@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "harness/game_harness.h"
+#include "harness/input_script.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 #include "race/progress_tracker.h"
@@ -34,6 +35,21 @@ TEST(RaceSceneTest, RacersLeaveTheGridAndRideTheRoute) {
         EXPECT_GT(tracker->progressDistance, 150.0f) << s->racerDetails.racerName;
     }
     control::PlayerControl::autopilot = false;
+}
+
+// On a desktop the player rides with the keyboard: the up arrow drives the bike off the grid.
+TEST(RaceSceneTest, TheKeyboardRidesThePlayersBike) {
+    testing_support::GameHarness game;
+    content::RegisterAll();
+    game.LoadScene(content::RegisteredTracks().front().name);
+    ASSERT_TRUE(game.StepUntil(
+        [] { return race::RaceManager::instance && race::RaceManager::instance->raceStarted; },
+        20.0f));
+    GameObject* player = GameObject::FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    testing_support::InputScript input(game);
+    input.HoldKey(KeyCode::UpArrow, 125 * 4);
+    EXPECT_GT(Vec3::Magnitude(player->GetComponent<Rigidbody>()->velocity()), 10.0f);
 }
 
 // A prop stands on the land where it is, even where the land climbs away from the road or falls

@@ -150,7 +150,12 @@ void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, fl
     root->AddComponent<race::ProgressTracker>();
     if (player) {
         root->tag = "Player";
-        root->AddComponent<control::PlayerControl>();
+        auto* controls = root->AddComponent<control::PlayerControl>();
+#if !defined(__ANDROID__)
+        // Desktops ride with the keyboard or a controller; phones keep the touch and tilt
+        // controls.
+        controls->inputType = control::InputTypes::Desktop;
+#endif
         AddDashboardTexts(root);
     } else {
         root->AddComponent<control::OpponentControl>()->sensorHeight = sensorHeight;
