@@ -60,6 +60,24 @@ std::vector<std::pair<int, int>> FastRuns(const std::vector<float>& profile, flo
 const std::array<const char*, kEnvironmentVariants> kEnvironmentNames{
     "Woodland", "Rocklands", "Grandstands", "Township", "Floodlit"};
 
+namespace {
+/// The speed in m/s each sample's bend allows (the tightest curvature within 6 m either side),
+/// capped at `vmax`.
+std::vector<float> CornerSpeeds(const std::vector<CentrelineSample>& s, float ds, float vmax) {
+    const int n = static_cast<int>(s.size());
+    std::vector<float> corner(static_cast<size_t>(n));
+    int w = std::max(1, static_cast<int>(6.0f / ds));
+    for (int i = 0; i < n; ++i) {
+        float k = 0;
+        for (int j = -w; j <= w; ++j)
+            k = std::max(k, std::abs(s[static_cast<size_t>(((i + j) % n + n) % n)].curvature));
+        corner[static_cast<size_t>(i)] =
+            k > 1e-5f ? std::min(vmax, std::sqrt(kLateralGrip / k)) : vmax;
+    }
+    return corner;
+}
+}  // namespace
+
 TrackLayout::TrackLayout(const TrackDefinition& track) : track_(track), line_(track_) {
     if (line_.samples().size() < 8) return;
     BuildSpeedProfile();
@@ -78,15 +96,7 @@ void TrackLayout::BuildSpeedProfile() {
     const int n = static_cast<int>(s.size());
     const float ds = line_.spacing();
     float vmax = track_.referenceSpeed / 3.6f;
-    std::vector<float> corner(static_cast<size_t>(n));
-    int w = std::max(1, static_cast<int>(6.0f / ds));
-    for (int i = 0; i < n; ++i) {
-        float k = 0;
-        for (int j = -w; j <= w; ++j)
-            k = std::max(k, std::abs(s[static_cast<size_t>(((i + j) % n + n) % n)].curvature));
-        corner[static_cast<size_t>(i)] =
-            k > 1e-5f ? std::min(vmax, std::sqrt(kLateralGrip / k)) : vmax;
-    }
+    std::vector<float> corner = CornerSpeeds(s, ds, vmax);
     speedProfile = corner;
     // Braking backwards from every bend and accelerating forwards out of it; twice round so the
     // lap's seam carries over.
@@ -196,16 +206,8 @@ void TrackLayout::BuildBrakeZones() {
     const float ds = line_.spacing();
     // The same braking curve the AI rides, from its top speed rather than the reference speed.
     float vtop = kAiTopSpeed / 3.6f;
-    std::vector<float> corner(static_cast<size_t>(n)), brake(static_cast<size_t>(n));
-    int w = std::max(1, static_cast<int>(6.0f / ds));
-    for (int i = 0; i < n; ++i) {
-        float k = 0;
-        for (int j = -w; j <= w; ++j)
-            k = std::max(k, std::abs(s[static_cast<size_t>(((i + j) % n + n) % n)].curvature));
-        corner[static_cast<size_t>(i)] =
-            k > 1e-5f ? std::min(vtop, std::sqrt(kLateralGrip / k)) : vtop;
-    }
-    brake = corner;
+    std::vector<float> corner = CornerSpeeds(s, ds, vtop);
+    std::vector<float> brake = corner;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = n - 1; i >= 0; --i) {
             float next = brake[static_cast<size_t>((i + 1) % n)];
