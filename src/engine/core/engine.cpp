@@ -214,10 +214,7 @@ void Engine::ProcessDestroys() {
         }
     }
     for (Scene* scene : {persistent_.get(), active_.get(), templates_.get()}) {
-        if (!scene) continue;
-        std::erase_if(scene->components_,
-                      [](Component* c) { return c == nullptr || c->gameObject_->pendingDestroy_; });
-        std::erase_if(scene->objects_, [](const auto& go) { return go->pendingDestroy_; });
+        if (scene) scene->Compact();
     }
 }
 
@@ -229,9 +226,7 @@ void Engine::DestroyNow(Component* c) {
         c->destroyCalled_ = true;
         SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
     }
-    if (Scene* scene = go->scene_)
-        std::replace(scene->components_.begin(), scene->components_.end(), c,
-                     static_cast<Component*>(nullptr));
+    if (Scene* scene = go->scene_) scene->Forget(c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -254,8 +249,10 @@ void Engine::DestroyNow(GameObject* root) {
         }
     root->transform()->SetParent(nullptr, false);
     // Marked now, removed from the scene lists when the whole batch is done.
-    for (GameObject* go : all)
+    for (GameObject* go : all) {
         go->pendingDestroy_ = true;
+        if (go->scene_) go->scene_->needsCompact_ = true;
+    }
 }
 
 void Engine::MoveToPersistent(GameObject* root) {
@@ -274,8 +271,7 @@ void Engine::MoveToPersistent(GameObject* root) {
         from->objects_.erase(it);
         go->scene_ = persistent_.get();
         for (auto& c : go->components_) {
-            std::replace(from->components_.begin(), from->components_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
+            from->Forget(c.get());
             persistent_->components_.push_back(c.get());
         }
     }

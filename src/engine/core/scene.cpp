@@ -1,5 +1,6 @@
 #include "engine/core/scene.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,6 +37,40 @@ GameObject* Scene::NewObject(const std::string& name) {
     GameObject* go = objects_.back().get();
     go->scene_ = this;
     return go;
+}
+
+const std::vector<Component*>& Scene::TypeList(std::type_index type,
+                                               bool (*matches)(const Component*)) const {
+    TypeEntry& entry = byType_[type];
+    entry.matches = matches;
+    for (; entry.scanned < components_.size(); ++entry.scanned) {
+        Component* c = components_[entry.scanned];
+        if (c && matches(c)) entry.items.push_back(c);
+    }
+    return entry.items;
+}
+
+void Scene::Forget(Component* component) {
+    needsCompact_ = true;
+    std::replace(components_.begin(), components_.end(), component,
+                 static_cast<Component*>(nullptr));
+    for (auto& [type, entry] : byType_)
+        if (entry.matches(component)) std::erase(entry.items, component);
+}
+
+void Scene::Compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    auto gone = [](Component* c) { return c == nullptr || c->gameObject()->IsPendingDestroy(); };
+    // Bring every list up to date first, so that all of them have seen all of `components_`.
+    for (auto& [type, entry] : byType_) {
+        TypeList(type, entry.matches);
+        std::erase_if(entry.items, gone);
+    }
+    std::erase_if(components_, gone);
+    for (auto& [type, entry] : byType_)
+        entry.scanned = components_.size();
+    std::erase_if(objects_, [](const auto& go) { return go->IsPendingDestroy(); });
 }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
