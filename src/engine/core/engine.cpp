@@ -118,11 +118,12 @@ void Engine::FlushStarts() {
 }
 
 template <class Fn>
-void Engine::ForEachComponent(Fn&& fn) {
+void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
     for (Scene* scene : {persistent_.get(), active_.get()}) {
         for (size_t i = 0; i < scene->components_.size(); ++i) {
             Component* c = scene->components_[i];
-            if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy())
+            if (!c || (c->emptyHooks_ & skipIfEmpty) || !c->started_ || !c->enabled_ ||
+                !c->gameObject_->activeInHierarchy())
                 continue;
             fn(c);
         }
@@ -152,8 +153,9 @@ void Engine::Frame(float realDeltaSeconds) {
         Time::time = Time::fixedTime;
         Time::deltaTime = fdt;
         Time::inFixedTimeStep = true;
-        ForEachComponent(
-            [](Component* c) { SafeCall(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        ForEachComponent(Component::kEmptyFixedUpdate, [](Component* c) {
+            SafeCall(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        });
         for (auto& s : systems_)
             s->FixedStep(fdt);
         Time::inFixedTimeStep = false;
@@ -167,9 +169,11 @@ void Engine::Frame(float realDeltaSeconds) {
     Time::time = frameTime;
     Time::deltaTime = scaled;
     FlushStarts();
-    ForEachComponent([](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
+    ForEachComponent(Component::kEmptyUpdate,
+                     [](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
     scheduler_.Run();
-    ForEachComponent([](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    ForEachComponent(Component::kEmptyLateUpdate,
+                     [](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
 
     ProcessDestroys();
     ProcessSceneLoads();
