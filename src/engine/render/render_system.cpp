@@ -293,6 +293,9 @@ void RenderSystem::Render(float alpha) {
     for (Camera* c : cameras) {
         // An earlier camera's hooks may have switched this one off or destroyed it.
         if (!c->enabled() || c->IsPendingDestroy()) continue;
+        if (c->targetTexture && c->renderEveryNthFrame > 1 &&
+            stats_.frames % c->renderEveryNthFrame != 0)
+            continue;
         RenderCamera(*c);
     }
 
