@@ -119,14 +119,22 @@ void Engine::FlushStarts() {
 
 template <class Fn>
 void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
+    const int hook = skipIfEmpty == Component::kEmptyUpdate        ? 0
+                     : skipIfEmpty == Component::kEmptyFixedUpdate ? 1
+                                                                   : 2;
     for (Scene* scene : {persistent_.get(), active_.get()}) {
-        for (size_t i = 0; i < scene->components_.size(); ++i) {
-            Component* c = scene->components_[i];
+        auto& list = scene->hooks_[hook].items;
+        // Components joining during the walk (moved here from another scene) are reached too.
+        for (size_t i = 0;; ++i) {
+            if (i >= list.size() && !(scene->RefreshHook(hook, skipIfEmpty) && i < list.size()))
+                break;
+            Component* c = list[i];
             if (!c || (c->emptyHooks_ & skipIfEmpty) || !c->started_ || !c->enabled_ ||
                 !c->gameObject_->activeInHierarchy())
                 continue;
             fn(c);
         }
+        scene->PruneHook(hook, skipIfEmpty);
     }
 }
 

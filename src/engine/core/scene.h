@@ -61,6 +61,18 @@ class Scene {
     /// Every component in creation order; null where one was destroyed (compacted each frame).
     std::vector<Component*> components_;
     mutable std::unordered_map<std::type_index, TypeEntry> byType_;
+
+    /// Per update hook (Update, FixedUpdate, LateUpdate): the components that may do something
+    /// in it, in creation order; entries may be null until the next prune. Components found to
+    /// have the base class's empty hook drop out.
+    struct HookList {
+        std::vector<Component*> items;
+        size_t scanned = 0;
+    };
+    HookList hooks_[3];
+    /// Appends the components added since the last call; true when the list grew.
+    bool RefreshHook(int hook, uint8_t emptyFlag);
+    void PruneHook(int hook, uint8_t emptyFlag);
     /// Something was forgotten or marked for destruction since the last compaction.
     bool needsCompact_ = false;
 };
