@@ -77,10 +77,10 @@ AiDrivingRules::OvertakeFrame AiDrivingRules::OvertakeStep(
 }
 
 AiDrivingRules::StuckAction AiDrivingRules::StuckStep(float& stuckTimer, float deltaTime,
-                                                      float currentSpeed, bool reversing,
+                                                      float forwardSpeed, bool reversing,
                                                       bool somethingFront, float respawnTime) {
     StuckAction action;
-    if (currentSpeed <= kStuckSpeed) {
+    if (reversing || forwardSpeed <= kStuckSpeed) {
         stuckTimer += deltaTime;
         if (stuckTimer >= kStuckReverseAfter && !reversing && somethingFront)
             action.startReverse = true;

@@ -282,7 +282,10 @@ void OpponentControl::StuckCheck() {
     RaceManager* raceManager = RaceManager::instance.Get();
     race::Statistics* s = stats.Get();
     if (!raceManager || !raceManager->raceStarted || !s || s->finishedRace || s->knockedOut) return;
-    const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, currentSpeed,
+    // Judged on the body's forward speed in m/s: the controllers show km/h or mph.
+    const Rigidbody* rb = body();
+    const float forwardSpeed = rb ? Vec3::Dot(rb->velocity(), transform()->forward()) : 0.0f;
+    const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, forwardSpeed,
                                                   reverse, somethingFront, respawnTime);
     if (action.startReverse) StartCoroutine(Reverse());
     if (action.respawn) RespawnRacer();
@@ -299,6 +302,9 @@ Routine OpponentControl::Reverse() {
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0.0f;
+    // Put back on the route, the racer rides off forwards.
+    reverse = false;
+    reverseTimer = 0.0f;
     RaceManager* raceManager = RaceManager::instance.Get();
     race::Statistics* s = stats.Get();
     if (!raceManager || !s) return;
