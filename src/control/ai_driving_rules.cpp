@@ -81,8 +81,12 @@ AiDrivingRules::StuckAction AiDrivingRules::StuckStep(float& stuckTimer, float d
                                                       bool somethingFront, float respawnTime) {
     StuckAction action;
     if (reversing || forwardSpeed <= kStuckSpeed) {
+        // One try at backing out per hold-up, when the timer passes the mark; a racer still
+        // stuck after it is put back on the route.
+        const float before = stuckTimer;
         stuckTimer += deltaTime;
-        if (stuckTimer >= kStuckReverseAfter && !reversing && somethingFront)
+        if (before < kStuckReverseAfter && stuckTimer >= kStuckReverseAfter && !reversing &&
+            somethingFront)
             action.startReverse = true;
     } else {
         stuckTimer = 0.0f;

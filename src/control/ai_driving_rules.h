@@ -57,9 +57,10 @@ class AiDrivingRules {
         bool respawn = false;
     };
     /// Runs the stuck timer on the vehicle's forward speed in m/s, whatever unit its controller
-    /// shows: at or below `kStuckSpeed` it grows (and after 3 s with something in front,
-    /// reversing starts); riding forwards faster it resets at once. Backing up is part of being
-    /// stuck, so while `reversing` the timer keeps running. After `respawnTime` a respawn is due.
+    /// shows: at or below `kStuckSpeed` it grows (and as it passes 3 s with something in front,
+    /// reversing starts, once per hold-up); riding forwards faster it resets at once. Backing up is
+    /// part of being stuck, so while `reversing` the timer keeps running. After `respawnTime` a
+    /// respawn is due.
     static StuckAction StuckStep(float& stuckTimer, float deltaTime, float forwardSpeed,
                                  bool reversing, bool somethingFront, float respawnTime);
 

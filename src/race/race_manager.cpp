@@ -17,6 +17,7 @@
 #include "engine/platform/prefs.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
+#include "race/opponent_pace.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
@@ -345,6 +346,7 @@ void RaceManager::SetRacerPreferences() {
         if (showRacerPointers) AttachPointer(opponentPointer.Get(), go);
         if (auto* ai = racer->GetComponent<control::OpponentControl>())
             ai->SetDifficulty(aiDifficulty);
+        OpponentPace::Apply(aiDifficulty, go);
     }
 }
 

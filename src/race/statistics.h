@@ -101,6 +101,8 @@ class Statistics : public engine::Component {
 
     /// The racer's current speed reading, in its controller's unit (0 without one).
     float CurrentSpeedReading() const;
+    /// Seconds since the racer last got further along the route (or was put back on it).
+    float StallTime() const { return stallTimer_; }
     /// Seconds of the lap being ridden, whichever way the lap timer counts.
     float LapTime() const;
     /// True when moving from `from` to `to` crosses a finish line forwards anywhere a racer can

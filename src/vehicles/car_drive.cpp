@@ -146,7 +146,7 @@ void CarDrive::FixedUpdate() {
     const float footBrake =
         !in.enabled ? settings.brakeTorque : (braking_ ? in.brake * settings.brakeTorque : 0.0f);
     for (int i = 0; i < 4; ++i)
-        w[i]->brakeTorque = footBrake;
+        w[i]->brakeTorque = i < 2 ? footBrake : footBrake * settings.rearBrakeShare;
     const float handbrake = in.handbrake * settings.handbrakeTorque;
     const float rearGrip = Mathf::Lerp(1.0f, settings.handbrakeRearGrip, in.handbrake);
     for (int i = 2; i < 4; ++i) {
