@@ -1,8 +1,10 @@
 #include "content/vehicle/vehicle_templates.h"
 
 #include "content/mesh/mesh_objects.h"
+#include "content/vehicle/car_looks.h"
 #include "content/race_cameras_builder.h"
 #include "content/race_hud_builder.h"
+#include "control/ai_tuning.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -171,6 +173,11 @@ GameObject* BuildBikeTemplate(const VehicleModel& v, bool player) {
     s.engineTorque = v.engineTorque;
     s.brakeTorque = v.brakeTorque;
     s.maxSteerAngle = v.maxSteerAngle;
+    // Fast bends turn at only 0.2 to 0.3 rad/s, where a rider hangs off at 35 to 40 degrees:
+    // the lean follows the yaw strongly and quickly, up to the chassis's maximum.
+    s.leanAmount = 130.0f;
+    s.leanDamping = 4.0f;
+    s.maxLeanAngle = 40.0f;
     vehicles::Motorbike_Controller* bike = vehicles::BuildMotorbike(s);
     BuildBikeLooks(bike, v);
     GameObject* root = bike->gameObject();
@@ -185,16 +192,13 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
     s.topSpeedKph = v.topSpeed;
     s.maxSteerAngle = v.maxSteerAngle;
     GameObject* root = vehicles::BuildCar(s, v.carPhysics);
-    MeshData body = At(Shapes::Box(Vector3(1.75f, 0.55f, 4.1f)), Vector3(0, 0.62f, 0));
-    MeshObject("Body", root->transform(), body, ColourMaterial(v.paint));
-    MeshObject("Cabin", root->transform(),
-               At(Shapes::Box(Vector3(1.5f, 0.45f, 2.0f)), Vector3(0, 1.12f, -0.2f)),
-               ColourMaterial(Color(0.12f, 0.16f, 0.2f, 1)));
-    for (float x : {-0.8f, 0.8f})
-        for (float z : {-1.3f, 1.3f})
-            MeshObject("Wheel", root->transform(),
-                       At(Shapes::Wheel(0.34f, 0.24f, 16), Vector3(x, 0.34f, z)),
-                       ColourMaterial(kTyre));
+    BuildCarLooks(root, v);
+    // A car wants more steering per degree of bearing than a motorbike, and can carry more
+    // speed into the corner it is turning into.
+    auto* ai = root->AddComponent<control::AiTuning>();
+    ai->steerSensitivity = 0.015f;
+    ai->cautionSpeed = 0.4f;
+    ai->maxWanderDistance = 2.0f;
     AddCarViewPoints(root->transform());
     AddRacerComponents(root, v, player, 0.7f);
     return root;
