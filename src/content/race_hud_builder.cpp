@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/race_sounds.h"
 #include "engine/core/core.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -71,6 +72,7 @@ Button* ActionButton(Transform* parent, const std::string& name, const std::stri
                      Vector2 anchor, Vector2 position, Vector2 size, std::function<void()> fn) {
     Button* b = build::PushButton(parent, name, label, size);
     b->GetComponent<RectTransform>()->Place(anchor, position, size);
+    AddClickSound(b);
     b->onClick.AddListener(std::move(fn));
     return b;
 }
@@ -420,30 +422,37 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
 GameObject* LabelTemplate() {
     GameObject* root = GameObject::Create("RacerName");
     auto* label = root->AddComponent<hud::RacerName>();
+    // Built for 10 m from the camera: the name line is 0.37 m high, about 22 pixels of a 720
+    // line screen through the chase camera; the label keeps that size out to 40 m.
+    label->referenceDistance = 10.0f;
+    label->minScale = 0.45f;
+    label->maxScale = 4.0f;
+    label->visibleDistance = 40.0f;
     auto line = [&](const std::string& name, float y, int size, const Color& c) {
         GameObject* go = GameObject::Create(name, root->transform());
         go->transform()->SetLocalPosition(Vector3(0.0f, y, 0.0f));
         auto* mesh = go->AddComponent<TextMesh>();
         mesh->fontSize = size;
-        mesh->characterSize = 0.012f;
+        mesh->characterSize = 0.077f;
         mesh->color = c;
         return mesh;
     };
-    label->racerPosition = line("Position", 0.62f, 64, UiStyle::Default().accent);
-    label->racerName = line("Name", 0.3f, 48, Color(1.0f, 1.0f, 1.0f, 1.0f));
-    label->racerDistance = line("Distance", 0.02f, 40, UiStyle::Default().textDim);
+    label->racerPosition = line("Position", 0.86f, 64, UiStyle::Default().accent);
+    label->racerName = line("Name", 0.4f, 48, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    label->racerDistance = line("Distance", 0.0f, 40, UiStyle::Default().textDim);
     return root;
 }
 
 GameObject* PointerTemplate(const std::string& name, const Color& color) {
     GameObject* root = GameObject::Create(name);
     root->AddComponent<hud::RacerPointer>();
-    // A flat marker facing the sky: the overhead map sees it, the chase camera below does not.
+    // A flat marker facing the sky, on the layer only the overhead map draws.
     GameObject* marker = GameObject::Create("Marker", root->transform());
     marker->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Plane(4.0f, 6.0f));
     auto material = std::make_shared<Material>("Unlit");
     material->SetColor(color);
     marker->AddComponent<MeshRenderer>()->SetMaterial(material);
+    root->SetLayerRecursively(Layers::NameToLayer("Minimap"));
     return root;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "audio/sound_manager.h"
+#include "content/race_sounds.h"
 #include "race/brakezone.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
@@ -414,6 +415,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         e.surfaceName = name;
         e.surfaceType = type;
         e.skidParticle = fx;
+        e.skidSound = SkidSoundFor(type, name);
         e.allowSkidmark = marks;
         e.isPenaltySurface = penalty;
         e.drag = drag;
@@ -523,7 +525,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
 
     // Race singletons.
     GameObject::Create("RankManager")->AddComponent<race::RankManager>();
-    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    AddRaceSoundManager();
     GameObject::Create("InputManager")->AddComponent<control::InputManager>();
     RaceCameraSetup cameraSetup;
     for (const auto& slot : layout.gridSlots)

@@ -3,6 +3,7 @@
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
 #include "content/race_hud_builder.h"
+#include "content/race_sounds.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -144,6 +145,10 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
 /// What makes a vehicle a racer: its statistics and progress, and the player's controls (with
 /// the dashboard texts) or the AI's, whose sensors sit `sensorHeight` metres up.
 void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, float sensorHeight) {
+    // Each model of the line-up has its own engine note.
+    const auto& models = VehicleModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].name == v.name) FitVehicleSounds(root, static_cast<int>(i));
     auto* stats = root->AddComponent<race::Statistics>();
     stats->racerDetails.racerName = v.name;
     stats->racerDetails.vehicleName = v.name;
