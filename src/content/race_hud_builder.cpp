@@ -213,8 +213,10 @@ void BuildHud(hud::RaceUI& ui, Transform* canvas) {
     nitro->GetComponent<RectTransform>()->parentRect()->Place(
         Vector2(1.0f, 0.0f), Vector2(-40.0f, 36.0f), Vector2(360.0f, 40.0f));
     ui.vehicleUI.nitroBar = nitro;
-    Label(p, "NitroCaption", "NITRO", 26, Vector2(1.0f, 0.0f), Vector2(-410.0f, 36.0f),
-          Vector2(120.0f, 40.0f), TextAnchor::MiddleRight, style.textDim);
+    // The caption rides on the gauge, so both hide for a vehicle without nitro.
+    Label(nitro->GetComponent<RectTransform>()->parentRect()->transform(), "NitroCaption", "NITRO",
+          26, Vector2(0.0f, 0.0f), Vector2(-130.0f, 0.0f), Vector2(120.0f, 40.0f),
+          TextAnchor::MiddleRight, style.textDim);
 
     ActionButton(p, "PauseButton", "II", Vector2(0.5f, 1.0f), Vector2(0.0f, -24.0f),
                  Vector2(110.0f, 90.0f), [ref = Ref<hud::RaceUI>(&ui)] {
@@ -502,16 +504,28 @@ hud::RaceUI* BuildRaceInterface(race::RaceManager* race) {
 
 void AddDashboardTexts(GameObject* vehicle) {
     if (!vehicle) return;
-    auto text = [&](const std::string& name, Vector3 at, int size) {
-        GameObject* go = GameObject::Create(name, vehicle->transform());
-        go->transform()->SetLocalPosition(at);
+    // Beside the onboard view point (the tank view of a bike, the bonnet view of a car), so
+    // the texts lean with the view: ahead of and below its eye, in the lower part of its
+    // picture, about 30 pixels high at 1280x720.
+    Transform* parent = vehicle->transform();
+    Vector3 eye(0.0f, 1.24f, 0.4f);
+    for (const char* name : {"TankView", "BonnetView"})
+        if (Transform* view = parent->FindDeep(name)) {
+            eye = view->localPosition();
+            parent = view->parent();
+            break;
+        }
+    auto text = [&](const std::string& name, float x, TextAnchor anchor) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->transform()->SetLocalPosition(eye + Vector3(x, -0.22f, 0.55f));
         auto* mesh = go->AddComponent<TextMesh>();
-        mesh->fontSize = size;
-        mesh->characterSize = 0.002f;
+        mesh->fontSize = 48;
+        mesh->characterSize = 0.006f;
+        mesh->anchor = anchor;
         mesh->color = UiStyle::Default().accent;
     };
-    text("3DSpeedText", Vector3(0.0f, 1.05f, 0.55f), 48);
-    text("3DGearText", Vector3(0.12f, 1.0f, 0.55f), 40);
+    text("3DSpeedText", 0.04f, TextAnchor::MiddleRight);
+    text("3DGearText", 0.1f, TextAnchor::MiddleLeft);
 }
 
 }  // namespace content

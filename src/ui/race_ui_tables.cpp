@@ -10,7 +10,7 @@
 #include "race/statistics.h"
 #include "ui/number_format.h"
 #include "ui/race_ui.h"
-#include "vehicles/car_physics_settings.h"
+#include "ui/speed_display.h"
 
 namespace hud {
 
@@ -57,8 +57,8 @@ bool IsSpeedTrap() {
 
 std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
     if (!IsSpeedTrap()) return racer.racerDetails.racerName;
-    return racer.racerDetails.racerName + " [" + FormatShortest(speedRecord) + " " +
-           vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit);
+    return racer.racerDetails.racerName + "  " +
+           SpeedText(ToDisplayUnit(speedRecord, *racer.gameObject()));
 }
 
 void RaceUI::ShowStartingGrid() {
