@@ -149,7 +149,13 @@ float PlayerCamera::ClearDistance(const Vector3& pivot, const Vector3& wanted) c
         const float along = Vec3::Dot(root->position() - pivot, dir);
         clear = std::min(clear, along - racerClearance);
     }
-    return std::max(clear, std::min(minCollisionDistance, length));
+    // Never inside the followed vehicle itself: coming back from the camera, where does the
+    // line leave the vehicle's own body?
+    float outside = std::min(minCollisionDistance, length);
+    for (const RaycastHit& hit : Physics::RaycastAll(wanted, -dir, length, mask))
+        if (hit.collider && hit.collider->transform()->root() == own)
+            outside = std::max(outside, std::min(length, length - hit.distance + margin));
+    return std::max(clear, outside);
 }
 
 Transform* PlayerCamera::ViewPoint() const {

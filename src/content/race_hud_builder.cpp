@@ -244,6 +244,9 @@ void BuildHud(hud::RaceUI& ui, Transform* canvas) {
     Ref<Text>* targets[] = {&ui.driftUI.goldPoints, &ui.driftUI.silverPoints,
                             &ui.driftUI.bronzePoints};
     const char* targetNames[] = {"GoldPoints", "SilverPoints", "BronzePoints"};
+    // The targets sit on a strip of their own, so they read over any road or sky.
+    Card(dp, "MedalTargets", Vector2(0.5f, 1.0f), Vector2(0.0f, -218.0f), Vector2(720.0f, 66.0f),
+         style.panel);
     for (int i = 0; i < 3; ++i) {
         const float x = -230.0f + 230.0f * i;
         Image* disc =

@@ -154,6 +154,7 @@ void RaceUI::UpdateUI() {
             TimeTrialUI();
             break;
     }
+    CompactTimesCard();
     using State = RaceManager::RaceState;
     switch (race->_raceState) {
         case State::StartingGrid:
@@ -179,6 +180,9 @@ void RaceUI::UpdateUI() {
 }
 
 namespace {
+
+/// Height of the info line in drift races, under the drift panel and its medal targets.
+constexpr float kDriftInfoY = -500.0f;
 
 std::string RankText(const Statistics& p) {
     const RankManager* ranks = RankManager::instance.Get();
@@ -237,7 +241,13 @@ void RaceUI::DriftRaceUI() {
         SetText(driftUI.driftMultiplier,
                 drift->driftMultiplier >= 2 ? Str("x ", drift->driftMultiplier) : std::string());
     }
-    SetText(racingUI.rank, "");
+    // A drift race has no running order: the card shows the medal the points earn so far.
+    static const char* const kMedals[] = {"No medal", "Gold", "Silver", "Bronze"};
+    SetText(racingUI.rank, kMedals[p->rank >= 1 && p->rank <= 3 ? p->rank : 0]);
+    // Messages show under the drift panel, not over the points.
+    if (Text* info = racingUI.raceInfo.Get())
+        if (auto* rt = info->GetComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.y = kDriftInfoY;
     SetText(racingUI.lap, Str("Lap ", p->lap, "/", race->totalLaps));
     SetText(racingUI.currentLapTime, "Time " + p->currentLapTime);
     SetText(racingUI.totalTime, "Total " + p->totalRaceTime);

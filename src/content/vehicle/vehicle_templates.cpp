@@ -15,6 +15,7 @@
 #include "vehicles/car_drive.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/motorbike_settings.h"
+#include "vehicles/wheels.h"
 
 namespace content {
 namespace {
@@ -201,6 +202,8 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
                        At(Shapes::Wheel(0.34f, 0.24f, 16), Vector3(x, 0.34f, z)),
                        ColourMaterial(kTyre));
     AddCarViewPoints(root->transform());
+    for (vehicles::Wheels* w : root->GetComponentsInChildren<vehicles::Wheels>(true))
+        w->tyreWidth = 0.24f;
     AddRacerComponents(root, v, player, 0.7f);
     return root;
 }
