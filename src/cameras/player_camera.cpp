@@ -155,6 +155,14 @@ float PlayerCamera::ClearDistance(const Vector3& pivot, const Vector3& wanted) c
     for (const RaycastHit& hit : Physics::RaycastAll(wanted, -dir, length, mask))
         if (hit.collider && hit.collider->transform()->root() == own)
             outside = std::max(outside, std::min(length, length - hit.distance + margin));
+    // The line may leave the body's box below its shell (the look point sits low in a car):
+    // stay beyond the box's horizontal half-length as well.
+    if (own)
+        if (const auto* box = own->GetComponent<BoxCollider>()) {
+            const float half = 0.5f * std::max(box->size.x, box->size.z) +
+                               std::fabs(std::max(box->center.x, box->center.z));
+            outside = std::max(outside, std::min(length, half + margin));
+        }
     return std::max(clear, outside);
 }
 
