@@ -96,6 +96,11 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
     // The race switches it on when the racing starts.
     minimap->SetEnabled(false);
 
+    // The racers' map markers are for the overhead map alone.
+    const int mapOnly = 1 << Layers::NameToLayer("Minimap");
+    for (Camera* view : {grid, player, cinematic})
+        view->cullingMask &= ~mapOnly;
+
     // Every camera but the first activated one stays dark until the race picks one.
     grid->SetEnabled(false);
     cinematic->SetEnabled(false);

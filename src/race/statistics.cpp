@@ -17,6 +17,7 @@
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
 #include "ui/number_format.h"
+#include "ui/speed_display.h"
 #include "ui/race_ui.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -327,10 +328,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
         if (race->showRaceInfoMessages && player)
-            ShowInfo(
-                "+ " + hud::FormatShortest(reading) +
-                    vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit),
-                1.0f);
+            ShowInfo("+ " + hud::SpeedText(hud::ToDisplayUnit(reading, *gameObject())), 1.0f);
     }
 }
 

@@ -123,7 +123,11 @@ void Motorbike_Controller::Start() {
 
 void Motorbike_Controller::Update() {
     if (!rigid) return;
+    const int gearBefore = currentGear;
     GearChange();
+    if (currentGear != gearBefore && gearShiftSound)
+        if (AudioSource* source = engineAudioSource.Get())
+            source->PlayOneShot(gearShiftSound, 0.8f);
     EngineSound();
     SlipDetection();
     WheelVisuals(Time::deltaTime);

@@ -5,6 +5,7 @@
 #include "content/race_cameras_builder.h"
 #include "content/race_hud_builder.h"
 #include "control/ai_tuning.h"
+#include "content/race_sounds.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -16,6 +17,7 @@
 #include "vehicles/car_drive.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/motorbike_settings.h"
+#include "vehicles/wheels.h"
 
 namespace content {
 namespace {
@@ -146,6 +148,10 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
 /// What makes a vehicle a racer: its statistics and progress, and the player's controls (with
 /// the dashboard texts) or the AI's, whose sensors sit `sensorHeight` metres up.
 void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, float sensorHeight) {
+    // Each model of the line-up has its own engine note.
+    const auto& models = VehicleModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].name == v.name) FitVehicleSounds(root, static_cast<int>(i));
     auto* stats = root->AddComponent<race::Statistics>();
     stats->racerDetails.racerName = v.name;
     stats->racerDetails.vehicleName = v.name;
@@ -200,6 +206,8 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
     ai->cautionSpeed = 0.4f;
     ai->maxWanderDistance = 2.0f;
     AddCarViewPoints(root->transform());
+    for (vehicles::Wheels* w : root->GetComponentsInChildren<vehicles::Wheels>(true))
+        w->tyreWidth = 0.24f;
     AddRacerComponents(root, v, player, 0.7f);
     return root;
 }

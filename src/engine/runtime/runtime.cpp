@@ -52,8 +52,10 @@ Runtime::Runtime(const RuntimeOptions& options)
 
     // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
     // without a sound card plays on silently.
-    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
-                                                            : AudioSystem::Output::Device));
+    const AudioSystem::Output audio = !options.headless       ? AudioSystem::Output::Device
+                                      : options.loopbackAudio ? AudioSystem::Output::Loopback
+                                                              : AudioSystem::Output::Silent;
+    engine_->AddSystem(AudioSystem::Create(audio));
 }
 
 Runtime::~Runtime() {

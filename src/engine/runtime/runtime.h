@@ -23,6 +23,9 @@ struct RuntimeOptions {
     /// Headless without offscreen drawing: still cull and call `OnWillRenderObject` for every
     /// camera (what engine tests observe). Off, the null renderer only counts frames.
     bool drawWithoutDevice = true;
+    /// Headless, but mix the sound through OpenAL into memory (`AudioSystem::RenderSamples`)
+    /// instead of the silent mixer.
+    bool loopbackAudio = false;
 };
 
 /// The engine with every service attached in frame order: window and input, physics, drawing,
