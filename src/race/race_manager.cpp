@@ -20,7 +20,10 @@
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
+#include "race/time_trial_config.h"
 #include "race/waypoint_circuit.h"
+#include "replay/ghost_vehicle.h"
+#include "replay/replay_manager.h"
 #include "ui/number_format.h"
 #include "ui/race_ui.h"
 #include "ui/racer_name.h"
@@ -185,6 +188,9 @@ void RaceManager::StartRace() {
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
     }
+    if (enableReplay)
+        if (auto* replay = GetComponent<replay::ReplayManager>())
+            replay->GetRacersAndStartRecording(Racers());
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::AfterCountdown)
         sound->StartMusic();
@@ -195,6 +201,7 @@ void RaceManager::EndRace(int rank) {
     StartCoroutine(EndRaceRoutine());
     raceCompleted = true;
     CalculateRaceRewards(rank);
+    if (auto* replay = replay::ReplayManager::instance.Get()) replay->StopRecording();
 }
 
 Routine RaceManager::EndRaceRoutine() {
@@ -205,6 +212,7 @@ Routine RaceManager::EndRaceRoutine() {
         screen->SetFinishedText("RACE COMPLETED");
     }
     co_await Wait(3.0f);
+    if (autoStartReplay) AutoStartReplay();
     SwitchRaceState(RaceState::Complete);
     if (Prefs::GetInt(data::kTutorial, 0) == 0) {
         Prefs::SetInt(data::kTutorial, 1);
@@ -305,6 +313,10 @@ void RaceManager::SpawnRacers() {
             GameObject* racer = Instantiate(player, start->position(), start->rotation());
             if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
                 CarPhysicsSettings::Instance().activePlayerVehicle = car;
+            if (racer && _raceType == RaceType::TimeTrial) {
+                racer->AddComponent<TimeTrialConfig>();
+                if (enableGhostVehicle) racer->AddComponent<replay::GhostVehicle>();
+            }
             if (racer && _raceType == RaceType::Drift &&
                 !racer->GetComponent<control::DriftPointController>())
                 racer->AddComponent<control::DriftPointController>();
@@ -419,7 +431,9 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     ghost->tag = "Untagged";
     activeGhostCar = ghost;
     ChangeLayer(ghost->transform(), "IgnoreCollision");
+    ChangeMaterial(ghost->transform());
     DisableRacerInput(ghost);
+    if (auto* playback = ghost->GetComponent<replay::GhostVehicle>()) playback->StartGhost();
 }
 
 void RaceManager::DisableRacerInput(GameObject* racer) {

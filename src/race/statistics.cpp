@@ -212,9 +212,13 @@ void Statistics::CheckForBestTime() {
     if (bestLapCounter == 0.0f) {
         bestLapCounter = lapTimeCounter;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(true, false);
     } else if (prevLapCounter < bestLapCounter) {
         bestLapCounter = prevLapCounter;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(false, true);
+    } else if (prevLapCounter > bestLapCounter) {
+        GhostVehicleLogic(false, false);
     }
 
     if (!CompareTag("Player")) return;
