@@ -24,8 +24,7 @@ std::string PrepareReplayRun(const CommandLine& cl, CommandLine* race,
     race->track = loaded->track;
     race->mode = loaded->mode;
     race->laps = loaded->laps > 0 ? std::optional<int>(loaded->laps) : std::nullopt;
-    race->opponents =
-        loaded->opponents >= 0 ? std::optional<int>(loaded->opponents) : std::nullopt;
+    race->opponents = loaded->opponents >= 0 ? std::optional<int>(loaded->opponents) : std::nullopt;
     race->vehicle = loaded->vehicle;
     race->seed = loaded->seed;
     race->autopilot = false;
@@ -33,8 +32,8 @@ std::string PrepareReplayRun(const CommandLine& cl, CommandLine* race,
     return "";
 }
 
-std::string SaveRaceReplay(const CommandLine& cl, const std::string& track,
-                           const std::string& mode, unsigned seed, const std::string& results) {
+std::string SaveRaceReplay(const CommandLine& cl, const std::string& track, const std::string& mode,
+                           unsigned seed, const std::string& results) {
     const replay::ReplayManager* recorder = replay::ReplayManager::instance.Get();
     if (!recorder || recorder->GetTotalFrames() < 2)
         return "no race was recorded, so there is no replay to write to " + cl.saveReplay;

@@ -18,7 +18,7 @@ std::string PrepareReplayRun(const CommandLine& cl, CommandLine* race,
 
 /// For --save-replay: writes the loaded race's recording with its set-up and `results` (the
 /// JSON of the results). "" when written, else one line.
-std::string SaveRaceReplay(const CommandLine& cl, const std::string& track,
-                           const std::string& mode, unsigned seed, const std::string& results);
+std::string SaveRaceReplay(const CommandLine& cl, const std::string& track, const std::string& mode,
+                           unsigned seed, const std::string& results);
 
 }  // namespace app

@@ -82,7 +82,8 @@ Button* ActionButton(Transform* parent, const std::string& name, const std::stri
 template <class Action>
 std::function<void()> OnReplay(Action action) {
     return [action] {
-        if (replay::ReplayManager* r = replay::ReplayManager::instance.Get()) std::invoke(action, *r);
+        if (replay::ReplayManager* r = replay::ReplayManager::instance.Get())
+            std::invoke(action, *r);
     };
 }
 
@@ -327,8 +328,8 @@ void BuildFail(hud::RaceUI& ui, Transform* canvas) {
                  Vector2(280.0f, 100.0f), [ref] {
                      if (ref) ref->RETRY();
                  });
-    ActionButton(card, "ViewReplayButton", "VIEW REPLAY", Vector2(0.5f, 0.0f),
-                 Vector2(0.0f, 50.0f), Vector2(280.0f, 100.0f), OnReplay(&replay::ReplayManager::ViewReplay));
+    ActionButton(card, "ViewReplayButton", "VIEW REPLAY", Vector2(0.5f, 0.0f), Vector2(0.0f, 50.0f),
+                 Vector2(280.0f, 100.0f), OnReplay(&replay::ReplayManager::ViewReplay));
     ActionButton(card, "HomeButton", "HOME", Vector2(0.5f, 0.0f), Vector2(300.0f, 50.0f),
                  Vector2(280.0f, 100.0f), [ref] {
                      if (ref) ref->GOTOHOME();
@@ -436,14 +437,18 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
         std::function<void()> fn;
     };
     const Control controls[] = {
-        {"ReplayBackButton", "<<", OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
+        {"ReplayBackButton", "<<",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
         {"ReplayPauseButton", "PAUSE", OnReplay(&replay::ReplayManager::PauseReplay)},
-        {"ReplayFastButton", "2x", OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
-        {"ReplayFasterButton", "4x", OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
+        {"ReplayFastButton", "2x",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
+        {"ReplayFasterButton", "4x",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
         {"ReplayRestartButton", "RESTART", OnReplay(&replay::ReplayManager::RestartReplay)},
         {"ReplayCameraButton", "CAMERA",
          [] {
-             if (auto* cams = cameras::CameraManager::instance.Get()) cams->SwicthBetweenReplayCameras();
+             if (auto* cams = cameras::CameraManager::instance.Get())
+                 cams->SwicthBetweenReplayCameras();
          }},
         {"ReplayExitButton", "EXIT", OnReplay(&replay::ReplayManager::ExitReplay)},
     };

@@ -56,12 +56,23 @@ class Writer {
         out += s;
     }
     void Frame(const VehicleState& f) {
-        const float values[17] = {f.Position.x,        f.Position.y,        f.Position.z,
-                                  f.Rotation.x,        f.Rotation.y,        f.Rotation.z,
-                                  f.Rotation.w,        f.Velocity.x,        f.Velocity.y,
-                                  f.Velocity.z,        f.AngularVelocity.x, f.AngularVelocity.y,
-                                  f.AngularVelocity.z, f.Throttle,          f.Brake,
-                                  f.Handbrake,         f.Steer};
+        const float values[17] = {f.Position.x,
+                                  f.Position.y,
+                                  f.Position.z,
+                                  f.Rotation.x,
+                                  f.Rotation.y,
+                                  f.Rotation.z,
+                                  f.Rotation.w,
+                                  f.Velocity.x,
+                                  f.Velocity.y,
+                                  f.Velocity.z,
+                                  f.AngularVelocity.x,
+                                  f.AngularVelocity.y,
+                                  f.AngularVelocity.z,
+                                  f.Throttle,
+                                  f.Brake,
+                                  f.Handbrake,
+                                  f.Steer};
         for (float v : values)
             F32(v);
     }
@@ -147,8 +158,8 @@ class Reader {
             v.frames.push_back(VehicleState(Vector3(values[0], values[1], values[2]),
                                             Quaternion(values[6], values[3], values[4], values[5]),
                                             Vector3(values[7], values[8], values[9]),
-                                            Vector3(values[10], values[11], values[12]),
-                                            values[13], values[14], values[15], values[16]));
+                                            Vector3(values[10], values[11], values[12]), values[13],
+                                            values[14], values[15], values[16]));
         }
         if (hasChassis)
             for (uint64_t i = 0; i < count; ++i) {
@@ -286,7 +297,8 @@ std::optional<T> LoadFile(const std::string& path, const char* kind, Decode deco
         return std::nullopt;
     }
     std::optional<T> out = decode(*bytes, &why);
-    if (!out && error) *error = std::string("the ") + kind + " file " + path + " was ignored: " + why;
+    if (!out && error)
+        *error = std::string("the ") + kind + " file " + path + " was ignored: " + why;
     return out;
 }
 }  // namespace

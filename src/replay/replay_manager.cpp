@@ -112,9 +112,8 @@ void ReplayManager::Playback() {
             RestartReplay();
         }
     }
-    ReplayPercent = TotalFrames > 0
-                        ? static_cast<float>(CurrentFrame) / static_cast<float>(TotalFrames)
-                        : 0.0f;
+    ReplayPercent =
+        TotalFrames > 0 ? static_cast<float>(CurrentFrame) / static_cast<float>(TotalFrames) : 0.0f;
 }
 
 void ReplayManager::RestartReplay() {
@@ -134,7 +133,8 @@ void ReplayManager::DisableInputs() {
     for (const Racer& slot : racers)
         if (Transform* racer = slot.racer.Get()) {
             // A racer without statistics is no racer the race manager may stop.
-            if (racer->GetComponent<race::Statistics>()) race->DisableRacerInput(racer->gameObject());
+            if (racer->GetComponent<race::Statistics>())
+                race->DisableRacerInput(racer->gameObject());
         }
 }
 

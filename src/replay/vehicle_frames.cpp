@@ -16,8 +16,7 @@ using vehicles::Motorbike_Controller;
 
 MotorbikeChassisState::MotorbikeChassisState(const Quaternion& localRotation) {
     const float roll = Mathf::DeltaAngle(0.0f, Quat::EulerAngles(localRotation).z);
-    lean = static_cast<int16_t>(std::lround(Mathf::Clamp(roll, -180.0f, 180.0f) * 100.0f) %
-                                36000);
+    lean = static_cast<int16_t>(std::lround(Mathf::Clamp(roll, -180.0f, 180.0f) * 100.0f) % 36000);
 }
 
 Quaternion MotorbikeChassisState::chassisRot(const Vector2& rest) const {
