@@ -143,7 +143,9 @@ class Reader {
         const float step = F32();
         const uint64_t count = U64();
         const uint8_t hasChassis = U8();
-        v.chassisRest = Vector2(F32(), F32());
+        // One read after the other: the order of a call's arguments is not fixed.
+        v.chassisRest.x = F32();
+        v.chassisRest.y = F32();
         if (!ok_) return Fail(why, "it ends early");
         if (step != kRecordStep) return Fail(why, "it was recorded with another physics step");
         const uint64_t perFrame = kFrameBytes + (hasChassis ? 2 : 0);
