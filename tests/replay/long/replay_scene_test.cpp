@@ -4,6 +4,8 @@
 #include <map>
 
 #include "app/quick_race.h"
+#include "cameras/camera_manager.h"
+#include "cameras/player_camera.h"
 #include "content/content.h"
 #include "control/player_control.h"
 #include "data/pref_keys.h"
@@ -19,6 +21,7 @@
 #include "replay/ghost_store.h"
 #include "replay/ghost_vehicle.h"
 #include "replay/replay_manager.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "ui/race_ui.h"
 #include "vehicles/motorbike_controller.h"
@@ -104,6 +107,51 @@ TEST(ReplayScene, PlaybackRidesTheRecordedPath) {
     ASSERT_NE(bike, nullptr);
     EXPECT_EQ(bike->motorInput, frames[static_cast<size_t>(replay->CurrentFrame)].Throttle);
     EXPECT_TRUE(bike->replayPlaying);
+}
+
+// After the finish the replay waits for the last racer, then plays behind the results with the
+// cinematic camera, looping; the results stay as the race left them, and the replay panel's
+// exit returns to them with the replay still running.
+TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
+    TrackRace t("Circuit", 1);
+    RaceManager* race = RaceManager::instance.Get();
+    ReplayManager* replay = ReplayManager::instance.Get();
+    ASSERT_TRUE(race->autoStartReplay);
+    race::Statistics* player = t.Player();
+    ASSERT_TRUE(t.game.StepUntil([&] { return player->finishedRace; }, 400.0f));
+    EXPECT_EQ(replay->replayState, replay::ReplayState::NONE) << "recording stops at the finish";
+    const int recorded = replay->TotalFrames;
+    EXPECT_GT(recorded, 3000);
+    ASSERT_TRUE(t.game.StepUntil([] { return app::RaceIsOver(); }, 400.0f));
+    const std::string results = app::ResultsJson(kTrack, "Circuit", 7);
+    ASSERT_TRUE(t.game.StepUntil(
+        [&] { return replay->replayState == replay::ReplayState::Playing; }, 10.0f));
+    EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
+    auto* cams = cameras::CameraManager::instance.Get();
+    EXPECT_TRUE(cams->cinematicCamera->enabled());
+    EXPECT_FALSE(cams->playerCamera->enabled());
+    EXPECT_TRUE(cameras::PlayerCamera::replayPlaying && cameras::PlayerCamera::replayPlaying());
+
+    t.game.StepSeconds(15.0f);
+    EXPECT_EQ(app::ResultsJson(kTrack, "Circuit", 7), results);
+    EXPECT_EQ(replay->TotalFrames, recorded);
+
+    // On request: the panel, then back to the results with the replay going on.
+    replay->ViewReplay();
+    EXPECT_EQ(race->_raceState, RaceManager::RaceState::Replay);
+    EXPECT_TRUE(hud::RaceUI::instance->replayPanel->activeSelf());
+    cams->SwicthBetweenReplayCameras();
+    EXPECT_TRUE(cams->playerCamera->enabled());
+    t.game.Step(10);
+    EXPECT_GT(hud::RaceUI::instance->progressBar->fillAmount, 0.0f);
+    EXPECT_NEAR(hud::RaceUI::instance->progressBar->fillAmount, replay->ReplayPercent, 0.01f);
+    replay->ExitReplay();
+    EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
+    EXPECT_TRUE(hud::RaceUI::instance->raceCompletePanel->activeSelf());
+    const int at = replay->CurrentFrame;
+    t.game.StepSeconds(1.0f);
+    EXPECT_GT(replay->CurrentFrame, at);
+    EXPECT_EQ(app::ResultsJson(kTrack, "Circuit", 7), results);
 }
 
 // The flying start: the bike rolls up to the line in `Racing` with the clocks at zero, the timed
