@@ -48,10 +48,10 @@ int Lines(const std::string& text) {
 TEST(ReplayRun, ASavedRaceReplaysWithItsResults) {
     testing_support::GameHarness game;
     const std::string dir = game.tempDir();
-    const std::string race = "--headless --race --track \"Lantern Quarter\" --laps 1 "
-                             "--opponents 2 --autopilot --seed 11 --prefs " +
-                             dir + "/a.db --results " + dir + "/race.json --save-replay " + dir +
-                             "/race.replay";
+    const std::string race =
+        "--headless --race --track \"Lantern Quarter\" --laps 1 "
+        "--opponents 2 --autopilot --seed 11 --prefs " +
+        dir + "/a.db --results " + dir + "/race.json --save-replay " + dir + "/race.replay";
     RunResult raced = RunGame(race);
     ASSERT_EQ(raced.status, 0) << raced.out;
     const std::string results = Read(dir + "/race.json");
@@ -89,9 +89,10 @@ TEST(ReplayRun, ASavedRaceReplaysWithItsResults) {
 TEST(ReplayRun, AHeadlessTimeTrialEndsAfterItsLaps) {
     testing_support::GameHarness game;
     const std::string dir = game.tempDir();
-    RunResult r = RunGame("--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
-                          "--autopilot --seed 2 --prefs " +
-                          dir + "/t.db --results " + dir + "/tt.json");
+    RunResult r = RunGame(
+        "--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
+        "--autopilot --seed 2 --prefs " +
+        dir + "/t.db --results " + dir + "/tt.json");
     ASSERT_EQ(r.status, 0) << r.out;
     nlohmann::json out = nlohmann::json::parse(Read(dir + "/tt.json"));
     ASSERT_EQ(out["racers"].size(), 1u) << "a time trial is against the clock";
@@ -100,9 +101,10 @@ TEST(ReplayRun, AHeadlessTimeTrialEndsAfterItsLaps) {
     EXPECT_GT(player["bestLap"].get<double>(), 30.0);
     EXPECT_NEAR(player["totalTime"].get<double>(), player["bestLap"].get<double>(), 0.05);
 
-    r = RunGame("--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
-                "--autopilot --seed 2 --seconds 20 --prefs " +
-                dir + "/t.db --results " + dir + "/tt20.json");
+    r = RunGame(
+        "--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
+        "--autopilot --seed 2 --seconds 20 --prefs " +
+        dir + "/t.db --results " + dir + "/tt20.json");
     ASSERT_EQ(r.status, 0) << r.out;
     out = nlohmann::json::parse(Read(dir + "/tt20.json"));
     EXPECT_EQ(out["racers"][0]["laps"], 0);
