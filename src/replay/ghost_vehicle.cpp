@@ -6,6 +6,7 @@
 #include "engine/render/particle_system.h"
 #include "race/progress_tracker.h"
 #include "race/statistics.h"
+#include "race/time_trial_config.h"
 #include "race/waypoint_arrow.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
@@ -92,6 +93,12 @@ void GhostVehicle::StartGhost() {
         if (auto* tracker = part->GetComponent<race::ProgressTracker>()) {
             tracker->SetEnabled(false);
             Destroy(tracker);
+        }
+        // A ghost made at the line (the lap kept from an earlier run) is copied while the flying
+        // start is still on the vehicle; the copy must not start the race, drive or record.
+        if (auto* start = part->GetComponent<race::TimeTrialConfig>()) {
+            start->SetEnabled(false);
+            Destroy(start);
         }
         for (AudioSource* source : part->GetComponents<AudioSource>())
             source->mute = true;

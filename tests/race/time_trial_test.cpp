@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "race/time_trial_config.h"
 #include "race/waypoint_arrow.h"
+#include "replay/ghost_store.h"
 #include "replay/ghost_vehicle.h"
 #include "test_track.h"
 
@@ -84,6 +85,48 @@ TEST(TimeTrial, TheLineStartsTheRunOnce) {
     tt.t.harness.StepSeconds(0.6f);
     EXPECT_EQ(tt.player->GetComponent<race::TimeTrialConfig>(), nullptr);
     EXPECT_NEAR(tt.player->lapTimeCounter, 1.1f, 0.02f) << "the clock was not started again";
+}
+
+// The lap kept from an earlier run sets off as a ghost at the line; the copy made there carries
+// no flying start of its own, so it neither starts the race again nor records.
+TEST(TimeTrial, TheKeptLapRidesFromTheLine) {
+    TimeTrial tt;
+    replay::GhostStore::directoryOverride = tt.t.harness.tempDir() + "/ghosts";
+    GhostVehicle earlier;
+    for (int i = 0; i < 300; ++i)
+        earlier.vehicleStateCache.push_back(
+            replay::VehicleState(Vector3(0.1f * i, 0.5f, 0.0f), Quat::identity, Vector3(10, 0, 0),
+                                 Vector3(0.0f), 1.0f, 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(
+        replay::GhostStore::Save(earlier, "TestTrack", tt.player->racerDetails.vehicleName, 42.0f));
+
+    tt.player->GetComponent<race::TimeTrialConfig>()->TriggerEntered(tt.t.finishLine);
+    GameObject* ghost = tt.Ghost();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(tt.GhostFrames(), 300u);
+    EXPECT_EQ(tt.ghost->storedLapTime, 42.0f);
+    tt.t.harness.Step(20, 0.01f);
+    auto* playing = ghost->GetComponent<GhostVehicle>();
+    EXPECT_EQ(ghost->GetComponent<race::TimeTrialConfig>(), nullptr);
+    EXPECT_FALSE(playing->record);
+    EXPECT_EQ(playing->vehicleState.size(), 300u);
+    EXPECT_EQ(playing->CurrentFrame, 20);
+    EXPECT_EQ(tt.ghost->vehicleState.size(), 20u) << "the player's first lap is being recorded";
+
+    // A slower first lap brings the kept lap back; the file keeps the faster one.
+    tt.CompleteLap(500, 50.0f);
+    EXPECT_EQ(tt.GhostFrames(), 300u);
+    GhostVehicle next;
+    ASSERT_TRUE(
+        replay::GhostStore::LoadInto(next, "TestTrack", tt.player->racerDetails.vehicleName));
+    EXPECT_EQ(next.storedLapTime, 42.0f);
+    // A faster lap replaces it, on file too.
+    tt.CompleteLap(200, 40.0f);
+    EXPECT_EQ(tt.GhostFrames(), 200u);
+    ASSERT_TRUE(
+        replay::GhostStore::LoadInto(next, "TestTrack", tt.player->racerDetails.vehicleName));
+    EXPECT_EQ(next.storedLapTime, 40.0f);
+    replay::GhostStore::directoryOverride.clear();
 }
 
 // After every completed lap the ghost replays the best lap so far: the first lap, a faster
