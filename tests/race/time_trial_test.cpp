@@ -186,7 +186,9 @@ TEST(TimeTrial, TheGhostIsStrippedOfRaceLogicSoundAndLights) {
     for (int i = 0; i < parts->childCount(); ++i) {
         GameObject* part = parts->GetChild(i)->gameObject();
         EXPECT_NE(part->name, "BrakeLight");
-        if (part->name == "Flames") EXPECT_FALSE(part->activeSelf());
+        if (part->name == "Flames") {
+            EXPECT_FALSE(part->activeSelf());
+        }
         EXPECT_EQ(part->layer, Layers::NameToLayer("IgnoreCollision")) << part->name;
     }
     // Translucent with materials of its own; the player's vehicle keeps its look.
@@ -213,7 +215,9 @@ TEST(TimeTrial, AGhostRemovesItselfAtTheEndOfItsLap) {
         ASSERT_TRUE(ghost);
         const int steps = std::max(1, frames - 1);
         tt.t.harness.Step(steps - 1, 0.01f);
-        if (steps > 1) EXPECT_TRUE(ghost);
+        if (steps > 1) {
+            EXPECT_TRUE(ghost);
+        }
         tt.t.harness.Step(1, 0.01f);
         EXPECT_FALSE(ghost);
     }
