@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/quick_race.h"
+#include "app/replay_runs.h"
 #include "content/content.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -15,6 +16,8 @@
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
 #include "race/race_manager.h"
+#include "replay/replay_file.h"
+#include "replay/replay_manager.h"
 
 namespace app {
 namespace {
@@ -43,8 +46,14 @@ bool ShouldStop(const CommandLine& cl, long framesRun) {
 
 }  // namespace
 
-int Run(const CommandLine& cl) {
-    if (std::string missing = NotYetBuilt(cl); !missing.empty()) return Fail(missing);
+int Run(const CommandLine& asked) {
+    if (std::string missing = NotYetBuilt(asked); !missing.empty()) return Fail(missing);
+    // A saved replay is shown in the race it was recorded in, set up again from the file.
+    CommandLine cl = asked;
+    std::shared_ptr<replay::ReplayFile> shown;
+    if (!asked.replay.empty())
+        if (std::string bad = PrepareReplayRun(asked, &cl, &shown); !bad.empty()) return Fail(bad);
+    if (!cl.saveReplay.empty() && !cl.race) return Fail("--save-replay needs --race");
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
@@ -96,6 +105,15 @@ int Run(const CommandLine& cl) {
     }
     Engine& engine = runtime.engine();
     if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
+    replay::ReplayManager::pendingPlayback = shown;
+    replay::ReplayManager::playbackError.clear();
+    // Runs for tools end with the race: a time trial after its laps unless a time is given.
+    const bool endWithRace = !cl.results.empty() || !cl.saveReplay.empty();
+    const bool lapsEndTimeTrial = !cl.seconds && !cl.frames;
+    auto replayShown = [&] {
+        const replay::ReplayManager* r = replay::ReplayManager::instance.Get();
+        return r && r->completedLoops > 0;
+    };
 
     long frames = 0;
     if (cl.headless) {
@@ -103,7 +121,8 @@ int Run(const CommandLine& cl) {
         while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
             engine.Frame(1.0f / 125.0f);
             ++frames;
-            if (!cl.results.empty() && RaceIsOver()) break;
+            if (!replay::ReplayManager::playbackError.empty()) break;
+            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) break;
         }
     } else {
         using Clock = std::chrono::steady_clock;
@@ -114,18 +133,30 @@ int Run(const CommandLine& cl) {
             last = now;
             engine.Frame(dt);
             ++frames;
+            if (!replay::ReplayManager::playbackError.empty()) break;
             // Without a target the window still keeps to 240 frames a second.
             int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
             std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
                                                     std::chrono::duration<double>(1.0 / fps)));
         }
     }
+    if (!replay::ReplayManager::playbackError.empty()) {
+        Prefs::Close();
+        return Fail(replay::ReplayManager::playbackError);
+    }
     int status = 0;
+    std::string mode = cl.mode.empty() ? "Circuit" : cl.mode;
+    if (auto* manager = race::RaceManager::instance.Get())
+        mode = race::RaceTypeName(manager->_raceType);
+    // A replay shown gives the results of the race it recorded.
+    const std::string resultsText = shown ? shown->results : ResultsJson(scene, mode, seed);
+    if (!cl.saveReplay.empty())
+        if (std::string bad = SaveRaceReplay(cl, scene, mode, seed, resultsText); !bad.empty()) {
+            std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+            status = 1;
+        }
     if (!cl.results.empty()) {
-        std::string mode = cl.mode.empty() ? "Circuit" : cl.mode;
-        if (auto* manager = race::RaceManager::instance.Get())
-            mode = race::RaceTypeName(manager->_raceType);
-        std::string text = ResultsJson(scene, mode, seed);
+        const std::string& text = resultsText;
         if (cl.results == "-") {
             std::fputs(text.c_str(), stdout);
         } else {

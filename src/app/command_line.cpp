@@ -38,6 +38,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--list-tracks", cl.listTracks, "List the tracks");
     cli.add_flag("--list-vehicles", cl.listVehicles, "List the vehicles");
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
+    cli.add_option("--save-replay", cl.saveReplay,
+                   "After the race (or at --seconds), write its replay to FILE");
+    cli.add_option("--replay", cl.replay,
+                   "Play the replay saved in FILE (headless with --results: the recorded race's "
+                   "results)");
 
     ParseResult result;
     try {

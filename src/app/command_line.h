@@ -26,6 +26,10 @@ struct CommandLine {
     bool listTracks = false;
     bool listVehicles = false;
     bool gles = false;
+    /// Write the finished race's replay there.
+    std::string saveReplay;
+    /// Show the saved race from there instead of racing.
+    std::string replay;
 };
 
 /// Result of parsing: either options to run with, or an exit status with what to print.

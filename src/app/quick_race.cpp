@@ -73,9 +73,12 @@ void StoreQuickRace(const CommandLine& cl) {
     Prefs::SetString(data::kRaceType, cl.mode.empty() ? "Circuit" : cl.mode);
     if (cl.laps)
         Prefs::SetInt(data::kLaps, *cl.laps);
+    else if (cl.mode == "TimeTrial")
+        Prefs::SetInt(data::kLaps, 3);  // the laps after which a run for tools ends
     else
         Prefs::DeleteKey(data::kLaps);
-    Prefs::SetInt(data::kOpponents, cl.opponents.value_or(5));
+    // A time trial is a race against the clock and the ghost: nobody else unless asked for.
+    Prefs::SetInt(data::kOpponents, cl.opponents.value_or(cl.mode == "TimeTrial" ? 0 : 5));
     Prefs::SetString(data::kAiDifficulty, cl.difficulty.empty() ? "Medium" : cl.difficulty);
 }
 
@@ -96,13 +99,19 @@ std::string VehicleList() {
     return out.str();
 }
 
-bool RaceIsOver() {
+bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     race::RaceManager* manager = race::RaceManager::instance.Get();
     if (!manager || !manager->raceStarted) return false;
     auto racers = race::RaceManager::Racers();
     if (racers.empty()) return false;
     using Type = race::RaceManager::RaceType;
-    if (manager->_raceType == Type::TimeTrial) return false;  // laps without end
+    if (manager->_raceType == Type::TimeTrial) {
+        // Laps without end: for tools the run ends after the player's `totalLaps` laps.
+        if (!timeTrialEndsAfterLaps) return false;
+        for (race::Statistics* s : racers)
+            if (s->CompareTag("Player")) return s->lap - 1 >= manager->totalLaps;
+        return false;
+    }
     // The end-of-race sequence stores the unlocked level, the rewards and the tutorial flag;
     // the race is over once it has run.
     using State = race::RaceManager::RaceState;

@@ -16,8 +16,9 @@ std::string TrackList();
 std::string VehicleList();
 
 /// True once every racer of the loaded race has finished or been knocked out, or the player's
-/// race is over in a mode whose other racers never finish (time trial, drift).
-bool RaceIsOver();
+/// race is over in a drift race. A time trial never ends by itself; with
+/// `timeTrialEndsAfterLaps` it is over once the player has driven the race's laps.
+bool RaceIsOver(bool timeTrialEndsAfterLaps = false);
 /// The results of the loaded race as JSON (see the command line's --results).
 std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed);
 

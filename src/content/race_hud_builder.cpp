@@ -1,5 +1,6 @@
 #include "content/race_hud_builder.h"
 
+#include <functional>
 #include <string>
 
 #include "content/race_sounds.h"
@@ -15,7 +16,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_style.h"
+#include "cameras/camera_manager.h"
 #include "race/race_manager.h"
+#include "replay/replay_manager.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui.h"
 #include "ui/racer_name.h"
@@ -75,6 +78,15 @@ Button* ActionButton(Transform* parent, const std::string& name, const std::stri
     AddClickSound(b);
     b->onClick.AddListener(std::move(fn));
     return b;
+}
+
+/// A click that calls `action` on the scene's replay, when there is one.
+template <class Action>
+std::function<void()> OnReplay(Action action) {
+    return [action] {
+        if (replay::ReplayManager* r = replay::ReplayManager::instance.Get())
+            std::invoke(action, *r);
+    };
 }
 
 /// A dimmed full-screen panel with a centred card; returns the card's transform.
@@ -319,12 +331,14 @@ void BuildFail(hud::RaceUI& ui, Transform* canvas) {
                           Vector2(0.0f, -180.0f), Vector2(900.0f, 80.0f), TextAnchor::MiddleCenter,
                           style.text, false);
     Ref<hud::RaceUI> ref(&ui);
-    ActionButton(card, "RetryButton", "RETRY", Vector2(0.5f, 0.0f), Vector2(-220.0f, 50.0f),
-                 Vector2(380.0f, 100.0f), [ref] {
+    ActionButton(card, "RetryButton", "RETRY", Vector2(0.5f, 0.0f), Vector2(-300.0f, 50.0f),
+                 Vector2(280.0f, 100.0f), [ref] {
                      if (ref) ref->RETRY();
                  });
-    ActionButton(card, "HomeButton", "HOME", Vector2(0.5f, 0.0f), Vector2(220.0f, 50.0f),
-                 Vector2(380.0f, 100.0f), [ref] {
+    ActionButton(card, "ViewReplayButton", "VIEW REPLAY", Vector2(0.5f, 0.0f), Vector2(0.0f, 50.0f),
+                 Vector2(280.0f, 100.0f), OnReplay(&replay::ReplayManager::ViewReplay));
+    ActionButton(card, "HomeButton", "HOME", Vector2(0.5f, 0.0f), Vector2(300.0f, 50.0f),
+                 Vector2(280.0f, 100.0f), [ref] {
                      if (ref) ref->GOTOHOME();
                  });
 }
@@ -397,10 +411,9 @@ void BuildComplete(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> ra
                  Vector2(330.0f, 96.0f), [race] {
                      if (race) race->Next();
                  });
-    // Replays come with the replay player; until then the control is shown but inactive.
-    Button* replay = ActionButton(card, "ViewReplayButton", "VIEW REPLAY", Vector2(0.5f, 0.0f),
-                                  Vector2(-180.0f, 40.0f), Vector2(330.0f, 96.0f), [] {});
-    replay->interactable = false;
+    ActionButton(card, "ViewReplayButton", "VIEW REPLAY", Vector2(0.5f, 0.0f),
+                 Vector2(-180.0f, 40.0f), Vector2(330.0f, 96.0f),
+                 OnReplay(&replay::ReplayManager::ViewReplay));
     ActionButton(card, "RestartButton", "RESTART", Vector2(0.5f, 0.0f), Vector2(180.0f, 40.0f),
                  Vector2(330.0f, 96.0f), [ref] {
                      if (ref) ref->Restart();
@@ -422,6 +435,35 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
         Vector2(0.5f, 0.0f), Vector2(0.0f, 36.0f), Vector2(1200.0f, 30.0f));
     bar->fillAmount = 0.0f;
     ui.progressBar = bar;
+
+    // The controls along the bottom, above the bar. The speeds: backwards at double speed,
+    // forwards at two and four times; choosing the running speed again goes back to 1.
+    struct Control {
+        const char* name;
+        const char* label;
+        std::function<void()> fn;
+    };
+    const Control controls[] = {
+        {"ReplayBackButton", "<<",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
+        {"ReplayPauseButton", "PAUSE", OnReplay(&replay::ReplayManager::PauseReplay)},
+        {"ReplayFastButton", "2x",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
+        {"ReplayFasterButton", "4x",
+         OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
+        {"ReplayRestartButton", "RESTART", OnReplay(&replay::ReplayManager::RestartReplay)},
+        {"ReplayCameraButton", "CAMERA",
+         [] {
+             if (auto* cams = cameras::CameraManager::instance.Get())
+                 cams->SwicthBetweenReplayCameras();
+         }},
+        {"ReplayExitButton", "EXIT", OnReplay(&replay::ReplayManager::ExitReplay)},
+    };
+    const int count = static_cast<int>(std::size(controls));
+    for (int i = 0; i < count; ++i)
+        ActionButton(panel->transform(), controls[i].name, controls[i].label, Vector2(0.5f, 0.0f),
+                     Vector2((static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f, 110.0f),
+                     Vector2(170.0f, 80.0f), controls[i].fn);
 }
 
 GameObject* LabelTemplate() {

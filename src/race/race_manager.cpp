@@ -21,7 +21,10 @@
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
+#include "race/time_trial_config.h"
 #include "race/waypoint_circuit.h"
+#include "replay/ghost_vehicle.h"
+#include "replay/replay_manager.h"
 #include "ui/number_format.h"
 #include "ui/race_ui.h"
 #include "ui/racer_name.h"
@@ -186,6 +189,9 @@ void RaceManager::StartRace() {
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
     }
+    if (enableReplay)
+        if (auto* replay = GetComponent<replay::ReplayManager>())
+            replay->GetRacersAndStartRecording(Racers());
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::AfterCountdown)
         sound->StartMusic();
@@ -196,6 +202,7 @@ void RaceManager::EndRace(int rank) {
     StartCoroutine(EndRaceRoutine());
     raceCompleted = true;
     CalculateRaceRewards(rank);
+    if (auto* replay = replay::ReplayManager::instance.Get()) replay->StopRecording();
 }
 
 Routine RaceManager::EndRaceRoutine() {
@@ -206,6 +213,7 @@ Routine RaceManager::EndRaceRoutine() {
         screen->SetFinishedText("RACE COMPLETED");
     }
     co_await Wait(3.0f);
+    if (autoStartReplay) AutoStartReplay();
     SwitchRaceState(RaceState::Complete);
     if (Prefs::GetInt(data::kTutorial, 0) == 0) {
         Prefs::SetInt(data::kTutorial, 1);
@@ -308,6 +316,10 @@ void RaceManager::SpawnRacers() {
             GameObject* racer = Instantiate(player, start->position(), start->rotation());
             if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
                 CarPhysicsSettings::Instance().activePlayerVehicle = car;
+            if (racer && _raceType == RaceType::TimeTrial) {
+                racer->AddComponent<TimeTrialConfig>();
+                if (enableGhostVehicle) racer->AddComponent<replay::GhostVehicle>();
+            }
             if (racer && _raceType == RaceType::Drift &&
                 !racer->GetComponent<control::DriftPointController>())
                 racer->AddComponent<control::DriftPointController>();
@@ -423,7 +435,9 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     ghost->tag = "Untagged";
     activeGhostCar = ghost;
     ChangeLayer(ghost->transform(), "IgnoreCollision");
+    ChangeMaterial(ghost->transform());
     DisableRacerInput(ghost);
+    if (auto* playback = ghost->GetComponent<replay::GhostVehicle>()) playback->StartGhost();
 }
 
 void RaceManager::DisableRacerInput(GameObject* racer) {

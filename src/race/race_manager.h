@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/render/material.h"
 #include "race/ai_difficulty.h"
 #include "race/race_rewards.h"
 
@@ -91,6 +93,10 @@ class RaceManager : public engine::Component {
     engine::Ref<engine::GameObject> racerName;
     /// The time-trial ghost in the scene.
     engine::Ref<engine::GameObject> activeGhostCar;
+    /// Shader of ghost materials; "" for "Transparent/Diffuse".
+    std::string ghostShader;
+    /// Replaces every material of a ghost when `useGhostMaterial` is set.
+    std::shared_ptr<engine::Material> ghostMaterial;
     /// Opponent vehicle templates still to place.
     std::vector<engine::Ref<engine::GameObject>> opponentCars;
     /// The grid slots in order.
@@ -176,6 +182,12 @@ class RaceManager : public engine::Component {
     void ChangeWheels();
     /// Moves every descendant of `racer` (not the root) to the named layer.
     static void ChangeLayer(engine::Transform* racer, const std::string& layerName);
+    /// Makes every renderer at or below `racer` translucent with materials of its own
+    /// (`ghostAlpha`), or gives it `ghostMaterial`.
+    void ChangeMaterial(engine::Transform* racer);
+    /// Plays the replay behind the results once every racer is in (finished or knocked out),
+    /// so that the replay never cuts a race short; nothing when no frames were recorded.
+    void AutoStartReplay();
     /// Replaces the ghost by a non-colliding, input-less copy of `racer`.
     void CreateGhostVehicle(engine::GameObject* racer);
     /// Stops the racer taking input and ends its race.

@@ -7,6 +7,7 @@
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
+#include "replay/replay_manager.h"
 #include "ui/race_ui.h"
 
 namespace race {
@@ -52,6 +53,10 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
+        if (auto* replay = replay::ReplayManager::instance.Get()) {
+            replay->StopRecording();
+            if (autoStartReplay) AutoStartReplay();
+        }
         if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
             screen->SetFailRace(texts.title, texts.reason);
         Log::Info(Str(texts.title, " : ", texts.reason));
@@ -110,6 +115,9 @@ void RaceManager::AllOpponentsEliminated() {
 
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
     if (!raceStarted || !racer || !node) return;
+    // A replay places every racer itself; a respawn would fight it (and count in the results).
+    const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
+    if (replay && replay->replayState == replay::ReplayState::Playing) return;
     ++respawnCount;
     if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     StartCoroutine(Respawn(racer, node, ignoreCollisionTime));

@@ -287,9 +287,13 @@ void Statistics::CheckForBestTime() {
     if (bestLapCounter == 0.0f) {
         bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(true, false);
     } else if (lapTime < bestLapCounter) {
         bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(false, true);
+    } else if (lapTime > bestLapCounter) {
+        GhostVehicleLogic(false, false);
     }
 
     if (!CompareTag("Player") || lapTime <= 0.0f) return;

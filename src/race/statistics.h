@@ -91,6 +91,11 @@ class Statistics : public engine::Component {
     void CheckForBestTime();
     /// Ends this racer's race.
     void FinishRace();
+    /// Time trials: keeps the best lap on the racer's ghost and sends a ghost of it off with the
+    /// next lap (`firstLap`: no best lap yet; `beatLastLap`: this lap is the new best).
+    void GhostVehicleLogic(bool firstLap, bool beatLastLap);
+    /// Time trials: sends the best lap kept from earlier runs off as a ghost, if there is one.
+    void StartStoredGhost();
     /// Hands the racer to the AI.
     void AIMode();
     /// Gives the racer back to the player.

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "replay/replay_manager.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
@@ -425,8 +426,9 @@ void RaceUI::DisableRacePanelChildren() {
 }
 
 void RaceUI::ShowReplayUI() {
-    // The replay's progress comes with the replay player; until it exists the bar rests empty.
-    if (Image* bar = progressBar.Get()) bar->fillAmount = 0.0f;
+    const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
+    if (Image* bar = progressBar.Get())
+        bar->fillAmount = replay ? Mathf::Clamp01(replay->ReplayPercent) : 0.0f;
 }
 
 }  // namespace hud

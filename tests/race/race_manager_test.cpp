@@ -73,11 +73,14 @@ TEST(RaceManagerCountdown, FromZeroReleasesAfterTheFirstInterval) {
     EXPECT_EQ(shown, (std::set<int>{1, 0}));
 }
 
-TEST(RaceManagerCountdown, TimeTrialStaysOnTheGrid) {
+// The countdown leaves a time trial alone: the flying start on the player's vehicle switches to
+// `Racing`, and the race starts only at the line (which this track's player never reaches).
+TEST(RaceManagerCountdown, TimeTrialHasNoCountdown) {
     RaceTest t;
     t.Build({}, [](RaceManager& r) { r._raceType = RaceType::TimeTrial; });
     t.harness.StepSeconds(9.0f);
-    EXPECT_EQ(t.race->_raceState, RaceState::StartingGrid);
+    EXPECT_EQ(t.race->_raceState, RaceState::Racing);
+    EXPECT_FALSE(t.race->startCountdown);
     EXPECT_FALSE(t.race->raceStarted);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/render/texture.h"
 #include "audio/sound_manager.h"
 #include "content/race_sounds.h"
+#include "replay/replay_manager.h"
 #include "race/brakezone.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
@@ -570,6 +571,9 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     for (const auto& name : bikes)
         race->opponentCars.push_back(Resources::Load("Opponents/" + name));
     race->raceRewards = {{1500, "", ""}, {800, "", ""}, {400, "", ""}};
+    // The race is recorded on the race manager's object and replays behind the results.
+    manager->AddComponent<replay::ReplayManager>();
+    race->autoStartReplay = true;
     BuildRaceInterface(race);
 }
 

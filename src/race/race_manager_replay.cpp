@@ -1,0 +1,72 @@
+// The race controller's side of replays and the time-trial ghost.
+#include "engine/render/renderer.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+#include "replay/replay_manager.h"
+#include "ui/race_ui.h"
+
+namespace race {
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kGhostShaderDefault = "Transparent/Diffuse";
+
+bool EveryRacerIsIn() {
+    for (const Statistics* racer : RaceManager::Racers())
+        if (!racer->finishedRace && !racer->knockedOut) return false;
+    return true;
+}
+
+void Translucent(Material& m, const std::string& shader, float alpha) {
+    m.SetShader(shader);
+    Color c = m.color();
+    c.a = alpha;
+    m.SetColor(c);
+}
+
+}  // namespace
+
+void RaceManager::ChangeMaterial(Transform* racer) {
+    if (!racer) return;
+    const std::string shader = ghostShader.empty() ? kGhostShaderDefault : ghostShader;
+    for (Renderer* r : racer->gameObject()->GetComponentsInChildren<Renderer>(true)) {
+        const size_t count = r->sharedMaterials().size();
+        if (count == 0) continue;
+        if (useGhostMaterial && ghostMaterial) {
+            r->SetMaterials(std::vector<std::shared_ptr<Material>>(count, ghostMaterial));
+            continue;
+        }
+        // Instances of its own, so that the player's vehicle keeps its look.
+        for (const std::shared_ptr<Material>& m : r->materials())
+            if (m) Translucent(*m, shader, ghostAlpha);
+    }
+}
+
+void RaceManager::AutoStartReplay() {
+    replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
+    if (!replay || replay->TotalFrames <= 0) return;
+    auto begin = [](replay::ReplayManager& r) {
+        if (r.replayState == replay::ReplayState::Playing) return;
+        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
+            screen->StartCoroutine(screen->ScreenFadeOut(0.5f));
+        r.BeginPlaying();
+    };
+    if (EveryRacerIsIn()) {
+        begin(*replay);
+        // Not through SwitchRaceState: the results screen that follows keeps its panels.
+        _raceState = RaceState::Replay;
+        return;
+    }
+    // Taking the racers still on the track off it would end their races unfinished, so the
+    // replay waits for the last of them (or for the player to ask for it).
+    Ref<replay::ReplayManager> ref(replay);
+    StartCoroutine([](Ref<replay::ReplayManager> r, auto start) -> Routine {
+        while (r && !EveryRacerIsIn())
+            co_await NextFrame();
+        if (replay::ReplayManager* manager = r.Get()) start(*manager);
+    }(ref, begin));
+}
+
+}  // namespace race

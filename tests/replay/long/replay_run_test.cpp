@@ -1,0 +1,115 @@
+// Saved replays and time trials through the game's command line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "harness/game_harness.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult RunGame(const std::string& args) {
+    std::string cmd = std::string(LEANLINE_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int Lines(const std::string& text) {
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+// A race saved with --save-replay plays back with --replay and gives the results the race
+// wrote; a file that is not a whole replay is one line and exit status 2.
+TEST(ReplayRun, ASavedRaceReplaysWithItsResults) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    const std::string race =
+        "--headless --race --track \"Lantern Quarter\" --laps 1 "
+        "--opponents 2 --autopilot --seed 11 --prefs " +
+        dir + "/a.db --results " + dir + "/race.json --save-replay " + dir + "/race.replay";
+    RunResult raced = RunGame(race);
+    ASSERT_EQ(raced.status, 0) << raced.out;
+    const std::string results = Read(dir + "/race.json");
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(nlohmann::json::parse(results)["racers"].size(), 3u);
+
+    RunResult shown = RunGame("--headless --replay " + dir + "/race.replay --prefs " + dir +
+                              "/b.db --results " + dir + "/shown.json");
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_EQ(Read(dir + "/shown.json"), results);
+
+    const std::string bytes = Read(dir + "/race.replay");
+    std::ofstream(dir + "/cut.replay", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(dir + "/text.replay", std::ios::binary) << "not a replay\n";
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    for (const Case& c : {
+             Case{"--replay " + dir + "/cut.replay", "damaged"},
+             Case{"--replay " + dir + "/text.replay", "not a replay file"},
+             Case{"--replay " + dir + "/missing.replay", "cannot read"},
+             Case{"--replay " + dir + "/race.replay --race", "cannot be used with --race"},
+             Case{"--save-replay " + dir + "/x.replay --scene Sandbox", "needs --race"},
+         }) {
+        RunResult r = RunGame("--headless --frames 5 --prefs " + dir + "/c.db " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(Lines(r.out), 1) << c.args << "\n" << r.out;
+    }
+}
+
+// A headless time trial without --seconds ends after its laps and gives the laps and the best
+// lap; with --seconds it runs to the time.
+TEST(ReplayRun, AHeadlessTimeTrialEndsAfterItsLaps) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    RunResult r = RunGame(
+        "--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
+        "--autopilot --seed 2 --prefs " +
+        dir + "/t.db --results " + dir + "/tt.json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json out = nlohmann::json::parse(Read(dir + "/tt.json"));
+    ASSERT_EQ(out["racers"].size(), 1u) << "a time trial is against the clock";
+    const auto& player = out["racers"][0];
+    EXPECT_EQ(player["laps"], 1);
+    EXPECT_GT(player["bestLap"].get<double>(), 30.0);
+    EXPECT_NEAR(player["totalTime"].get<double>(), player["bestLap"].get<double>(), 0.05);
+
+    r = RunGame(
+        "--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 1 "
+        "--autopilot --seed 2 --seconds 20 --prefs " +
+        dir + "/t.db --results " + dir + "/tt20.json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    out = nlohmann::json::parse(Read(dir + "/tt20.json"));
+    EXPECT_EQ(out["racers"][0]["laps"], 0);
+    EXPECT_GT(out["racers"][0]["totalTime"].get<double>(), 10.0);
+    EXPECT_NE(r.out.find("Ghost loaded"), std::string::npos) << "the first run kept its lap";
+}
+
+}  // namespace
