@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ads/ad_manager_builder.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
 #include "content/track/track_geometry.h"
@@ -547,6 +548,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         race->opponentCars.push_back(Resources::Load("Opponents/" + name));
     race->raceRewards = {{1500, "", ""}, {800, "", ""}, {400, "", ""}};
     BuildRaceInterface(race);
+    BuildAdManager();
 }
 
 }  // namespace content
