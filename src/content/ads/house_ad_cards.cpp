@@ -138,7 +138,7 @@ std::shared_ptr<Image> BikePicture(const VehicleModel& bike, int width, int heig
     auto image = std::make_shared<Image>(width, height);
     Painter paint(*image);
     paint.Gradient(Color(0.3f, 0.42f, 0.62f, 1.0f), Color(0.1f, 0.13f, 0.2f, 1.0f));
-    const float u = std::min(width / 4.0f, height / 2.0f);
+    const float u = std::min(width / 4.0f, height / 2.9f);
     const float cx = width * 0.5f, ground = height * 0.5f + u * 0.75f;
     paint.Line(0, ground + u * 0.12f, float(width), ground + u * 0.12f, u * 0.1f,
                Color(0.2f, 0.2f, 0.22f, 1.0f));

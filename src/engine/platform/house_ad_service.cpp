@@ -48,7 +48,11 @@ Vector2 AnchorOf(AdPosition position) {
 
 ui::Image* Picture(Transform* parent, const HouseAdCard& card, Vector2 anchor, Vector2 position,
                    Vector2 size) {
-    if (!card.picture) return nullptr;
+    if (!card.picture || card.picture->width <= 0 || card.picture->height <= 0) return nullptr;
+    // The picture keeps its proportions inside the box.
+    const float aspect = float(card.picture->width) / float(card.picture->height);
+    const float width = std::min(size.x, size.y * aspect);
+    size = Vector2(width, width / aspect);
     ui::Image* image = build::Box(parent, "Picture", size, Color(1.0f));
     auto sprite = std::make_shared<ui::Sprite>();
     sprite->texture = card.picture;
