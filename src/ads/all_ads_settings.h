@@ -46,7 +46,7 @@ class AllAdsSettings final : public engine::Component {
     std::string rewardedAdUnitId;
     engine::AdPosition bannerAdPosition = engine::AdPosition::Bottom;
     engine::AdPosition bannerAdPositionGP = engine::AdPosition::Top;
-    engine::AdPosition RectBannerAdPosition = engine::AdPosition::Center;
+    engine::AdPosition RectBannerAdPosition = engine::AdPosition::TopRight;
     /// The second ad service's game identifier.
     std::string SERVICE_ID = "leanline-house";
 
