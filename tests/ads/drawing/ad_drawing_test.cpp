@@ -127,3 +127,46 @@ TEST(AdDrawing, BannerServiceAdRectangleInterstitialAndRewardedVideoOverARace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdDrawing, ABannerOverTheGarage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw on";
+    content::RegisterAll();
+    if (!SceneManager::IsRegistered("CarMenu")) GTEST_SKIP() << "this build has no garage";
+    RuntimeOptions options;
+    options.offscreenDrawing = true;
+    options.width = kWidth;
+    options.height = kHeight;
+    testing_support::GameHarness game(6, options);
+    if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
+    HouseAdService::Options o;
+    o.fillRate = 1.0f;
+    auto* house =
+        game.engine().AddSystem(std::make_unique<HouseAdService>(o, content::HouseAdCards()));
+    game.LoadScene("CarMenu");
+    for (int i = 0; i < 40; ++i)
+        game.Step(1, 0.05f);
+    ads::AllAdsSettings* ads = ads::AllAdsSettings::Instance.Get();
+    ASSERT_NE(ads, nullptr);
+    if (house->onScreen()) {  // the menu's start interstitial
+        for (int i = 0; i < 70; ++i)
+            game.Step(1, 0.05f);
+        house->PressClose();
+        game.Step(2);
+    }
+    ads->HideBanner();
+    game.Step(2);
+    const Image before = testing_support::CaptureFrame(game, "garage");
+    ads->ShowBanner();
+    game.Step(2);
+    const Image banner = testing_support::CaptureFrame(game, "garage_banner");
+    ASSERT_GT(banner.width, 0);
+    const float was =
+        Brightness(testing_support::MeanOf(before, kWidth / 2 - 150, kHeight - 45, 60, 40));
+    const float now =
+        Brightness(testing_support::MeanOf(banner, kWidth / 2 - 150, kHeight - 45, 60, 40));
+    EXPECT_GT(std::abs(now - was), 20.0f) << "the banner sits at the bottom of the garage";
+}
+
+}  // namespace
