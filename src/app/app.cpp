@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/ad_service_choice.h"
 #include "app/quick_race.h"
 #include "app/replay_runs.h"
 #include "content/content.h"
@@ -104,6 +105,7 @@ int Run(const CommandLine& asked) {
         return 1;
     }
     Engine& engine = runtime.engine();
+    AddAdService(engine, cl.ads, cl.headless, seed);
     if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
     replay::ReplayManager::pendingPlayback = shown;
     replay::ReplayManager::playbackError.clear();

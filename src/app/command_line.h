@@ -30,6 +30,8 @@ struct CommandLine {
     std::string saveReplay;
     /// Show the saved race from there instead of racing.
     std::string replay;
+    /// "house" (the default) or "off"; headless runs use the scripted service instead of house.
+    std::string ads = "house";
 };
 
 /// Result of parsing: either options to run with, or an exit status with what to print.

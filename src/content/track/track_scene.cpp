@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ads/ad_manager_builder.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
 #include "content/track/track_geometry.h"
@@ -575,6 +576,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     manager->AddComponent<replay::ReplayManager>();
     race->autoStartReplay = true;
     BuildRaceInterface(race);
+    BuildAdManager();
 }
 
 }  // namespace content
