@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/output_file.h"
 #include "app/quick_race.h"
 #include "content/content.h"
 #include "control/player_control.h"
@@ -48,6 +49,14 @@ int Run(const CommandLine& cl) {
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
+    if (!Resources::HasAssets()) {
+        std::string looked;
+        for (const auto& dir : Resources::AssetsDirCandidates())
+            looked += (looked.empty() ? "" : ", ") + dir;
+        std::fprintf(stderr, "leanline: cannot find the game's data (looked in %s)\n",
+                     looked.c_str());
+        return 1;
+    }
     content::RegisterAll();
     if (cl.listTracks || cl.listVehicles) {
         std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);
@@ -68,6 +77,13 @@ int Run(const CommandLine& cl) {
         scene = names.front();
     }
     if (!SceneManager::IsRegistered(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
+
+    if (!cl.results.empty() && cl.results != "-")
+        if (std::string bad = CheckOutputFile("--results", cl.results); !bad.empty())
+            return Fail(bad);
+    if (!cl.screenshot.empty())
+        if (std::string bad = CheckOutputFile("--screenshot", cl.screenshot); !bad.empty())
+            return Fail(bad);
 
     std::string prefsPath = cl.prefs.empty() ? Prefs::DefaultPath() : cl.prefs;
     std::string prefsError;
@@ -101,6 +117,12 @@ int Run(const CommandLine& cl) {
         while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
             engine.Frame(1.0f / 125.0f);
             ++frames;
+            if (frames == 1 && cl.race)
+                if (std::string bad = QuickRaceProblem(); !bad.empty()) {
+                    Prefs::Close();
+                    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+                    return 1;
+                }
             if (!cl.results.empty() && RaceIsOver()) break;
         }
     } else {
@@ -112,6 +134,12 @@ int Run(const CommandLine& cl) {
             last = now;
             engine.Frame(dt);
             ++frames;
+            if (frames == 1 && cl.race)
+                if (std::string bad = QuickRaceProblem(); !bad.empty()) {
+                    Prefs::Close();
+                    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+                    return 1;
+                }
             // Without a target the window still keeps to 240 frames a second.
             int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
             std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(

@@ -18,6 +18,9 @@ std::string VehicleList();
 /// True once every racer of the loaded race has finished or been knocked out, or the player's
 /// race is over in a mode whose other racers never finish (time trial, drift).
 bool RaceIsOver();
+/// After the first frame of a quick race: "" when its scene runs a race with racers, else one
+/// line saying what is wrong (a race without racers would never end).
+std::string QuickRaceProblem();
 /// The results of the loaded race as JSON (see the command line's --results).
 std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed);
 

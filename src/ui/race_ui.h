@@ -226,6 +226,12 @@ class RaceUI : public engine::Component {
     void Rate();
 
   private:
+    /// The best-lap text is drawn every frame but changes only when the store does.
+    mutable std::string bestLapText_;
+    mutable std::string bestLapScene_;
+    mutable unsigned long bestLapRevision_ = 0;
+    mutable bool bestLapRead_ = false;
+
     /// The speed-trap name form: name + " [" + sum + " " + unit, without a closing bracket.
     std::string RacerListName(const race::Statistics& racer, float speedRecord) const;
 };
