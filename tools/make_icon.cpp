@@ -65,17 +65,25 @@ int main(int argc, char** argv) {
             c = Mix(c, line, Cover((std::abs(y - bend) - 2.5f + dash) * s));
             // The motorbike, leaning left: two wheels, a frame and the rider over it.
             const float lean = -0.35f;
-            auto rx = [&](float ox, float oy) { return 128.0f + ox * std::cos(lean) - oy * std::sin(lean); };
-            auto ry = [&](float ox, float oy) { return 150.0f + ox * std::sin(lean) + oy * std::cos(lean); };
+            auto rx = [&](float ox, float oy) {
+                return 128.0f + ox * std::cos(lean) - oy * std::sin(lean);
+            };
+            auto ry = [&](float ox, float oy) {
+                return 150.0f + ox * std::sin(lean) + oy * std::cos(lean);
+            };
             c = Mix(c, tyre, Cover(Circle(x, y, rx(-40, 10), ry(-40, 10), 22) * s));
             c = Mix(c, tyre, Cover(Circle(x, y, rx(40, 10), ry(40, 10), 22) * s));
-            c = Mix(c, bike, Cover(Capsule(x, y, rx(-38, 4), ry(-38, 4), rx(36, -18), ry(36, -18), 11) * s));
-            c = Mix(c, rider, Cover(Capsule(x, y, rx(-8, -22), ry(-8, -22), rx(18, -44), ry(18, -44), 9) * s));
+            c = Mix(c, bike,
+                    Cover(Capsule(x, y, rx(-38, 4), ry(-38, 4), rx(36, -18), ry(36, -18), 11) * s));
+            c = Mix(
+                c, rider,
+                Cover(Capsule(x, y, rx(-8, -22), ry(-8, -22), rx(18, -44), ry(18, -44), 9) * s));
             c = Mix(c, rider, Cover(Circle(x, y, rx(24, -58), ry(24, -58), 13) * s));
             // Rounded corners of the icon itself.
             const float inset = std::max(std::abs(x - 128.0f), std::abs(y - 128.0f)) - 128.0f;
             const float corner = std::hypot(std::max(std::abs(x - 128.0f) - 96.0f, 0.0f),
-                                            std::max(std::abs(y - 128.0f) - 96.0f, 0.0f)) - 32.0f;
+                                            std::max(std::abs(y - 128.0f) - 96.0f, 0.0f)) -
+                                 32.0f;
             const float alpha = Cover(std::max(inset, corner) * s);
             uint8_t* p = image.Pixel(px, py);
             p[0] = static_cast<uint8_t>(std::lround(c.r * 255));

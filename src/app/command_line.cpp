@@ -35,8 +35,8 @@ CLI::Validator NumberIn(double lo, double hi, bool whole) {
                 ok = ec == std::errc() && end == last && std::isfinite(d);
             }
             if (!ok || d < lo || d > hi)
-                return "must be " + std::string(whole ? "a whole number" : "a number") +
-                       " from " + range + ", found \"" + value + "\"";
+                return "must be " + std::string(whole ? "a whole number" : "a number") + " from " +
+                       range + ", found \"" + value + "\"";
             return "";
         },
         whole ? "INT in " + range : "NUMBER in " + range);
@@ -78,10 +78,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}));
     cli.add_option("--vehicle", cl.vehicle, "The player's vehicle");
     cli.add_flag("--autopilot", cl.autopilot, "The AI drives the player's vehicle");
-    auto* seconds =
-        cli.add_option("--seconds", cl.seconds,
-                       "Stop after S seconds of game time (0.001 to 86400, one day)")
-            ->check(NumberIn(0.001, 86400, false));
+    auto* seconds = cli.add_option("--seconds", cl.seconds,
+                                   "Stop after S seconds of game time (0.001 to 86400, one day)")
+                        ->check(NumberIn(0.001, 86400, false));
     auto* frames = cli.add_option("--frames", cl.frames, "Stop after N frames (1 to 100000000)")
                        ->check(NumberIn(1, 100000000, true));
     seconds->excludes(frames);

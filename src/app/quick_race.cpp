@@ -112,8 +112,7 @@ bool RaceIsOver() {
 std::string QuickRaceProblem() {
     const std::string scene = SceneManager::ActiveSceneName();
     if (!race::RaceManager::instance.Get()) return "the scene \"" + scene + "\" holds no race";
-    if (race::RaceManager::Racers().empty())
-        return "the race on \"" + scene + "\" has no racers";
+    if (race::RaceManager::Racers().empty()) return "the race on \"" + scene + "\" has no racers";
     return "";
 }
 

@@ -80,9 +80,15 @@ TEST(TrackLoaderTest, DamagedFilesNameTheFileAndTheField) {
         {"huge order", [](json& t) { t["order"] = 18446744073709551615ull; },
          "bad.json: order: must be between -1000 and 1000, found 18446744073709551615"},
         // A component beyond a float's range once turned the sea's direction into NaN.
-        {"sea direction overflow", [](json& t) { t["look"]["seaDirection"] = {1e39, 0}; },
+        {"sea direction overflow",
+         [](json& t) {
+             t["look"]["seaDirection"] = {1e39, 0};
+         },
          "bad.json: look.seaDirection[0]: must be between"},
-        {"sea direction zero", [](json& t) { t["look"]["seaDirection"] = {0, 0}; },
+        {"sea direction zero",
+         [](json& t) {
+             t["look"]["seaDirection"] = {0, 0};
+         },
          "bad.json: look.seaDirection: must not be zero"},
         // A NUL cut the name short in the track list; a tab or line break split it.
         {"NUL in name", [](json& t) { t["name"] = std::string("Oval\0Two", 8); },
@@ -100,7 +106,8 @@ TEST(TrackLoaderTest, DamagedFilesNameTheFileAndTheField) {
          },
          "bad.json: centreline: has 2001 points; at most 2000 are allowed"},
         // Refused from the straight lines between the points, before the road is built.
-        {"lap too long", [](json& t) {
+        {"lap too long",
+         [](json& t) {
              for (auto& p : t["centreline"]) {
                  p["x"] = p["x"].get<float>() * 19;
                  p["z"] = p["z"].get<float>() * 19;

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const content::TrackLoadResult r = content::TrackLoader::LoadText(text, "fuzz.json");
     if (r.track.has_value() == !r.error.empty()) std::abort();  // exactly one of the two
-    if (r.track && (r.track->name.empty() ||
-                    static_cast<int>(r.track->centreline.size()) < content::TrackLoader::kMinPoints))
+    if (r.track && (r.track->name.empty() || static_cast<int>(r.track->centreline.size()) <
+                                                 content::TrackLoader::kMinPoints))
         std::abort();
     return 0;
 }

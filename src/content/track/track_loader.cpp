@@ -311,7 +311,8 @@ class PathFinder : public nlohmann::json_sax<json> {
         } else {
             what = ex.what();
             const auto colon = what.find(": ", what.find("parse error"));
-            what = "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+            what =
+                "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
         }
         error = (path.empty() ? "" : path + ": ") + what +
                 engine::Str(" (line ", line, ", column ", column, ")");

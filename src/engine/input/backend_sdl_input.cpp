@@ -10,7 +10,6 @@
 #include "engine/platform/backend_sdl_events.h"
 #include "engine/platform/screen.h"
 
-
 namespace engine {
 
 namespace {

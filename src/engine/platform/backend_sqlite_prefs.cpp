@@ -130,8 +130,8 @@ bool TryOpen(const std::string& path, sqlite3** out, std::string* error, bool* d
         ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
              sqlite3_step(st) == SQLITE_ROW &&
              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-        if (!ok) err = sqlite3_errcode(db) == SQLITE_OK ? "integrity check failed"
-                                                         : sqlite3_errmsg(db);
+        if (!ok)
+            err = sqlite3_errcode(db) == SQLITE_OK ? "integrity check failed" : sqlite3_errmsg(db);
         sqlite3_finalize(st);
     }
     bool foreign = false;
@@ -216,8 +216,7 @@ int ExecuteOp(const Op& op) {
             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
             "fvalue = excluded.fvalue, svalue = excluded.svalue");
         if (!st) return SQLITE_MISUSE;
-        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, op.row.type);
         sqlite3_bind_int64(st, 3, op.row.i);
         sqlite3_bind_double(st, 4, op.row.f);
@@ -229,8 +228,7 @@ int ExecuteOp(const Op& op) {
     } else if (op.kind == Op::Delete) {
         st = Prepare("DELETE FROM prefs WHERE key = ?1");
         if (!st) return SQLITE_MISUSE;
-        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()), SQLITE_TRANSIENT);
     } else {
         st = Prepare("DELETE FROM prefs");
         if (!st) return SQLITE_MISUSE;

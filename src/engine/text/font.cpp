@@ -18,7 +18,6 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
-
 namespace engine {
 
 namespace {
