@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             const float dash = std::fmod(x + 400.0f, 36.0f) < 20.0f ? 0.0f : 1e3f;
             c = Mix(c, line, Cover((std::abs(y - bend) - 2.5f + dash) * s));
             // The motorbike, leaning left: two wheels, a frame and the rider over it.
-            const float lean = -0.35f;
+            const float lean = 0.12f;
             auto rx = [&](float ox, float oy) {
                 return 128.0f + ox * std::cos(lean) - oy * std::sin(lean);
             };
@@ -73,12 +73,13 @@ int main(int argc, char** argv) {
             };
             c = Mix(c, tyre, Cover(Circle(x, y, rx(-40, 10), ry(-40, 10), 22) * s));
             c = Mix(c, tyre, Cover(Circle(x, y, rx(40, 10), ry(40, 10), 22) * s));
-            c = Mix(c, bike,
-                    Cover(Capsule(x, y, rx(-38, 4), ry(-38, 4), rx(36, -18), ry(36, -18), 11) * s));
+            c = Mix(
+                c, bike,
+                Cover(Capsule(x, y, rx(-36, -4), ry(-36, -4), rx(34, -14), ry(34, -14), 11) * s));
             c = Mix(
                 c, rider,
-                Cover(Capsule(x, y, rx(-8, -22), ry(-8, -22), rx(18, -44), ry(18, -44), 9) * s));
-            c = Mix(c, rider, Cover(Circle(x, y, rx(24, -58), ry(24, -58), 13) * s));
+                Cover(Capsule(x, y, rx(-10, -22), ry(-10, -22), rx(14, -40), ry(14, -40), 10) * s));
+            c = Mix(c, rider, Cover(Circle(x, y, rx(22, -52), ry(22, -52), 12) * s));
             // Rounded corners of the icon itself.
             const float inset = std::max(std::abs(x - 128.0f), std::abs(y - 128.0f)) - 128.0f;
             const float corner = std::hypot(std::max(std::abs(x - 128.0f) - 96.0f, 0.0f),
