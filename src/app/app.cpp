@@ -42,6 +42,17 @@ bool ShouldStop(const CommandLine& cl, long framesRun) {
     return false;
 }
 
+/// After the first frame of a quick race: true, with one line, when it has nothing to race (it
+/// would never end).
+bool QuickRaceFailed(const CommandLine& cl, long framesRun) {
+    if (!cl.race || framesRun != 1) return false;
+    const std::string bad = QuickRaceProblem();
+    if (bad.empty()) return false;
+    Prefs::Close();
+    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+    return true;
+}
+
 }  // namespace
 
 int Run(const CommandLine& cl) {
@@ -117,12 +128,7 @@ int Run(const CommandLine& cl) {
         while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
             engine.Frame(1.0f / 125.0f);
             ++frames;
-            if (frames == 1 && cl.race)
-                if (std::string bad = QuickRaceProblem(); !bad.empty()) {
-                    Prefs::Close();
-                    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
-                    return 1;
-                }
+            if (QuickRaceFailed(cl, frames)) return 1;
             if (!cl.results.empty() && RaceIsOver()) break;
         }
     } else {
@@ -134,12 +140,7 @@ int Run(const CommandLine& cl) {
             last = now;
             engine.Frame(dt);
             ++frames;
-            if (frames == 1 && cl.race)
-                if (std::string bad = QuickRaceProblem(); !bad.empty()) {
-                    Prefs::Close();
-                    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
-                    return 1;
-                }
+            if (QuickRaceFailed(cl, frames)) return 1;
             // Without a target the window still keeps to 240 frames a second.
             int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
             std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
