@@ -191,13 +191,7 @@ void OpponentControl::ScanSensors() {
 
     // The racer's own body and wheels are never an obstacle to itself.
     auto cast = [&](const Vector3& from, const Vector3& dir, float length, RaycastHit& out) {
-        for (const RaycastHit& hit : Physics::RaycastAll(from, dir, length)) {
-            GameObject* go = hit.gameObject();
-            if (go && RootOf(go) == ownRoot) continue;
-            out = hit;
-            return true;
-        }
-        return false;
+        return Physics::RaycastOutside(ownRoot->transform(), from, dir, out, length);
     };
 
     RaycastHit hit;

@@ -48,7 +48,7 @@ struct Store {
     bool unwritable = false;
     std::deque<Op> pending;
     bool warnedLocked = false;
-    /// What this process last knew of each key: read answers while the file is locked.
+    /// What this process knows of each key (absent ones too): reads are answered from it.
     std::map<std::string, std::optional<Row>> known;
     std::set<std::string> warnedLong;
     unsigned long revision = 0;
@@ -331,22 +331,15 @@ void Apply(Op op) {
     }
 }
 
-/// The row of a key: a queued or known value while the file is locked, else the file's.
+/// The row of a key. Reads are answered from what this process knows (every key as the file
+/// held it at open, every read and change since), so a value read every frame costs no query
+/// and a locked file no wait; only a key never seen is looked up in the file.
 std::optional<Row> Read(const std::string& key) {
     Store& s = S();
-    if (!s.pending.empty()) {
-        Flush(0);
-        // Still locked: answer with what this process knows.
-        if (!s.pending.empty()) {
-            auto it = s.known.find(key);
-            return it == s.known.end() ? std::nullopt : it->second;
-        }
-    }
+    if (!s.pending.empty()) Flush(0);
+    if (auto it = s.known.find(key); it != s.known.end()) return it->second;
     auto fromDb = ReadDb(key);
-    if (!fromDb) {
-        auto it = s.known.find(key);
-        return it == s.known.end() ? std::nullopt : it->second;
-    }
+    if (!fromDb) return std::nullopt;  // locked or failing: nothing learnt
     s.known[key] = *fromDb;
     return *fromDb;
 }

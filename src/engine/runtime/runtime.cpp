@@ -49,6 +49,7 @@ Runtime::Runtime(const RuntimeOptions& options)
         renderer_ = engine_->AddSystem(std::move(renderer));
     } else {
         renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
+        renderer_->SetDrawWithoutDevice(options.drawWithoutDevice);
     }
 
     // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
