@@ -248,7 +248,13 @@ void Remember(const Op& op) {
     } else if (op.kind == Op::Delete) {
         known[op.key].reset();
     } else {
-        known[op.key] = op.row;
+        Row row = op.row;
+        // Read back as the file would give it: a text of absurd length is refused.
+        if (row.type == kString && row.s.size() > Prefs::kMaxTextBytes) {
+            row.s.clear();
+            row.tooLong = true;
+        }
+        known[op.key] = std::move(row);
     }
 }
 
