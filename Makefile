@@ -36,7 +36,7 @@ bench: setup
 	@if [ -n "$$DISPLAY" ]; then ./bench/window_bench.sh $(BUILD); else echo "bench: no DISPLAY, window benchmark skipped"; fi
 
 format:
-	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find src tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ad_service_choice.h"
+#include "app/output_file.h"
 #include "app/quick_race.h"
 #include "app/replay_runs.h"
 #include "content/content.h"
@@ -45,6 +46,17 @@ bool ShouldStop(const CommandLine& cl, long framesRun) {
     return false;
 }
 
+/// After the first frame of a quick race: true, with one line, when it has nothing to race (it
+/// would never end).
+bool QuickRaceFailed(const CommandLine& cl, long framesRun) {
+    if (!cl.race || framesRun != 1) return false;
+    const std::string bad = QuickRaceProblem();
+    if (bad.empty()) return false;
+    Prefs::Close();
+    std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+    return true;
+}
+
 }  // namespace
 
 int Run(const CommandLine& asked) {
@@ -58,6 +70,14 @@ int Run(const CommandLine& asked) {
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
+    if (!Resources::HasAssets()) {
+        std::string looked;
+        for (const auto& dir : Resources::AssetsDirCandidates())
+            looked += (looked.empty() ? "" : ", ") + dir;
+        std::fprintf(stderr, "leanline: cannot find the game's data (looked in %s)\n",
+                     looked.c_str());
+        return 1;
+    }
     content::RegisterAll();
     if (cl.listTracks || cl.listVehicles) {
         std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);
@@ -78,6 +98,13 @@ int Run(const CommandLine& asked) {
         scene = names.front();
     }
     if (!SceneManager::IsRegistered(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
+
+    if (!cl.results.empty() && cl.results != "-")
+        if (std::string bad = CheckOutputFile("--results", cl.results); !bad.empty())
+            return Fail(bad);
+    if (!cl.screenshot.empty())
+        if (std::string bad = CheckOutputFile("--screenshot", cl.screenshot); !bad.empty())
+            return Fail(bad);
 
     std::string prefsPath = cl.prefs.empty() ? Prefs::DefaultPath() : cl.prefs;
     std::string prefsError;
@@ -124,6 +151,7 @@ int Run(const CommandLine& asked) {
             engine.Frame(1.0f / 125.0f);
             ++frames;
             if (!replay::ReplayManager::playbackError.empty()) break;
+            if (QuickRaceFailed(cl, frames)) return 1;
             if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) break;
         }
     } else {
@@ -136,6 +164,7 @@ int Run(const CommandLine& asked) {
             engine.Frame(dt);
             ++frames;
             if (!replay::ReplayManager::playbackError.empty()) break;
+            if (QuickRaceFailed(cl, frames)) return 1;
             // Without a target the window still keeps to 240 frames a second.
             int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
             std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(

@@ -2,7 +2,58 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/log.h"
+
 namespace app {
+namespace {
+
+/// A number written in full ("12", "0.5", "1e3"), finite and within [lo, hi]; `whole` asks for
+/// an integer. Everything else (empty, "nan", "inf", "1e39", "3x") is refused by name.
+CLI::Validator NumberIn(double lo, double hi, bool whole) {
+    auto text = [whole](double v) {
+        if (whole) return std::to_string(static_cast<long long>(v));
+        std::string t = engine::Str(v);
+        return t;
+    };
+    const std::string range = text(lo) + " to " + text(hi);
+    return CLI::Validator(
+        [=](std::string& value) -> std::string {
+            const char* first = value.data();
+            const char* last = first + value.size();
+            double d = 0;
+            bool ok = false;
+            if (whole) {
+                long long i = 0;
+                auto [end, ec] = std::from_chars(first, last, i);
+                ok = ec == std::errc() && end == last;
+                d = static_cast<double>(i);
+            } else {
+                auto [end, ec] = std::from_chars(first, last, d);
+                ok = ec == std::errc() && end == last && std::isfinite(d);
+            }
+            if (!ok || d < lo || d > hi)
+                return "must be " + std::string(whole ? "a whole number" : "a number") + " from " +
+                       range + ", found \"" + value + "\"";
+            return "";
+        },
+        whole ? "INT in " + range : "NUMBER in " + range);
+}
+
+/// Every option given with a value must have a non-empty one: `--prefs ""` would otherwise fall
+/// back to the player's own store.
+std::string EmptyValue(const CLI::App& cli) {
+    for (const CLI::Option* opt : cli.get_options()) {
+        if (opt->count() == 0 || opt->get_type_size_min() == 0) continue;
+        for (const std::string& v : opt->results())
+            if (v.empty()) return opt->get_name() + ": the value must not be empty";
+    }
+    return "";
+}
+
+}  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
@@ -19,18 +70,23 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                    "Circuit|Sprint|LapKnockout|TimeTrial|SpeedTrap|Checkpoints|Elimination|Drift")
         ->check(CLI::IsMember({"Circuit", "Sprint", "LapKnockout", "TimeTrial", "SpeedTrap",
                                "Checkpoints", "Elimination", "Drift"}));
-    cli.add_option("--laps", cl.laps, "Laps of the quick race")->check(CLI::Range(1, 99));
-    cli.add_option("--opponents", cl.opponents, "Number of AI opponents")->check(CLI::Range(0, 19));
+    cli.add_option("--laps", cl.laps, "Laps of the quick race (1 to 99)")
+        ->check(NumberIn(1, 99, true));
+    cli.add_option("--opponents", cl.opponents, "Number of AI opponents (0 to 19)")
+        ->check(NumberIn(0, 19, true));
     cli.add_option("--difficulty", cl.difficulty, "Easy|Medium|Hard")
         ->check(CLI::IsMember({"Easy", "Medium", "Hard"}));
     cli.add_option("--vehicle", cl.vehicle, "The player's vehicle");
     cli.add_flag("--autopilot", cl.autopilot, "The AI drives the player's vehicle");
-    auto* seconds = cli.add_option("--seconds", cl.seconds, "Stop after S seconds of game time")
-                        ->check(CLI::PositiveNumber);
-    auto* frames =
-        cli.add_option("--frames", cl.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    auto* seconds = cli.add_option("--seconds", cl.seconds,
+                                   "Stop after S seconds of game time (0.001 to 86400, one day)")
+                        ->check(NumberIn(0.001, 86400, false));
+    auto* frames = cli.add_option("--frames", cl.frames, "Stop after N frames (1 to 100000000)")
+                       ->check(NumberIn(1, 100000000, true));
     seconds->excludes(frames);
-    cli.add_option("--seed", cl.seed, "Seed every random draw (same seed, same race)");
+    cli.add_option("--seed", cl.seed,
+                   "Seed every random draw (same seed, same race; 0 to 4294967295)")
+        ->check(NumberIn(0, 4294967295.0, true));
     cli.add_option("--prefs", cl.prefs, "Preference store file");
     cli.add_option("--screenshot", cl.screenshot, "Save the last frame as PNG");
     cli.add_option("--results", cl.results,
@@ -51,6 +107,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     try {
         cli.parse(argc, argv);
+        if (std::string empty = EmptyValue(cli); !empty.empty()) throw CLI::ValidationError(empty);
     } catch (const CLI::CallForHelp&) {
         result.output = cli.help();
         result.exitCode = 0;

@@ -12,6 +12,7 @@
 #include "content/vehicle/vehicle_templates.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/prefs.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
@@ -124,10 +125,18 @@ bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     return true;
 }
 
+std::string QuickRaceProblem() {
+    const std::string scene = SceneManager::ActiveSceneName();
+    if (!race::RaceManager::instance.Get()) return "the scene \"" + scene + "\" holds no race";
+    if (race::RaceManager::Racers().empty()) return "the race on \"" + scene + "\" has no racers";
+    return "";
+}
+
 std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed) {
     using nlohmann::json;
     json out;
-    out["track"] = track;
+    // Names come from the store and from files: mend broken text rather than fail to write.
+    out["track"] = Utf8::Valid(track);
     out["mode"] = mode;
     out["seed"] = seed;
     auto racers = race::RaceManager::Racers();
@@ -139,8 +148,8 @@ std::string ResultsJson(const std::string& track, const std::string& mode, unsig
     for (race::Statistics* s : racers) {
         json r;
         r["position"] = s->rank;
-        r["name"] = s->racerDetails.racerName;
-        r["vehicle"] = s->racerDetails.vehicleName;
+        r["name"] = Utf8::Valid(s->racerDetails.racerName);
+        r["vehicle"] = Utf8::Valid(s->racerDetails.vehicleName);
         r["player"] = s->CompareTag("Player");
         r["finished"] = s->finishedRace;
         r["knockedOut"] = s->knockedOut;
@@ -157,7 +166,7 @@ std::string ResultsJson(const std::string& track, const std::string& mode, unsig
         list.push_back(r);
     }
     out["racers"] = list;
-    return out.dump(2) + "\n";
+    return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace app

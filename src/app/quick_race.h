@@ -19,6 +19,9 @@ std::string VehicleList();
 /// race is over in a drift race. A time trial never ends by itself; with
 /// `timeTrialEndsAfterLaps` it is over once the player has driven the race's laps.
 bool RaceIsOver(bool timeTrialEndsAfterLaps = false);
+/// After the first frame of a quick race: "" when its scene runs a race with racers, else one
+/// line saying what is wrong (a race without racers would never end).
+std::string QuickRaceProblem();
 /// The results of the loaded race as JSON (see the command line's --results).
 std::string ResultsJson(const std::string& track, const std::string& mode, unsigned seed);
 

@@ -6,6 +6,11 @@
 
 namespace content {
 
+const std::vector<std::string>& BuiltInSceneNames() {
+    static const std::vector<std::string> names{"Splash", "CarMenu", "Sandbox"};
+    return names;
+}
+
 void RegisterAll() {
     static bool done = false;
     if (done) return;

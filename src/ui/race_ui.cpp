@@ -281,9 +281,17 @@ std::string RaceUI::GetPrevLapTime() const {
 }
 
 std::string RaceUI::GetBestLapTime() const {
-    const std::string key = data::kBestTime + SceneManager::ActiveSceneName();
-    if (Prefs::HasKey(key)) return "Best " + Prefs::GetString(key);
-    return "Best --:--:--";
+    const std::string scene = SceneManager::ActiveSceneName();
+    if (!bestLapRead_ || bestLapRevision_ != Prefs::Revision() || bestLapScene_ != scene) {
+        const std::string key = data::kBestTime + scene;
+        // A value refused for its length reads as empty and shows no best time.
+        const std::string best = Prefs::GetString(key);
+        bestLapText_ = !best.empty() ? "Best " + best : "Best --:--:--";
+        bestLapScene_ = scene;
+        bestLapRevision_ = Prefs::Revision();
+        bestLapRead_ = true;
+    }
+    return bestLapText_;
 }
 
 void RaceUI::VehicleGUI() {

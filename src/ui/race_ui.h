@@ -237,6 +237,12 @@ class RaceUI : public engine::Component {
     static void FitText(engine::ui::Text* text, int largest, int smallest, size_t keepTail = 0);
 
   private:
+    /// The best-lap text is drawn every frame but changes only when the store does.
+    mutable std::string bestLapText_;
+    mutable std::string bestLapScene_;
+    mutable unsigned long bestLapRevision_ = 0;
+    mutable bool bestLapRead_ = false;
+
     /// The racer's name; in speed-trap races followed by the speed-trap sum in the game's
     /// speed unit ("Name  416 km/h").
     std::string RacerListName(const race::Statistics& racer, float speedRecord) const;

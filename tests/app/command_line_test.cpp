@@ -4,6 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/utf8.h"
+#include "engine/platform/prefs.h"
 #include "harness/game_harness.h"
 
 namespace {
@@ -13,9 +22,10 @@ struct RunResult {
     std::string out;
 };
 
-/// Runs the game binary with arguments; stdout and stderr together.
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(LEANLINE_BINARY) + " " + args + " 2>&1";
+/// Runs the game binary with arguments (and `env`, "NAME=value " pairs); stdout and stderr
+/// together.
+RunResult RunGame(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + std::string(LEANLINE_BINARY) + " " + args + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -35,6 +45,10 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
           "--difficulty", "--vehicle", "--autopilot", "--seconds", "--frames", "--seed", "--prefs",
           "--screenshot", "--results", "--list-tracks", "--list-vehicles", "--ads"})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
+    // Numeric options say what they accept.
+    for (const char* range :
+         {"0.001 to 86400", "1 to 100000000", "0 to 4294967295", "1 to 99", "0 to 19"})
+        EXPECT_NE(std::string::npos, help.out.find(range)) << range;
 
     struct Case {
         std::string args;
@@ -51,6 +65,29 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
              Case{"--headless --ads off --scene Sandbox --frames 3" + prefs, 0, ""},
              Case{"--headless --scene Sandbox --frames 3 --prefs /proc/none/p.db", 2,
                   "Cannot use the preference file"},
+             // Values that once ran for ever, were read wrapped round, or were dropped.
+             Case{"--headless --scene Sandbox --seconds nan" + prefs, 2, "--seconds: must be"},
+             Case{"--headless --scene Sandbox --seconds 1e39" + prefs, 2, "--seconds: must be"},
+             Case{"--headless --scene Sandbox --seconds inf" + prefs, 2, "--seconds: must be"},
+             Case{"--headless --scene Sandbox --frames 99999999999999999999999" + prefs, 2,
+                  "--frames: must be a whole number from 1 to 100000000"},
+             Case{"--headless --scene Sandbox --frames 2.5" + prefs, 2, "--frames: must be"},
+             Case{"--headless --race --laps 1e2" + prefs, 2, "--laps: must be"},
+             Case{"--headless --race --opponents -1" + prefs, 2, "--opponents: must be"},
+             Case{"--headless --scene Sandbox --seed -1" + prefs, 2, "--seed: must be"},
+             Case{"--headless --scene Sandbox --seed 4294967296" + prefs, 2, "--seed: must be"},
+             Case{"--headless --scene Sandbox --seed ''" + prefs, 2, "--seed: must be"},
+             Case{"--headless --scene Sandbox --frames 3 --prefs ''", 2,
+                  "--prefs: the value must not be empty"},
+             Case{"--headless --race --vehicle ''" + prefs, 2,
+                  "--vehicle: the value must not be empty"},
+             // Output paths are checked before the race, not after it has run.
+             Case{"--headless --scene Sandbox --frames 3 --results /proc/none/r.json" + prefs, 2,
+                  "--results: cannot write /proc/none/r.json"},
+             Case{"--headless --scene Sandbox --frames 3 --screenshot /proc/none/s.png" + prefs, 2,
+                  "--screenshot: cannot write /proc/none/s.png"},
+             Case{"--headless --scene Sandbox --frames 3 --results " + game.tempDir() + prefs, 2,
+                  "is a folder"},
          }) {
         RunResult r = RunGame(c.args);
         EXPECT_EQ(c.status, r.status) << c.args << "\n" << r.out;
@@ -65,3 +102,89 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A folder of game data: the shipped assets, with the tracks folder replaced by `tracks`.
+struct AssetsCopy {
+    std::string dir;
+    explicit AssetsCopy(const std::string& root) : dir(root + "/assets") {
+        namespace fs = std::filesystem;
+        const fs::path shipped = fs::path(LEANLINE_BINARY).parent_path() / "assets";
+        fs::create_directories(dir + "/tracks");
+        fs::copy(shipped / "fonts", dir + "/fonts", fs::copy_options::recursive);
+        fs::copy(shipped / "RacerNames.txt", dir + "/RacerNames.txt");
+    }
+    std::string Env() const { return "LEANLINE_ASSETS=" + dir + " "; }
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(CommandLineTest, BadEntriesInTheTracksFolderAreReportedOneLineEach) {
+    testing_support::GameHarness game;
+    AssetsCopy assets(game.tempDir());
+    const std::string tracks = assets.dir + "/tracks/";
+    const std::string shipped = ReadFile(std::filesystem::path(LEANLINE_BINARY).parent_path() /
+                                         "assets/tracks/saltmarsh_bay.json");
+    auto withName = [&](const std::string& jsonName) {
+        std::string text = shipped;
+        const std::string from = "\"name\": \"Saltmarsh Bay\"";
+        text.replace(text.find(from), from.size(), "\"name\": " + jsonName);
+        return text;
+    };
+    std::ofstream(tracks + "good.json") << shipped;
+    // A FIFO blocked start-up for ever; a folder is no file either.
+    ASSERT_EQ(0, mkfifo((tracks + "pipe.json").c_str(), 0644));
+    std::filesystem::create_directory(tracks + "folder.json");
+    // Once loaded the Sandbox scene instead: a race of no racers that never ended.
+    std::ofstream(tracks + "sandbox.json") << withName("\"Sandbox\"");
+    // A NUL cut the list short.
+    std::ofstream(tracks + "nul.json") << withName("\"Salt\\u0000marsh\"");
+    // 2 MB of spaces: beyond the size limit, refused before it is parsed.
+    std::ofstream(tracks + "huge.json") << shipped << std::string(2 << 20, ' ');
+
+    const std::string prefs = " --prefs " + game.tempDir() + "/p.db";
+    RunResult list = RunGame("--list-tracks", assets.Env());
+    EXPECT_EQ(0, list.status) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("Saltmarsh Bay\t")) << list.out;
+    for (const char* says :
+         {"pipe.json: is not a regular file", "folder.json: is not a regular file",
+          "sandbox.json: name: \"Sandbox\" is the name of one of the game's own scenes",
+          "nul.json: name: must not contain control characters",
+          "huge.json: is larger than 1048576 bytes"}) {
+        EXPECT_EQ(1,
+                  [&] {
+                      int n = 0;
+                      for (size_t at = list.out.find(says); at != std::string::npos;
+                           at = list.out.find(says, at + 1))
+                          ++n;
+                      return n;
+                  }())
+            << says << "\n"
+            << list.out;
+    }
+    RunResult race = RunGame("--headless --race --track Sandbox --frames 5" + prefs, assets.Env());
+    EXPECT_EQ(2, race.status) << race.out;
+    EXPECT_NE(std::string::npos, race.out.find("--track: no track is called \"Sandbox\""))
+        << race.out;
+}
+
+TEST(CommandLineTest, ANameThatIsNotUtf8IsMendedInTheResults) {
+    testing_support::GameHarness game;
+    // The smallest damaged name: one stray byte, once an uncaught exception and exit 134.
+    engine::Prefs::SetString("PlayerName", "A\xff");
+    engine::Prefs::Close();
+    const std::string results = game.tempDir() + "/r.json";
+    RunResult r = RunGame("--headless --race --autopilot --opponents 0 --frames 20 --prefs " +
+                          game.prefsPath() + " --results " + results);
+    EXPECT_EQ(0, r.status) << r.out;
+    auto json = nlohmann::json::parse(ReadFile(results), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << ReadFile(results);
+    EXPECT_EQ("A\xEF\xBF\xBD", json["racers"][0]["name"].get<std::string>());
+    EXPECT_TRUE(engine::Utf8::IsValid(r.out)) << "the log is mended too";
+}

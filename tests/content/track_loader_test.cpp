@@ -76,6 +76,44 @@ TEST(TrackLoaderTest, DamagedFilesNameTheFileAndTheField) {
          "bad.json: look.runoff: must be one of grass, dirt, sand, asphalt"},
         {"laps type", [](json& t) { t["defaultLaps"] = 2.5; },
          "bad.json: defaultLaps: expected a whole number"},
+        // 2^64 - 1 once wrapped round to -1 and passed the range check.
+        {"huge order", [](json& t) { t["order"] = 18446744073709551615ull; },
+         "bad.json: order: must be between -1000 and 1000, found 18446744073709551615"},
+        // A component beyond a float's range once turned the sea's direction into NaN.
+        {"sea direction overflow",
+         [](json& t) {
+             t["look"]["seaDirection"] = {1e39, 0};
+         },
+         "bad.json: look.seaDirection[0]: must be between"},
+        {"sea direction zero",
+         [](json& t) {
+             t["look"]["seaDirection"] = {0, 0};
+         },
+         "bad.json: look.seaDirection: must not be zero"},
+        // A NUL cut the name short in the track list; a tab or line break split it.
+        {"NUL in name", [](json& t) { t["name"] = std::string("Oval\0Two", 8); },
+         "bad.json: name: must not contain control characters"},
+        {"line break in description", [](json& t) { t["description"] = "one\ntwo"; },
+         "bad.json: description: must not contain control characters"},
+        {"too many points",
+         [](json& t) {
+             json pts = json::array();
+             for (int i = 0; i <= TrackLoader::kMaxPoints; ++i) {
+                 float a = 2 * 3.14159265f * static_cast<float>(i) / 2001;
+                 pts.push_back({{"x", 3000 * std::sin(a)}, {"z", 3000 * std::cos(a)}});
+             }
+             t["centreline"] = pts;
+         },
+         "bad.json: centreline: has 2001 points; at most 2000 are allowed"},
+        // Refused from the straight lines between the points, before the road is built.
+        {"lap too long",
+         [](json& t) {
+             for (auto& p : t["centreline"]) {
+                 p["x"] = p["x"].get<float>() * 19;
+                 p["z"] = p["z"].get<float>() * 19;
+             }
+         },
+         "bad.json: centreline: makes a lap of more than"},
     };
     for (const auto& c : cases) {
         json t = Oval();
@@ -103,6 +141,25 @@ TEST(TrackLoaderTest, ShapesTheRoadCannotHave) {
     EXPECT_EQ(0u, list.error.find("list.json: (top level): expected an object")) << list.error;
     auto missing = TrackLoader::LoadFile("/nonexistent/track.json");
     EXPECT_EQ(0u, missing.error.find("track.json: cannot be read")) << missing.error;
+}
+
+TEST(TrackLoaderTest, FaultsTheParserFindsNameTheFieldAndTheLine) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {
+             // Once a bare exception text naming neither the field nor the line.
+             Case{"{\"name\": \"x\",\n \"width\": 1e309}",
+                  "odd.json: width: the number 1e309 is out of range (line 2, column"},
+             Case{"{\"centreline\": [{\"x\": 1}, {\"x\": -1e400}]}",
+                  "odd.json: centreline[1].x: the number -1e400 is out of range (line 1"},
+             Case{"{\"name\": \"x\", \"order\": 1 2}", "odd.json: not valid JSON: "},
+         }) {
+        auto r = TrackLoader::LoadText(c.text, "odd.json");
+        EXPECT_FALSE(r.track);
+        EXPECT_EQ(0u, r.error.find(c.expected)) << c.text << "\n" << r.error;
+    }
 }
 
 }  // namespace

@@ -80,15 +80,25 @@ Centreline::Centreline(const TrackDefinition& track, float spacing) {
         return Vector3(cp.x, cp.y, cp.z);
     };
 
-    // Dense pass: fine steps per segment with their running length.
-    constexpr int kSteps = 64;
+    // Dense pass: fine steps per segment with their running length. Up to 64 steps, at least
+    // one per eighth of a metre of chord, so the cost follows the lap's length rather than the
+    // number of points.
+    constexpr int kMaxSteps = 64;
+    auto stepsOf = [&](int s) {
+        const float chord = glm::length(Flat(P(s + 1)) - Flat(P(s)));
+        return std::clamp(static_cast<int>(std::ceil(chord * 8.0f)), 4, kMaxSteps);
+    };
+    size_t denseCount = 1;
+    for (int s = 0; s < n; ++s)
+        denseCount += static_cast<size_t>(stepsOf(s));
     std::vector<DensePoint> dense;
-    dense.reserve(static_cast<size_t>(n) * kSteps + 1);
+    dense.reserve(denseCount);
     float run = 0.0f;
     Vector3 prev = P(0);
     for (int s = 0; s < n; ++s) {
-        for (int k = 0; k < kSteps; ++k) {
-            float u = static_cast<float>(k) / kSteps;
+        const int steps = stepsOf(s);
+        for (int k = 0; k < steps; ++k) {
+            float u = static_cast<float>(k) / static_cast<float>(steps);
             Vector3 p = CatmullRom(P(s - 1), P(s), P(s + 1), P(s + 2), u);
             if (!dense.empty()) run += Vec3::Distance(prev, p);
             dense.push_back({p, run, s, u});

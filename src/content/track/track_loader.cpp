@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "content/track/centreline.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/utf8.h"
 
 namespace content {
 namespace {
@@ -72,6 +74,10 @@ class Reader {
         if (!v.is_number_integer())
             throw FieldError{Field(key),
                              std::string("expected a whole number, found ") + TypeName(v)};
+        // Read as unsigned when it is one: 2^64 - 1 must not wrap round to -1.
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned>(hi))
+            throw FieldError{Field(key), engine::Str("must be between ", lo, " and ", hi,
+                                                     ", found ", v.get<unsigned long long>())};
         long long i = v.get<long long>();
         if (i < lo || i > hi)
             throw FieldError{Field(key),
@@ -89,6 +95,10 @@ class Reader {
             throw FieldError{Field(key), std::string("expected text, found ") + TypeName(v)};
         std::string s = v.get<std::string>();
         if (!fallback && s.empty()) throw FieldError{Field(key), "must not be empty"};
+        // Names end up in lists, menus and the store's keys; a NUL or a line break would cut
+        // or split them.
+        if (engine::Utf8::HasControlCharacter(s))
+            throw FieldError{Field(key), "must not contain control characters"};
         if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), s) == allowed.end()) {
             std::string list;
             for (const auto& a : allowed)
@@ -121,6 +131,23 @@ class Reader {
         }
         return c;
     }
+    /// A direction [x, z] of finite, non-zero length; its components within ±hi.
+    engine::Vector2 Direction(const std::string& key, engine::Vector2 fallback, float hi) const {
+        if (!Has(key)) return fallback;
+        const json& v = object_.at(key);
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            throw FieldError{Field(key), "expected [x, z]"};
+        engine::Vector2 d(0);
+        for (int i = 0; i < 2; ++i) {
+            const double c = v[static_cast<size_t>(i)].get<double>();
+            if (!std::isfinite(c) || c < -hi || c > hi)
+                throw FieldError{Field(key) + "[" + std::to_string(i) + "]",
+                                 engine::Str("must be between ", -hi, " and ", hi, ", found ", c)};
+            d[i] = static_cast<float>(c);
+        }
+        if (glm::length(d) < 1e-3f) throw FieldError{Field(key), "must not be zero"};
+        return glm::normalize(d);
+    }
     Reader Object(const std::string& key) const {
         const json& v = object_.at(key);
         if (!v.is_object())
@@ -132,6 +159,8 @@ class Reader {
     const json& object_;
     std::string path_;
 };
+
+constexpr double kMaxLap = 20000.0;  ///< metres
 
 const std::vector<std::string> kGrounds{"grass", "dirt", "sand"};
 const std::vector<std::string> kRunoffs{"grass", "dirt", "sand", "asphalt"};
@@ -178,14 +207,7 @@ TrackDefinition Read(const json& root, const std::string& fileName) {
     if (r.Has("look")) {
         Reader look = r.Object("look");
         t.look = ReadLook(look);
-        if (look.Has("seaDirection")) {
-            const json& v = root.at("look").at("seaDirection");
-            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-                throw FieldError{"look.seaDirection", "expected [x, z]"};
-            engine::Vector2 d(v[0].get<float>(), v[1].get<float>());
-            if (glm::length(d) < 1e-3f) throw FieldError{"look.seaDirection", "must not be zero"};
-            t.look.seaDirection = glm::normalize(d);
-        }
+        t.look.seaDirection = look.Direction("seaDirection", t.look.seaDirection, 1e6f);
     }
 
     const json& cl = r.Required("centreline");
@@ -195,6 +217,9 @@ TrackDefinition Read(const json& root, const std::string& fileName) {
     if (static_cast<int>(cl.size()) < TrackLoader::kMinPoints)
         throw FieldError{"centreline", engine::Str("needs at least ", TrackLoader::kMinPoints,
                                                    " points, found ", cl.size())};
+    if (cl.size() > static_cast<size_t>(TrackLoader::kMaxPoints))
+        throw FieldError{"centreline", engine::Str("has ", cl.size(), " points; at most ",
+                                                   TrackLoader::kMaxPoints, " are allowed")};
     for (size_t i = 0; i < cl.size(); ++i) {
         std::string field = "centreline[" + std::to_string(i) + "]";
         if (!cl[i].is_object())
@@ -209,13 +234,21 @@ TrackDefinition Read(const json& root, const std::string& fileName) {
         if (p.Has("bank")) cp.bank = p.Number("bank", std::nullopt, -30.0f, 30.0f);
         t.centreline.push_back(cp);
     }
+    double chords = 0;
     for (size_t i = 0; i < t.centreline.size(); ++i) {
         const auto& a = t.centreline[i];
         const auto& b = t.centreline[(i + 1) % t.centreline.size()];
-        if (std::hypot(a.x - b.x, a.z - b.z) < 1.0f)
+        const double chord = std::hypot(a.x - b.x, a.z - b.z);
+        if (chord < 1.0)
             throw FieldError{"centreline[" + std::to_string((i + 1) % t.centreline.size()) + "]",
                              engine::Str("lies on top of point ", i)};
+        chords += chord;
     }
+    // The road through the points is at least as long as the straight lines between them; a
+    // loop already too long is refused before the spline is built.
+    if (chords > kMaxLap)
+        throw FieldError{"centreline", engine::Str("makes a lap of more than ", std::lround(chords),
+                                                   " m; a lap must be 500 to 20000 m")};
 
     Centreline line(t);
     float clearance = t.width * 0.5f + t.runoff + 1.0f;
@@ -223,11 +256,90 @@ TrackDefinition Read(const json& root, const std::string& fileName) {
         if (cp.width > 0) clearance = std::max(clearance, cp.width * 0.5f + t.runoff + 1.0f);
     auto problems = line.ShapeProblems(clearance);
     if (!problems.empty()) throw FieldError{"centreline", problems.front()};
-    if (line.Length() < 500.0f || line.Length() > 20000.0f)
+    if (line.Length() < 500.0f || line.Length() > kMaxLap)
         throw FieldError{"centreline", engine::Str("makes a lap of ", std::lround(line.Length()),
                                                    " m; a lap must be 500 to 20000 m")};
     return t;
 }
+
+/// Follows the field path while the text is parsed, so that a fault the parser finds (a number
+/// that overflows, a stray character) is named by field as well as by line and column.
+class PathFinder : public nlohmann::json_sax<json> {
+  public:
+    explicit PathFinder(const std::string& text) : text_(text) {}
+    std::string error;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        stack_.push_back({false, 0, ""});
+        return true;
+    }
+    bool key(string_t& k) override {
+        stack_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t) override {
+        stack_.push_back({true, 0, ""});
+        return true;
+    }
+    bool end_array() override { return End(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& ex) override {
+        std::string path;
+        for (const auto& f : stack_)
+            path += f.array ? "[" + std::to_string(f.index) + "]"
+                            : (f.key.empty() ? "" : (path.empty() ? "" : ".") + f.key);
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < position && i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what;
+        if (ex.id == 406) {
+            what = "the number " + engine::Utf8::Valid(token) + " is out of range";
+        } else {
+            what = ex.what();
+            const auto colon = what.find(": ", what.find("parse error"));
+            what =
+                "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+        }
+        error = (path.empty() ? "" : path + ": ") + what +
+                engine::Str(" (line ", line, ", column ", column, ")");
+        return false;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        size_t index;
+        std::string key;
+    };
+    bool Value() {
+        if (stack_.empty()) return true;
+        if (stack_.back().array)
+            ++stack_.back().index;
+        else
+            stack_.back().key.clear();  // the field is complete
+        return true;
+    }
+    bool End() {
+        stack_.pop_back();
+        return Value();
+    }
+    const std::string& text_;
+    std::vector<Frame> stack_;
+};
 
 }  // namespace
 
@@ -242,12 +354,11 @@ TrackLoadResult TrackLoader::LoadText(const std::string& text, const std::string
         result.track = Read(root, fileName);
     } catch (const FieldError& e) {
         result.error = fileName + ": " + e.field + ": " + e.what;
-    } catch (const json::parse_error& e) {
-        // nlohmann's own text carries the line and column of the fault.
-        std::string what = e.what();
-        auto pos = what.find("parse error");
-        result.error =
-            fileName + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos));
+    } catch (const json::exception& e) {
+        // Parse the text again, following the fields, to say where the fault lies.
+        PathFinder finder(text);
+        json::sax_parse(text, &finder);
+        result.error = fileName + ": " + (finder.error.empty() ? e.what() : finder.error);
     } catch (const std::exception& e) {
         result.error = fileName + ": " + e.what();
     }
@@ -255,13 +366,11 @@ TrackLoadResult TrackLoader::LoadText(const std::string& text, const std::string
 }
 
 TrackLoadResult TrackLoader::LoadFile(const std::string& path) {
-    std::string name = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, name + ": cannot be read (" + path + ")"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    TrackLoadResult r = LoadText(text.str(), name);
-    return r;
+    std::string name = engine::Utf8::Valid(std::filesystem::path(path).filename().string());
+    std::string why;
+    auto text = engine::FileReader::ReadRegular(path, kMaxFileBytes, &why);
+    if (!text) return {std::nullopt, name + ": " + why};
+    return LoadText(*text, name);
 }
 
 std::vector<TrackDefinition> TrackLoader::LoadAll(std::vector<std::string>* errors) {

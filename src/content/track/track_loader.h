@@ -16,13 +16,17 @@ struct TrackLoadResult {
 };
 
 /// Reads track files (JSON, see docs/tracks.md) and checks every field before anything is built:
-/// a missing field, a value of the wrong type or out of range, fewer than 8 centreline points, or
-/// a centreline that crosses itself or folds its barriers gives one message naming the file and
-/// the field. Never throws.
+/// a missing field, a value of the wrong type or out of range, a name with control characters,
+/// fewer than kMinPoints or more than kMaxPoints centreline points, or a centreline that crosses
+/// itself or folds its barriers gives one message naming the file and the field. Never throws.
 class TrackLoader {
   public:
     /// Fewest control points a centreline may have.
     static constexpr int kMinPoints = 8;
+    /// Most control points a centreline may have (a 20 km lap with a point every 10 m).
+    static constexpr int kMaxPoints = 2000;
+    /// Largest track file read, bytes; anything that is not a regular file is refused too.
+    static constexpr size_t kMaxFileBytes = 1 << 20;
     /// Reads and checks a file.
     static TrackLoadResult LoadFile(const std::string& path);
     /// Checks the text of a track; `fileName` is used in messages only.

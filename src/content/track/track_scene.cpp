@@ -1,8 +1,10 @@
 #include "content/track/track_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/ads/ad_manager_builder.h"
+#include "content/content.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
 #include "content/track/track_geometry.h"
@@ -341,6 +343,14 @@ const std::vector<TrackDefinition>& RegisteredTracks() {
 std::vector<std::string> RegisterTrackScenes() {
     std::vector<std::string> errors;
     Tracks() = TrackLoader::LoadAll(&errors);
+    const auto& builtIn = BuiltInSceneNames();
+    std::erase_if(Tracks(), [&](const TrackDefinition& t) {
+        const bool taken = std::find(builtIn.begin(), builtIn.end(), t.name) != builtIn.end();
+        if (taken)
+            errors.push_back(t.file + ": name: \"" + t.name +
+                             "\" is the name of one of the game's own scenes");
+        return taken;
+    });
     for (const auto& e : errors)
         Log::Error("Track not loaded: " + e);
     std::vector<std::string> names;

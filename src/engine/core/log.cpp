@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 namespace {
 struct LogState {
@@ -26,10 +28,13 @@ const char* Prefix(LogLevel level) {
 }
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view raw) {
+    // Lines carry names from files and the store; a damaged one must not reach a terminal or a
+    // capture as broken text.
+    const std::string text = Utf8::Valid(raw);
     auto& state = State();
     for (LogCapture* capture : state.captures)
-        capture->lines_.push_back({level, std::string(text)});
+        capture->lines_.push_back({level, text});
     if (state.echo && level >= state.echoLevel) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     }

@@ -1,10 +1,11 @@
 #include "engine/core/resources.h"
 
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -48,10 +49,38 @@ std::vector<std::string> Resources::ListTemplates(const std::string& folder) {
     return out;
 }
 
+std::vector<std::string> Resources::AssetsDirCandidates() {
+    std::vector<std::string> out;
+    if (const char* env = std::getenv("LEANLINE_ASSETS"); env && *env) out.push_back(env);
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return out;
+    const std::filesystem::path dir = exe.parent_path();
+    // Beside the binary (a build folder or an unpacked archive), then the data folders of an
+    // installed game: <prefix>/games/leanline or <prefix>/bin/leanline.
+    out.push_back((dir / "assets").string());
+    out.push_back((dir.parent_path() / "share" / "games" / "leanline").string());
+    out.push_back((dir.parent_path() / "share" / "leanline").string());
+    return out;
+}
+
 std::string Resources::AssetsDir() {
     if (!AssetsDirSetting().empty()) return AssetsDirSetting();
-    if (const char* env = std::getenv("LEANLINE_ASSETS")) return env;
-    return LEANLINE_ASSETS_DIR;
+    // Found once: the binary does not move while it runs.
+    static const std::string found = [] {
+        const auto candidates = AssetsDirCandidates();
+        for (const auto& c : candidates) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(std::filesystem::path(c) / "tracks", ec)) return c;
+        }
+        return candidates.empty() ? std::string("assets") : candidates.front();
+    }();
+    return found;
+}
+
+bool Resources::HasAssets() {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(AssetsDir()) / "tracks", ec);
 }
 
 void Resources::SetAssetsDir(const std::string& dir) {
@@ -59,11 +88,12 @@ void Resources::SetAssetsDir(const std::string& dir) {
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& path) {
-    std::ifstream in(AssetsDir() + "/" + path + ".txt", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    if (path.empty() || path.find("..") != std::string::npos) return std::nullopt;
+    std::string error;
+    auto text = FileReader::ReadRegular(AssetsDir() + "/" + path + ".txt", kMaxTextBytes, &error);
+    if (!text && error.rfind("cannot be read", 0) != 0)
+        Log::Error("Text asset " + path + " " + error);
+    return text;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -19,10 +20,19 @@ class Resources {
     static GameObject* Load(const std::string& path);
     /// Every registered template path that starts with `folder`.
     static std::vector<std::string> ListTemplates(const std::string& folder);
-    /// The text of assets/<path>.txt, or nothing when there is none.
+    /// Largest text asset read, bytes.
+    static constexpr size_t kMaxTextBytes = 1 << 20;
+    /// The text of assets/<path>.txt, or nothing when there is none (or it is not a regular
+    /// file of at most kMaxTextBytes).
     static std::optional<std::string> LoadText(const std::string& path);
-    /// The folder of the game's assets.
+    /// The folder of the game's assets: the one set with SetAssetsDir, else the first of
+    /// AssetsDirCandidates that holds the tracks. Never a path compiled into the binary.
     static std::string AssetsDir();
+    /// Where the assets are looked for, in order: $LEANLINE_ASSETS, "assets" beside the
+    /// executable, then ../share/games/leanline and ../share/leanline from its folder.
+    static std::vector<std::string> AssetsDirCandidates();
+    /// True when AssetsDir() holds the game's data.
+    static bool HasAssets();
     static void SetAssetsDir(const std::string& dir);
 };
 

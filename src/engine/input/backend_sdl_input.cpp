@@ -5,13 +5,10 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/backend_sdl_events.h"
 #include "engine/platform/screen.h"
-
-#ifndef LEANLINE_ASSETS_DIR
-#define LEANLINE_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 
@@ -246,7 +243,7 @@ class SdlInputBackend final : public InputBackend {
         if (!controllersReady_) return;
         // SDL knows the common pads; a newer community database may sit beside the assets.
         std::filesystem::path db =
-            std::filesystem::path(LEANLINE_ASSETS_DIR) / "input" / "gamecontrollerdb.txt";
+            std::filesystem::path(Resources::AssetsDir()) / "input" / "gamecontrollerdb.txt";
         std::error_code ec;
         if (!std::filesystem::exists(db, ec)) return;
         int added = SDL_GameControllerAddMappingsFromFile(db.string().c_str());

@@ -1,15 +1,21 @@
 // The preference store on SQLite: one table of typed values, each write its own transaction
 // with full synchronisation, so a value whose write returned survives a crash or a kill.
+// A write that finds the file locked by another program waits kLockWaitMs, then joins a queue
+// that is retried in order; a file that cannot be written at all is copied into memory and the
+// run goes on there.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <unordered_map>
-#include <variant>
+#include <set>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
@@ -20,19 +26,33 @@ namespace {
 enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
 
 struct Row {
-    int type;
-    sqlite3_int64 i;
-    double f;
+    int type = kInt;
+    sqlite3_int64 i = 0;
+    double f = 0.0;
     std::string s;
+    bool tooLong = false;  ///< a text value beyond kMaxTextBytes, not read
+};
+
+/// One change waiting for the lock.
+struct Op {
+    enum Kind { Set, Delete, DeleteAll } kind = Set;
+    std::string key;
+    Row row;
 };
 
 struct Store {
     sqlite3* db = nullptr;
     std::string path;
     bool memoryOnly = false;
-    /// What reads already returned (absent keys too), so that a value read every frame costs
-    /// no query. Every write and delete drops what it touches; opening and closing drop it all.
-    std::unordered_map<std::string, std::optional<Row>> readCache;
+    /// Set once the file could not be written and the values moved into memory.
+    bool unwritable = false;
+    std::deque<Op> pending;
+    bool warnedLocked = false;
+    /// What this process knows of each key (absent ones too): reads are answered from it.
+    std::map<std::string, std::optional<Row>> known;
+    std::set<std::string> warnedLong;
+    unsigned long revision = 0;
+    std::chrono::steady_clock::time_point lastRetry{};
 };
 
 Store& S() {
@@ -43,7 +63,6 @@ Store& S() {
 void CloseDb() {
     if (S().db) sqlite3_close(S().db);
     S().db = nullptr;
-    S().readCache.clear();
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
@@ -54,7 +73,40 @@ bool Exec(sqlite3* db, const char* sql, std::string* error) {
     return false;
 }
 
-/// Opens and checks a store file; false when it is not a usable preference store.
+/// Names of the tables in the file, and the columns of ours when it is there. A read only: a
+/// file that turns out to be another program's must not be touched.
+bool ReadSchema(sqlite3* db, std::vector<std::string>* tables, std::vector<std::string>* columns,
+                std::string* error) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           "LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        tables->push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db);
+        return false;
+    }
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
+        return false;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        columns->push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return true;
+}
+
+/// Opens and checks a store file; false when it is not a usable preference store. `damaged`
+/// tells a file to move aside (not a database, corrupt, or another program's database) from
+/// one that cannot be opened at all.
 bool TryOpen(const std::string& path, sqlite3** out, std::string* error, bool* damaged) {
     *damaged = false;
     sqlite3* db = nullptr;
@@ -72,23 +124,41 @@ bool TryOpen(const std::string& path, sqlite3** out, std::string* error, bool* d
         return false;
     }
     std::string err;
-    bool ok = Exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", &err) &&
-              Exec(db,
-                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type "
-                   "INTEGER NOT NULL, ivalue INTEGER, fvalue REAL, svalue TEXT)",
-                   &err);
-    if (ok) {
+    bool ok = true;
+    {
         sqlite3_stmt* st = nullptr;
         ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
              sqlite3_step(st) == SQLITE_ROW &&
              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-        if (!ok) err = "integrity check failed";
+        if (!ok)
+            err = sqlite3_errcode(db) == SQLITE_OK ? "integrity check failed" : sqlite3_errmsg(db);
         sqlite3_finalize(st);
     }
+    bool foreign = false;
+    if (ok) {
+        std::vector<std::string> tables, columns;
+        ok = ReadSchema(db, &tables, &columns, &err);
+        const std::vector<std::string> ours{"key", "type", "ivalue", "fvalue", "svalue"};
+        const bool hasPrefs = std::find(tables.begin(), tables.end(), "prefs") != tables.end();
+        if (ok && hasPrefs && columns != ours) {
+            foreign = true;
+            err = "its table prefs has other columns";
+        } else if (ok && !hasPrefs && !tables.empty()) {
+            foreign = true;
+            err = "it holds another program's tables";
+        }
+        ok = ok && !foreign;
+    }
+    if (ok)
+        ok = Exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", &err) &&
+             Exec(db,
+                  "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type "
+                  "INTEGER NOT NULL, ivalue INTEGER, fvalue REAL, svalue TEXT)",
+                  &err);
     if (!ok) {
         int code = sqlite3_errcode(db);
-        *damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || err.find("integrity") == 0 ||
-                   err.find("malformed") != std::string::npos ||
+        *damaged = foreign || code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
+                   err.find("integrity") == 0 || err.find("malformed") != std::string::npos ||
                    err.find("not a database") != std::string::npos;
         if (error) *error = err;
         sqlite3_close(db);
@@ -104,44 +174,212 @@ sqlite3_stmt* Prepare(const char* sql) {
     return st;
 }
 
-std::optional<Row> Read(const std::string& key) {
-    auto cached = S().readCache.find(key);
-    if (cached != S().readCache.end()) return cached->second;
-    sqlite3_stmt* st = Prepare("SELECT type, ivalue, fvalue, svalue FROM prefs WHERE key = ?1");
-    if (!st) return std::nullopt;
-    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    std::optional<Row> row;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(st, 3);
-        row = Row{sqlite3_column_int(st, 0), sqlite3_column_int64(st, 1),
-                  sqlite3_column_double(st, 2), text ? reinterpret_cast<const char*>(text) : ""};
-    }
-    sqlite3_finalize(st);
-    S().readCache.emplace(key, row);
-    return row;
+bool IsLockError(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
-void Write(const std::string& key, int type, sqlite3_int64 i, double f, const std::string* s) {
-    S().readCache.erase(key);
+/// Reads one key from the file: the row, no row, or nothing when the file is locked or failing.
+std::optional<std::optional<Row>> ReadDb(const std::string& key) {
     sqlite3_stmt* st = Prepare(
-        "INSERT INTO prefs (key, type, ivalue, fvalue, svalue) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
-        "fvalue = excluded.fvalue, svalue = excluded.svalue");
-    if (!st) {
-        Log::Error("The preference store is not open; '" + key + "' was not saved");
+        "SELECT type, ivalue, fvalue, CASE WHEN length(CAST(svalue AS BLOB)) <= ?2 THEN svalue "
+        "END, svalue IS NOT NULL FROM prefs WHERE key = ?1");
+    if (!st) return std::nullopt;
+    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(Prefs::kMaxTextBytes));
+    std::optional<std::optional<Row>> result;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        Row row;
+        row.type = sqlite3_column_int(st, 0);
+        row.i = sqlite3_column_int64(st, 1);
+        row.f = sqlite3_column_double(st, 2);
+        const unsigned char* text = sqlite3_column_text(st, 3);
+        if (text)
+            row.s.assign(reinterpret_cast<const char*>(text),
+                         static_cast<size_t>(sqlite3_column_bytes(st, 3)));
+        row.tooLong = !text && sqlite3_column_int(st, 4) != 0;
+        result = std::optional<Row>(std::move(row));
+    } else if (rc == SQLITE_DONE) {
+        result = std::optional<Row>();
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+/// Runs one change on the file; the SQLite result code.
+int ExecuteOp(const Op& op) {
+    sqlite3_stmt* st = nullptr;
+    if (op.kind == Op::Set) {
+        st = Prepare(
+            "INSERT INTO prefs (key, type, ivalue, fvalue, svalue) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
+            "fvalue = excluded.fvalue, svalue = excluded.svalue");
+        if (!st) return SQLITE_MISUSE;
+        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, op.row.type);
+        sqlite3_bind_int64(st, 3, op.row.i);
+        sqlite3_bind_double(st, 4, op.row.f);
+        if (op.row.type == kString)
+            sqlite3_bind_text(st, 5, op.row.s.c_str(), static_cast<int>(op.row.s.size()),
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, 5);
+    } else if (op.kind == Op::Delete) {
+        st = Prepare("DELETE FROM prefs WHERE key = ?1");
+        if (!st) return SQLITE_MISUSE;
+        sqlite3_bind_text(st, 1, op.key.c_str(), static_cast<int>(op.key.size()), SQLITE_TRANSIENT);
+    } else {
+        st = Prepare("DELETE FROM prefs");
+        if (!st) return SQLITE_MISUSE;
+    }
+    // Outside an explicit transaction a statement that meets the lock is not applied at all,
+    // so retrying it later writes it exactly once.
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void Remember(const Op& op) {
+    auto& known = S().known;
+    if (op.kind == Op::DeleteAll) {
+        for (auto& [key, row] : known)
+            row.reset();
+    } else if (op.kind == Op::Delete) {
+        known[op.key].reset();
+    } else {
+        Row row = op.row;
+        // Read back as the file would give it: a text of absurd length is refused.
+        if (row.type == kString && row.s.size() > Prefs::kMaxTextBytes) {
+            row.s.clear();
+            row.tooLong = true;
+        }
+        known[op.key] = std::move(row);
+    }
+}
+
+/// Moves the store's values into memory after the file refused a write, so that the rest of
+/// the run (a quick race's options included) goes on with them.
+void BecomeUnwritable(int rc) {
+    Store& s = S();
+    const std::string reason = s.db ? sqlite3_errstr(rc) : "it is not open";
+    sqlite3* memory = nullptr;
+    sqlite3_open(":memory:", &memory);
+    if (s.db) {
+        sqlite3_backup* copy = sqlite3_backup_init(memory, "main", s.db, "main");
+        if (copy) {
+            sqlite3_backup_step(copy, -1);
+            sqlite3_backup_finish(copy);
+        }
+    }
+    Exec(memory,
+         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+         "NULL, ivalue INTEGER, fvalue REAL, svalue TEXT)",
+         nullptr);
+    CloseDb();
+    s.db = memory;
+    s.unwritable = true;
+    Log::Warning("The preference file " + s.path + " cannot be written (" + reason +
+                 "); progress will not be saved this run.");
+}
+
+/// Runs the queued changes in order until one meets the lock; `waitMs` is how long each may
+/// wait for it.
+void Flush(int waitMs) {
+    Store& s = S();
+    if (!s.db) return;
+    sqlite3_busy_timeout(s.db, waitMs);
+    while (!s.pending.empty()) {
+        int rc = ExecuteOp(s.pending.front());
+        if (IsLockError(rc)) break;
+        if (rc != SQLITE_OK && !s.unwritable) {
+            BecomeUnwritable(rc);
+            rc = ExecuteOp(s.pending.front());
+        }
+        s.pending.pop_front();
+    }
+    sqlite3_busy_timeout(s.db, Prefs::kLockWaitMs);
+    if (s.pending.empty() && s.warnedLocked) {
+        Log::Info("The preference file " + s.path + " is free again; every change is saved.");
+        s.warnedLocked = false;
+    }
+}
+
+void Apply(Op op) {
+    Store& s = S();
+    ++s.revision;
+    Remember(op);
+    if (!s.db) {
+        Log::Error("The preference store is not open; '" + op.key + "' was not saved");
         return;
     }
-    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, type);
-    sqlite3_bind_int64(st, 3, i);
-    sqlite3_bind_double(st, 4, f);
-    if (s)
-        sqlite3_bind_text(st, 5, s->c_str(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(st, 5);
-    if (sqlite3_step(st) != SQLITE_DONE)
-        Log::Error("Could not save preference '" + key + "': " + sqlite3_errmsg(S().db));
+    if (!s.pending.empty()) {
+        s.pending.push_back(std::move(op));
+        Flush(0);
+        return;
+    }
+    int rc = ExecuteOp(op);
+    if (rc == SQLITE_OK) return;
+    if (IsLockError(rc)) {
+        s.pending.push_back(std::move(op));
+        if (!s.warnedLocked)
+            Log::Warning("The preference file " + s.path +
+                         " is locked by another program; changes are kept and saved when it is "
+                         "free.");
+        s.warnedLocked = true;
+        return;
+    }
+    if (!s.unwritable) {
+        BecomeUnwritable(rc);
+        ExecuteOp(op);
+    } else {
+        Log::Error("Could not keep preference '" + op.key + "': " + sqlite3_errstr(rc));
+    }
+}
+
+/// The row of a key. Reads are answered from what this process knows (every key as the file
+/// held it at open, every read and change since), so a value read every frame costs no query
+/// and a locked file no wait; only a key never seen is looked up in the file.
+std::optional<Row> Read(const std::string& key) {
+    Store& s = S();
+    if (!s.pending.empty()) Flush(0);
+    if (auto it = s.known.find(key); it != s.known.end()) return it->second;
+    auto fromDb = ReadDb(key);
+    if (!fromDb) return std::nullopt;  // locked or failing: nothing learnt
+    s.known[key] = *fromDb;
+    return *fromDb;
+}
+
+/// Every key of the file, so that reads have an answer while another program holds the lock.
+void LoadKnown() {
+    sqlite3_stmt* st = Prepare(
+        "SELECT key, type, ivalue, fvalue, CASE WHEN length(CAST(svalue AS BLOB)) <= ?1 THEN "
+        "svalue END, svalue IS NOT NULL FROM prefs");
+    if (!st) return;
+    sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(Prefs::kMaxTextBytes));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row row;
+        row.type = sqlite3_column_int(st, 1);
+        row.i = sqlite3_column_int64(st, 2);
+        row.f = sqlite3_column_double(st, 3);
+        const unsigned char* text = sqlite3_column_text(st, 4);
+        if (text)
+            row.s.assign(reinterpret_cast<const char*>(text),
+                         static_cast<size_t>(sqlite3_column_bytes(st, 4)));
+        row.tooLong = !text && sqlite3_column_int(st, 5) != 0;
+        const unsigned char* key = sqlite3_column_text(st, 0);
+        if (key) S().known[reinterpret_cast<const char*>(key)] = std::move(row);
+    }
     sqlite3_finalize(st);
+}
+
+/// A text row refused for its length, reported once per key.
+bool RefuseLong(const std::string& key, const std::optional<Row>& row) {
+    if (!row || !row->tooLong) return false;
+    if (S().warnedLong.insert(key).second)
+        Log::Warning("The preference '" + key + "' holds a text longer than " +
+                     std::to_string(Prefs::kMaxTextBytes) + " bytes; its default is used.");
+    return true;
 }
 
 }  // namespace
@@ -174,8 +412,10 @@ bool Prefs::Open(const std::string& path, std::string* error) {
         auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
         std::string aside = path + ".damaged-" + std::to_string(stamp);
         std::filesystem::rename(path, aside, ec);
+        // Its journal files go with it: a foreign database's log may hold its latest data.
         for (const char* suffix : {"-journal", "-wal", "-shm"})
-            std::filesystem::remove(path + suffix, ec);
+            if (std::filesystem::exists(path + suffix, ec))
+                std::filesystem::rename(path + suffix, aside + suffix, ec);
         Log::Warning("The preference file " + path + " was damaged (" + err +
                      "); it was moved to " + aside + " and a fresh one is used.");
         if (!TryOpen(path, &db, &err, &damaged)) {
@@ -186,6 +426,8 @@ bool Prefs::Open(const std::string& path, std::string* error) {
     S().db = db;
     S().path = path;
     S().memoryOnly = false;
+    sqlite3_busy_timeout(db, kLockWaitMs);
+    LoadKnown();
     return true;
 }
 
@@ -197,8 +439,24 @@ void Prefs::OpenInMemory() {
     S().memoryOnly = true;
 }
 
-void Prefs::Close() {
+int Prefs::Close() {
+    Store& s = S();
+    int lost = 0;
+    if (!s.pending.empty()) {
+        Flush(2000);
+        lost = static_cast<int>(s.pending.size());
+        if (lost > 0)
+            Log::Error("The preference file " + s.path + " stayed locked by another program; " +
+                       std::to_string(lost) + " change(s) were not saved.");
+    }
     CloseDb();
+    s.pending.clear();
+    s.known.clear();
+    s.warnedLong.clear();
+    s.warnedLocked = false;
+    s.unwritable = false;
+    ++s.revision;
+    return lost;
 }
 bool Prefs::IsOpen() {
     return S().db != nullptr;
@@ -223,31 +481,51 @@ float Prefs::GetFloat(const std::string& key, float defaultValue) {
 
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
     auto row = Read(key);
+    if (RefuseLong(key, row)) return defaultValue;
     return row && row->type == kString ? row->s : defaultValue;
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
-    Write(key, kInt, value, 0.0, nullptr);
+    Op op{Op::Set, key, Row{kInt, value, 0.0, "", false}};
+    Apply(std::move(op));
 }
 void Prefs::SetFloat(const std::string& key, float value) {
-    Write(key, kFloat, 0, value, nullptr);
+    Op op{Op::Set, key, Row{kFloat, 0, value, "", false}};
+    Apply(std::move(op));
 }
 void Prefs::SetString(const std::string& key, const std::string& value) {
-    Write(key, kString, 0, 0.0, &value);
+    Op op{Op::Set, key, Row{kString, 0, 0.0, value, false}};
+    Apply(std::move(op));
 }
 
 void Prefs::DeleteKey(const std::string& key) {
-    S().readCache.erase(key);
-    sqlite3_stmt* st = Prepare("DELETE FROM prefs WHERE key = ?1");
-    if (!st) return;
-    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
+    Apply(Op{Op::Delete, key, Row{}});
 }
 
 void Prefs::DeleteAll() {
-    S().readCache.clear();
-    if (S().db) Exec(S().db, "DELETE FROM prefs", nullptr);
+    Apply(Op{Op::DeleteAll, "", Row{}});
+}
+
+void Prefs::RetryPending() {
+    Store& s = S();
+    if (s.pending.empty()) return;
+    // A try costs a lock attempt on the file; a few a second are plenty.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - s.lastRetry < std::chrono::milliseconds(250)) return;
+    s.lastRetry = now;
+    Flush(0);
+}
+
+int Prefs::PendingWrites() {
+    return static_cast<int>(S().pending.size());
+}
+
+bool Prefs::Saving() {
+    return S().db && !S().unwritable && !S().memoryOnly;
+}
+
+unsigned long Prefs::Revision() {
+    return S().revision;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/prefs_system.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/system_info.h"
 #include "engine/platform/window.h"
@@ -37,6 +38,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     auto* input = engine_->AddSystem(std::make_unique<InputSystem>());
     if (window_ && !options.headless) input->AddBackend(CreateSdlInputBackend(*input));
     engine_->AddSystem(std::make_unique<ui::UISystem>());
+    engine_->AddSystem(std::make_unique<PrefsSystem>());
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
 
     if (window_) {

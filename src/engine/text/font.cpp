@@ -16,10 +16,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
-
-#ifndef LEANLINE_ASSETS_DIR
-#define LEANLINE_ASSETS_DIR "assets"
-#endif
+#include "engine/core/resources.h"
 
 namespace engine {
 
@@ -95,7 +92,7 @@ std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
         Log::Error(Str("Font \"", file, "\" is not a font file name"));
         return nullptr;
     }
-    std::string path = std::string(LEANLINE_ASSETS_DIR) + "/fonts/" + file;
+    std::string path = Resources::AssetsDir() + "/fonts/" + file;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error(Str("Font ", path, " is missing"));

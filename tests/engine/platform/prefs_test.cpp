@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,3 +94,183 @@ TEST(PrefsTest, AnUnusablePathIsAClearErrorAndTheOpenStoreIsKeptIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Reads a whole file.
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The file moved aside beside `path`, "" when there is none.
+std::string MovedAside(const std::string& dir, const std::string& name) {
+    for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string f = entry.path().filename().string();
+        if (f.rfind(name + ".damaged-", 0) == 0 && f.find("-journal") == std::string::npos)
+            return entry.path().string();
+    }
+    return "";
+}
+
+/// A child process that holds the store file's lock the way another SQLite program writing to
+/// it would (the pending and shared lock bytes), until released.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = open(path.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0x40000000;  // SQLite's pending byte, then reserved and shared
+            lock.l_len = 512;
+            char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+            (void)!write(ready[1], &ok, 1);
+            char go = 0;
+            (void)!read(release_[0], &go, 1);
+            _exit(0);
+        }
+        char ok = 0;
+        locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~LockHolder() { Release(); }
+    bool locked() const { return locked_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        char go = 1;
+        (void)!write(release_[1], &go, 1);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        close(release_[0]);
+        close(release_[1]);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool locked_ = false;
+};
+
+}  // namespace
+
+TEST(PrefsTest, AnotherProgramsDatabaseIsMovedAsideUntouched) {
+    // Files of another program: a table named like ours with other columns, and other tables
+    // only. Both were once used as if they were empty stores, every write failing.
+    for (const char* fixture : {"foreign_columns.db", "foreign_tables.db"}) {
+        GameHarness game;
+        const std::string path = game.tempDir() + "/other.db";
+        std::filesystem::copy_file(
+            std::string(LEANLINE_TEST_DATA) + "/engine/platform/data/" + fixture, path);
+        const std::string before = Bytes(path);
+        std::string error;
+        ASSERT_TRUE(Prefs::Open(path, &error)) << fixture << ": " << error;
+        EXPECT_EQ(1, game.log().Count("was damaged")) << fixture;
+        const std::string aside = MovedAside(game.tempDir(), "other.db");
+        ASSERT_FALSE(aside.empty()) << fixture;
+        EXPECT_EQ(before, Bytes(aside)) << fixture << ": moved byte for byte";
+        EXPECT_FALSE(Prefs::HasKey("Laps")) << fixture;
+        Prefs::SetInt("Laps", 2);
+        EXPECT_EQ(2, Prefs::GetInt("Laps")) << fixture;
+        EXPECT_FALSE(game.log().Contains("not open")) << fixture;
+    }
+}
+
+TEST(PrefsTest, ATextOfAbsurdLengthIsRefusedWhenReadWithOneLine) {
+    GameHarness game;
+    const std::string key = "BestTimeSaltmarsh Bay";
+    Prefs::SetString(key, std::string(1 << 20, '9'));  // an edited best time of 1 MB
+    Prefs::SetString("PlayerName", std::string(Prefs::kMaxTextBytes, 'a'));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ("--", Prefs::GetString(key, "--"));
+    EXPECT_EQ(1, game.log().Count("longer than")) << "one line, however often it is read";
+    EXPECT_EQ(Prefs::kMaxTextBytes, Prefs::GetString("PlayerName").size()) << "the limit itself";
+    // Read from the file afresh as well, not only from what this run wrote.
+    ASSERT_TRUE(Prefs::Open(game.prefsPath()));
+    EXPECT_EQ("--", Prefs::GetString(key, "--"));
+}
+
+TEST(PrefsTest, WritesThatMeetAnotherProgramsLockAreQueuedInOrderAndSavedOnce) {
+    GameHarness game;
+    const std::string path = game.prefsPath();
+    Prefs::SetInt("Currency", 100);
+    Prefs::SetString("PlayerName", "Ana");
+    {
+        LockHolder other(path);
+        ASSERT_TRUE(other.locked());
+        Prefs::SetInt("Currency", 200);
+        Prefs::DeleteKey("PlayerName");
+        Prefs::SetInt("Currency", 300);
+        Prefs::SetString("PlayerName", "Bo");
+        Prefs::SetInt("Laps", 4);
+        EXPECT_EQ(5, Prefs::PendingWrites());
+        // Reads answer with the queued values, and with the known ones for untouched keys.
+        EXPECT_EQ(300, Prefs::GetInt("Currency"));
+        EXPECT_EQ("Bo", Prefs::GetString("PlayerName"));
+        EXPECT_EQ(1, game.log().Count("is locked by another program"));
+        other.Release();
+    }
+    EXPECT_EQ(4, Prefs::GetInt("Laps"));  // the next call saves the queue
+    EXPECT_EQ(0, Prefs::PendingWrites());
+    EXPECT_EQ(0, Prefs::Close());
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(300, Prefs::GetInt("Currency"));
+    EXPECT_EQ("Bo", Prefs::GetString("PlayerName"));
+    EXPECT_EQ(4, Prefs::GetInt("Laps"));
+}
+
+TEST(PrefsTest, ChangesStillLockedAtCloseAreReported) {
+    GameHarness game;
+    LockHolder other(game.prefsPath());
+    ASSERT_TRUE(other.locked());
+    Prefs::SetInt("Tutorial", 1);
+    Prefs::SetInt("unlockedlevel", 2);
+    EXPECT_EQ(2, Prefs::Close());
+    EXPECT_TRUE(game.log().Contains("2 change(s) were not saved"));
+}
+
+TEST(PrefsTest, AStoreThatCannotBeWrittenGoesOnInMemoryAndSaysSoOnce) {
+    GameHarness game;
+    // The file stays writable but its folder does not (a journal cannot be made there). As
+    // root the folder's mode would not hold, so the check runs as another user.
+    const std::string dir = game.tempDir() + "/ro";
+    std::filesystem::create_directory(dir);
+    const std::string path = dir + "/prefs.db";
+    ASSERT_TRUE(Prefs::Open(path));
+    Prefs::SetInt("Currency", 100);
+    Prefs::Close();
+    chmod(game.tempDir().c_str(), 0755);
+    chmod(path.c_str(), 0666);
+    chmod(dir.c_str(), 0555);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        LogCapture log;
+        Log::SetEcho(false);
+        int failed = 0;
+        if (!Prefs::Open(path)) _exit(11);
+        Prefs::SetInt("Opponents", 0);
+        Prefs::SetInt("Laps", 1);
+        Prefs::SetInt("Currency", 150);
+        failed |= Prefs::GetInt("Opponents", 5) != 0 ? 1 : 0;
+        failed |= Prefs::GetInt("Laps", 3) != 1 ? 2 : 0;
+        failed |= Prefs::GetInt("Currency") != 150 ? 4 : 0;
+        failed |= log.Count("progress will not be saved") != 1 ? 8 : 0;
+        failed |= Prefs::Saving() ? 16 : 0;
+        failed |= log.Contains("error") ? 32 : 0;
+        _exit(failed);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "bit mask of the failed checks";
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(100, Prefs::GetInt("Currency")) << "nothing reached the file";
+}
