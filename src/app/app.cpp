@@ -9,6 +9,7 @@
 #include "app/quick_race.h"
 #include "content/content.h"
 #include "control/player_control.h"
+#include "data/pref_keys.h"
 #include "engine/core/core.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
@@ -48,6 +49,10 @@ int Run(const CommandLine& cl) {
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
+    if (!cl.controls.empty())
+        control::PlayerControl::defaultInputType = cl.controls == "desktop"
+                                                       ? control::InputTypes::Desktop
+                                                       : control::InputTypes::Automatic;
     content::RegisterAll();
     if (cl.listTracks || cl.listVehicles) {
         std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);
@@ -77,10 +82,14 @@ int Run(const CommandLine& cl) {
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(seed);
     if (cl.race) StoreQuickRace(cl);
+    // The on-screen panel asked for is the one the garage would have stored.
+    if (cl.controls == "touch") Prefs::SetString(data::kMobileControlType, "Touch");
+    if (cl.controls == "tilt") Prefs::SetString(data::kMobileControlType, "Tilt");
 
     RuntimeOptions options;
     options.headless = cl.headless;
     options.gles = cl.gles;
+    if (cl.width > 0) options.width = cl.width, options.height = cl.height;
     // A headless run still draws for a screenshot, into a hidden window.
     options.offscreenDrawing = cl.headless && !cl.screenshot.empty();
     Runtime runtime(options);

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace app {
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
@@ -37,6 +39,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                    "When the race ends (or at --seconds), write the results as JSON to FILE or -");
     cli.add_flag("--list-tracks", cl.listTracks, "List the tracks");
     cli.add_flag("--list-vehicles", cl.listVehicles, "List the vehicles");
+    cli.add_option("--controls", cl.controls,
+                   "desktop|touch|tilt: the player's controls (touch and tilt show the on-screen "
+                   "panels; the mouse is a finger, the keys or a stick tilt)")
+        ->check(CLI::IsMember({"desktop", "touch", "tilt"}));
+    std::string size;
+    cli.add_option("--size", size, "WxH: the window's size in pixels (e.g. 2400x1080, a phone)")
+        ->check([](const std::string& v) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 ||
+                h < 64 || w > 8192 || h > 8192)
+                return "expected WxH with each side 64..8192";
+            return "";
+        });
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
 
     ParseResult result;
@@ -52,6 +68,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         result.exitCode = 2;
         return result;
     }
+    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &cl.width, &cl.height);
     result.options = cl;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
+#include "content/mobile_controls_builder.h"
 #include "content/race_hud_builder.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "control/input_manager.h"
@@ -547,6 +548,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         race->opponentCars.push_back(Resources::Load("Opponents/" + name));
     race->raceRewards = {{1500, "", ""}, {800, "", ""}, {400, "", ""}};
     BuildRaceInterface(race);
+    BuildMobileControls();
 }
 
 }  // namespace content

@@ -151,11 +151,9 @@ void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, fl
     if (player) {
         root->tag = "Player";
         auto* controls = root->AddComponent<control::PlayerControl>();
-#if !defined(__ANDROID__)
-        // Desktops ride with the keyboard or a controller; phones keep the touch and tilt
-        // controls.
-        controls->inputType = control::InputTypes::Desktop;
-#endif
+        // Desktops ride with the keyboard or a controller unless `--controls` asks for the
+        // on-screen ones; phones keep the touch and tilt controls.
+        controls->inputType = control::PlayerControl::defaultInputType;
         AddDashboardTexts(root);
     } else {
         root->AddComponent<control::OpponentControl>()->sensorHeight = sensorHeight;
