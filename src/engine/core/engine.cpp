@@ -170,6 +170,8 @@ void Engine::Frame(float realDeltaSeconds) {
     ForEachComponent([](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
     scheduler_.Run();
     ForEachComponent([](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    for (auto& s : systems_)
+        s->AfterLateUpdate();
 
     ProcessDestroys();
     ProcessSceneLoads();

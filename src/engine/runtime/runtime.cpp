@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
@@ -36,6 +37,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     if (window_ && !options.headless) input->AddBackend(CreateSdlInputBackend(*input));
     engine_->AddSystem(std::make_unique<ui::UISystem>());
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
+    engine_->AddSystem(std::make_unique<AnimationSystem>());
 
     if (window_) {
         std::string error;
