@@ -13,6 +13,7 @@
 #include "engine/core/core.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
 #include "race/race_manager.h"
@@ -88,7 +89,11 @@ int Run(const CommandLine& cl) {
 
     RuntimeOptions options;
     options.headless = cl.headless;
-    options.gles = cl.gles;
+    options.gles = options.gles || cl.gles;
+#if defined(LEANLINE_PHONE)
+    // What a weak phone gets: no soft shadows, half-size textures, small reflections.
+    QualitySettings::SetQualityLevel(0);
+#endif
     if (cl.width > 0) options.width = cl.width, options.height = cl.height;
     // A headless run still draws for a screenshot, into a hidden window.
     options.offscreenDrawing = cl.headless && !cl.screenshot.empty();

@@ -171,6 +171,13 @@ bool GlRenderDevice::Init(std::string& error) {
         return false;
     }
     gles_ = !epoxy_is_desktop_gl();
+#if defined(LEANLINE_PHONE)
+    // The phone build carries no desktop drawing path.
+    if (!gles_) {
+        error = "the phone build draws with OpenGL ES 3 only, and the context is desktop OpenGL";
+        return false;
+    }
+#endif
     int version = epoxy_gl_version();
     if (version < 30 || (!gles_ && version < 33)) {
         error = "the graphics driver offers OpenGL " + std::to_string(version / 10) + "." +
@@ -181,8 +188,12 @@ bool GlRenderDevice::Init(std::string& error) {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string(gles_ ? "OpenGL ES" : "OpenGL") + " (" + (ver ? ver : "?") + ", " +
                    (renderer ? renderer : "?") + ")";
+#if defined(LEANLINE_PHONE)
+    header_ = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
     header_ = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                     : "#version 330 core\n";
+#endif
 
     depthProgram_.id = Compile(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, "");
     skyProgram_.id = Compile(gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, "");

@@ -13,13 +13,16 @@ namespace engine {
 
 Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
+#if defined(LEANLINE_PHONE)
+    options_.gles = true;
+#endif
     Screen::width = options.width;
     Screen::height = options.height;
     if (!options.headless || options.offscreenDrawing) {
         Window::Options w;
         w.width = options.width;
         w.height = options.height;
-        w.gles = options.gles;
+        w.gles = options_.gles;
         w.hidden = options.headless;
         auto window = std::make_unique<Window>(w);
         if (!window->ok()) {

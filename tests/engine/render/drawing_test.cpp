@@ -279,7 +279,12 @@ TEST_P(DrawingTest, MirrorShowsWhatIsAboveAndNothingFromBelow) {
     EXPECT_FALSE(Camera::invertCulling);
 }
 
+#if defined(LEANLINE_PHONE)
+// The phone build has only the OpenGL ES path.
+INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(true),
+#else
 INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(false, true),
+#endif
                          [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 
 }  // namespace
