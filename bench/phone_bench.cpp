@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "cameras/reflection.h"
 #include "content/content.h"
@@ -13,6 +15,7 @@
 #include "control/player_control.h"
 #include "engine/anim/animator.h"
 #include "engine/core/core.h"
+#include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
@@ -72,6 +75,11 @@ void BM_SaltmarshSeaFrame(benchmark::State& state) {
         state.SkipWithError(runtime.error().c_str());
         return;
     }
+    // The race scene reads and writes its preferences; a throw-away store keeps them.
+    const std::string prefs =
+        (std::filesystem::temp_directory_path() / "leanline_bench_prefs.db").string();
+    std::filesystem::remove(prefs);
+    Prefs::Open(prefs);
     content::RegisterAll();
     control::PlayerControl::autopilot = true;
     Engine& engine = runtime.engine();
@@ -102,6 +110,8 @@ void BM_SaltmarshSeaFrame(benchmark::State& state) {
         engine.Frame(1.0f / 125.0f);
     state.counters["cameras"] = runtime.renderer()->stats().cameras;
     control::PlayerControl::autopilot = false;
+    Prefs::Close();
+    std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_SaltmarshSeaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

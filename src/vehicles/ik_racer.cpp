@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/world_pose.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -85,15 +86,19 @@ void IKRacer::OnAnimatorIK(int layerIndex) {
         anim->SetLookAtWeight(0.0f);
         return;
     }
+    Vector3 position;
+    Quaternion rotation;
     if (Transform* look = driverLookTarget.Get()) {
         anim->SetLookAtWeight(1.0f);
-        anim->SetLookAtPosition(look->position());
+        WorldPose(*look, position, rotation);
+        anim->SetLookAtPosition(position);
     }
     auto pull = [&](AvatarIKGoal goal, Transform* target) {
         anim->SetIKPositionWeight(goal, 1.0f);
         anim->SetIKRotationWeight(goal, 1.0f);
-        anim->SetIKPosition(goal, target->position());
-        anim->SetIKRotation(goal, target->rotation());
+        WorldPose(*target, position, rotation);
+        anim->SetIKPosition(goal, position);
+        anim->SetIKRotation(goal, rotation);
     };
     if (rightHandTarget && leftHandTarget) {
         pull(AvatarIKGoal::RightHand, rightHandTarget.Get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/two_bone_ik.h"
+#include "engine/anim/world_pose.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -111,10 +112,10 @@ void Animator::RunIKPass() {
 
     // The components on this object set this pass's goals; one failing must not stop the
     // others or the frame.
-    std::vector<Component*> hooks;
+    hooks_.clear();
     for (const auto& c : gameObject()->components())
-        hooks.push_back(c.get());
-    for (Component* c : hooks) {
+        hooks_.push_back(c.get());
+    for (Component* c : hooks_) {
         if (!c->enabled()) continue;
         try {
             c->OnAnimatorIK(0);
@@ -124,9 +125,31 @@ void Animator::RunIKPass() {
         }
     }
     // Legs from the hips, arms from the chest, then the head on top of both.
+    // One walk up the hierarchy per pass; the bones' poses follow from it.
+    engine::WorldPose(*transform(), rootPosition_, rootRotation_);
+    rootScale_ = transform()->localScale();
     for (int g = 0; g < kIKGoalCount; ++g)
         SolveLimb(static_cast<AvatarIKGoal>(g));
     SolveLookAt();
+}
+
+void Animator::BonePose(const Transform* bone, Vector3& position, Quaternion& rotation) const {
+    const Transform* self = transform();
+    Vector3 p(0.0f);
+    Quaternion q = Quat::identity;
+    const Transform* t = bone;
+    while (t && t != self) {
+        p = t->localPosition() + t->localRotation() * p;
+        q = t->localRotation() * q;
+        t = t->parent();
+    }
+    if (!t) {
+        // Not under this object after all: the slow, general way.
+        engine::WorldPose(*bone, position, rotation);
+        return;
+    }
+    position = rootPosition_ + rootRotation_ * (rootScale_ * p);
+    rotation = glm::normalize(rootRotation_ * q);
 }
 
 void Animator::SolveLimb(AvatarIKGoal goal) {
@@ -137,26 +160,44 @@ void Animator::SolveLimb(AvatarIKGoal goal) {
     Transform* lower = GetBoneTransform(limb.lower);
     Transform* end = GetBoneTransform(limb.end);
     if (!upper || !lower || !end) return;
+    // The end's parent rotation, known from the solve without another walk up the hierarchy.
+    Quaternion parent;
     if (g.positionWeight > 0.0f) {
-        const Vector3 target = glm::mix(end->position(), g.position, g.positionWeight);
-        const Vector3 pole =
-            transform()->TransformDirection(poles[static_cast<size_t>(Index(goal))]);
-        SolveTwoBoneIK(*upper, *lower, *end, target, pole);
+        const Vector3 target = g.positionWeight >= 1.0f
+                                   ? g.position
+                                   : glm::mix(end->position(), g.position, g.positionWeight);
+        const Vector3 pole = rootRotation_ * poles[static_cast<size_t>(Index(goal))];
+        Vector3 a;
+        Quaternion upperRot;
+        BonePose(upper, a, upperRot);
+        parent = SolveTwoBoneIK(*upper, *lower, *end, a, upperRot, target, pole);
+    } else {
+        Vector3 unused;
+        BonePose(lower, unused, parent);
     }
-    if (g.rotationWeight > 0.0f)
-        end->SetRotation(Quat::Slerp(end->rotation(), g.rotation, g.rotationWeight));
+    if (g.rotationWeight > 0.0f) {
+        const Quaternion goalRot =
+            g.rotationWeight >= 1.0f
+                ? g.rotation
+                : Quat::Slerp(parent * end->localRotation(), g.rotation, g.rotationWeight);
+        end->SetLocalRotation(glm::inverse(parent) * goalRot);
+    }
 }
 
 void Animator::SolveLookAt() {
     if (lookWeight_ <= 0.0f) return;
     Transform* head = GetBoneTransform(HumanBodyBones::Head);
     if (!head) return;
-    const Vector3 to = lookPosition_ - head->position();
+    Vector3 at;
+    Quaternion now;
+    BonePose(head, at, now);
+    const Vector3 to = lookPosition_ - at;
     if (glm::length(to) < 1e-4f || !std::isfinite(to.x + to.y + to.z)) return;
-    const Quaternion now = head->rotation();
     Quaternion look = Quat::LookRotation(to, now * Vec3::up);
     look = Quat::RotateTowards(now, look, maxLookAngle);
-    head->SetRotation(Quat::Slerp(now, look, lookWeight_));
+    const Quaternion parent = now * glm::inverse(head->localRotation());
+    if (lookWeight_ < 1.0f) look = Quat::Slerp(now, look, lookWeight_);
+    head->SetLocalRotation(glm::inverse(parent) * look);
 }
 
 }  // namespace engine

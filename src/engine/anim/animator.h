@@ -67,6 +67,9 @@ class Animator final : public Component {
         float positionWeight = 0.0f;
         float rotationWeight = 0.0f;
     };
+    /// World position and rotation of a bone below this object, from the pass's root pose and
+    /// the local poses in between (the skeleton carries no scale of its own).
+    void BonePose(const Transform* bone, Vector3& position, Quaternion& rotation) const;
     void SolveLimb(AvatarIKGoal goal);
     void SolveLookAt();
 
@@ -77,6 +80,11 @@ class Animator final : public Component {
     std::array<Goal, kIKGoalCount> goals_{};
     Vector3 lookPosition_{0.0f};
     float lookWeight_ = 0.0f;
+    Vector3 rootPosition_{0.0f};
+    Vector3 rootScale_{1.0f};
+    Quaternion rootRotation_{1, 0, 0, 0};
+    /// Reused by each pass, so a pass does not allocate.
+    std::vector<Component*> hooks_;
 };
 
 }  // namespace engine

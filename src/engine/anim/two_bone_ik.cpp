@@ -7,29 +7,28 @@
 
 namespace engine {
 
-namespace {
-
-/// Turns `bone` about its own position so that the world direction `from` becomes `to`.
-void Aim(Transform& bone, const Vector3& from, const Vector3& to) {
-    const float lf = glm::length(from), lt = glm::length(to);
-    if (lf < 1e-6f || lt < 1e-6f) return;
-    bone.SetRotation(Quat::FromToRotation(from / lf, to / lt) * bone.rotation());
+Quaternion SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end,
+                          const Vector3& target, const Vector3& pole) {
+    return SolveTwoBoneIK(upper, lower, end, upper.position(), upper.rotation(), target, pole);
 }
 
-}  // namespace
-
-void SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end, const Vector3& target,
-                    const Vector3& pole) {
-    const Vector3 a = upper.position();
-    const Vector3 b = lower.position();
-    const Vector3 c = end.position();
+Quaternion SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end,
+                          const Vector3& upperPosition, const Quaternion& upperRotation,
+                          const Vector3& target, const Vector3& pole) {
+    // The rest follows from the local poses (limb bones carry no scale of their own).
+    const Vector3 a = upperPosition;
+    const Quaternion upperRot = upperRotation;
+    const Quaternion parentRot = upperRot * glm::inverse(upper.localRotation());
+    const Vector3 b = a + upperRot * lower.localPosition();
+    const Quaternion lowerRot = upperRot * lower.localRotation();
+    const Vector3 c = b + lowerRot * end.localPosition();
     const float l1 = glm::length(b - a);
     const float l2 = glm::length(c - b);
-    if (l1 < 1e-5f || l2 < 1e-5f || !std::isfinite(target.x + target.y + target.z)) return;
+    if (l1 < 1e-5f || l2 < 1e-5f || !std::isfinite(target.x + target.y + target.z)) return lowerRot;
 
     Vector3 toTarget = target - a;
     float d = glm::length(toTarget);
-    if (d < 1e-5f) return;
+    if (d < 1e-5f) return lowerRot;
     const Vector3 dir = toTarget / d;
     // Out of reach the limb straightens towards the target; too close it folds no further
     // than the shorter segment allows.
@@ -46,10 +45,19 @@ void SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end, co
     const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
     const Vector3 joint = a + dir * (cosA * l1) + bend * (sinA * l1);
 
-    Aim(upper, b - a, joint - a);
+    const Quaternion newUpper =
+        Quat::FromToRotation(glm::normalize(b - a), glm::normalize(joint - a)) * upperRot;
+    upper.SetLocalRotation(glm::inverse(parentRot) * newUpper);
     // The lower bone has moved with the upper one; aim it from where it is now.
-    const Vector3 b2 = lower.position();
-    Aim(lower, end.position() - b2, (a + dir * d) - b2);
+    const Vector3 b2 = a + newUpper * lower.localPosition();
+    const Quaternion lowerNow = newUpper * lower.localRotation();
+    const Vector3 c2 = b2 + lowerNow * end.localPosition();
+    const Vector3 want = (a + dir * d) - b2;
+    if (glm::length(c2 - b2) < 1e-6f || glm::length(want) < 1e-6f) return lowerNow;
+    const Quaternion newLower =
+        Quat::FromToRotation(glm::normalize(c2 - b2), glm::normalize(want)) * lowerNow;
+    lower.SetLocalRotation(glm::inverse(newUpper) * newLower);
+    return newLower;
 }
 
 }  // namespace engine
