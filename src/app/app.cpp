@@ -12,9 +12,11 @@
 #include "app/replay_runs.h"
 #include "content/content.h"
 #include "control/player_control.h"
+#include "data/pref_keys.h"
 #include "engine/core/core.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
 #include "race/race_manager.h"
@@ -78,6 +80,10 @@ int Run(const CommandLine& asked) {
                      looked.c_str());
         return 1;
     }
+    if (!cl.controls.empty())
+        control::PlayerControl::defaultInputType = cl.controls == "desktop"
+                                                       ? control::InputTypes::Desktop
+                                                       : control::InputTypes::Automatic;
     content::RegisterAll();
     if (cl.listTracks || cl.listVehicles) {
         std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);
@@ -114,10 +120,18 @@ int Run(const CommandLine& asked) {
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(seed);
     if (cl.race) StoreQuickRace(cl);
+    // The on-screen panel asked for is the one the garage would have stored.
+    if (cl.controls == "touch") Prefs::SetString(data::kMobileControlType, "Touch");
+    if (cl.controls == "tilt") Prefs::SetString(data::kMobileControlType, "Tilt");
 
     RuntimeOptions options;
     options.headless = cl.headless;
-    options.gles = cl.gles;
+    options.gles = options.gles || cl.gles;
+#if defined(LEANLINE_PHONE)
+    // What a weak phone gets: no soft shadows, half-size textures, small reflections.
+    QualitySettings::SetQualityLevel(0);
+#endif
+    if (cl.width > 0) options.width = cl.width, options.height = cl.height;
     // A headless run still draws for a screenshot, into a hidden window.
     options.offscreenDrawing = cl.headless && !cl.screenshot.empty();
     // Nothing in the game observes a headless frame's culling and draw lists: skip them.

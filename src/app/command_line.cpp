@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include <cstdio>
 
 namespace app {
 namespace {
@@ -97,6 +98,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                    "off|house: which ad service (headless: scripted, every request loads, "
                    "nothing shown)")
         ->check(CLI::IsMember({"off", "house"}));
+    cli.add_option("--controls", cl.controls,
+                   "desktop|touch|tilt: the player's controls (touch and tilt show the on-screen "
+                   "panels; the mouse is a finger, the keys or a stick tilt)")
+        ->check(CLI::IsMember({"desktop", "touch", "tilt"}));
+    std::string size;
+    cli.add_option("--size", size, "WxH: the window's size in pixels (e.g. 2400x1080, a phone)")
+        ->check([](const std::string& v) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 ||
+                h < 64 || w > 8192 || h > 8192)
+                return "expected WxH with each side 64..8192";
+            return "";
+        });
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
     cli.add_option("--save-replay", cl.saveReplay,
                    "After the race (or at --seconds), write its replay to FILE");
@@ -118,6 +133,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         result.exitCode = 2;
         return result;
     }
+    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &cl.width, &cl.height);
     result.options = cl;
     return result;
 }

@@ -32,6 +32,11 @@ struct CommandLine {
     std::string replay;
     /// "house" (the default) or "off"; headless runs use the scripted service instead of house.
     std::string ads = "house";
+    /// "desktop", "touch" or "tilt"; empty keeps the build's default.
+    std::string controls;
+    /// Window (or headless screen) size in pixels; 0 keeps the build's default.
+    int width = 0;
+    int height = 0;
 };
 
 /// Result of parsing: either options to run with, or an exit status with what to print.

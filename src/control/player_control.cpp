@@ -1,7 +1,10 @@
 #include "control/player_control.h"
 
+#include <cmath>
+
 #include "cameras/player_camera.h"
 #include "control/input_manager.h"
+#include "control/mobile_control_manager.h"
 #include "control/opponent_control.h"
 #include "control/ui_button.h"
 #include "data/pref_keys.h"
@@ -23,6 +26,15 @@ constexpr float kRespawnIgnoreCollisionTime = 3.0f;
 
 constexpr const char* kControllerAxes[] = {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers",
                                            "RightAnalogHorizontal", "RightAnalogVertical"};
+
+/// A key of the keyboard (not a mouse or controller button) is held.
+bool KeyboardKeyHeld() {
+    for (int k = static_cast<int>(KeyCode::None) + 1; k < static_cast<int>(KeyCode::Count); ++k) {
+        const auto key = static_cast<KeyCode>(k);
+        if (!IsMouseKey(key) && !IsJoystickKey(key) && Input::GetKey(key)) return true;
+    }
+    return false;
+}
 
 float ButtonValue(const Ref<UIButton>& button) {
     const UIButton* b = button.Get();
@@ -47,6 +59,9 @@ void PlayerControl::Start() {
     }
     playerCam = FindObjectOfType<cameras::PlayerCamera>();
     autoAcceleration = Prefs::GetString(data::kAutoAcceleration) == "True";
+    if (inputType != InputTypes::Desktop)
+        if (MobileControlManager* mobile = MobileControlManager::instance.Get())
+            mobile->UpdateControls(this);
 }
 
 bool PlayerControl::HandToAutopilot() {
@@ -60,7 +75,7 @@ bool PlayerControl::HandToAutopilot() {
 
 void PlayerControl::Update() {
     if (HandToAutopilot() || !InputManager::instance) return;
-    if (inputType == InputTypes::Desktop)
+    if (inputType == InputTypes::Desktop || DeviceOverridesTouch())
         DesktopControl();
     else
         MobileControl();
@@ -181,6 +196,13 @@ void PlayerControl::ControllerControl() {
     if (Input::GetButton(pad.respawnButton)) Respawn();
 }
 
+bool PlayerControl::DeviceOverridesTouch() const {
+    // Without a sensor (a desktop trying the tilt panel) the keys and the stick are the tilt.
+    if (mobileSteerType == MobileSteerType::TiltToSteer && !Input::hasAccelerometer()) return false;
+    if (KeyboardKeyHeld()) return true;
+    return Input::hasAccelerometer() && DetectControllerInput();
+}
+
 void PlayerControl::MobileControl() {
     const MobileInput& touch = InputManager::instance->mobileInput;
     float steer = 0.0f;
@@ -188,8 +210,15 @@ void PlayerControl::MobileControl() {
         if (touch.steerRight && touch.steerLeft)
             steer = ButtonValue(touch.steerRight) - ButtonValue(touch.steerLeft);
     } else {
+        Vector3 reading = Input::acceleration();
+        if (!Input::hasAccelerometer()) {
+            // Simulated tilt: the keyboard's steering axis, else the stick the engine reports.
+            const float keys = Input::GetAxis(InputManager::instance->keyboardInput.horizontalAxis);
+            if (keys != 0.0f) reading.x = keys;
+        }
         // Tilt passes through unclamped: a hard tilt steers harder than a full button.
-        steer = Input::acceleration().x;
+        const MobileControlManager* mobile = MobileControlManager::instance.Get();
+        steer = mobile ? mobile->TiltSteer(reading) : (std::isfinite(reading.x) ? reading.x : 0.0f);
     }
     const float accel = autoAcceleration ? 1.0f : ButtonValue(touch.accelerate);
     const float brake = ButtonValue(touch.brake);

@@ -41,6 +41,13 @@ class PlayerControl : public engine::Component {
     /// When set (the `--autopilot` switch), the AI drives the player's vehicle for the whole
     /// race: the player's controls are handed to `OpponentControl` as soon as they start.
     static inline bool autopilot = false;
+    /// The `inputType` the player's vehicle is built with (`--controls`): desktop builds ride
+    /// with the keyboard or a controller, phone builds with the touch and tilt controls.
+#if defined(LEANLINE_PHONE) || defined(__ANDROID__)
+    static inline InputTypes defaultInputType = InputTypes::Automatic;
+#else
+    static inline InputTypes defaultInputType = InputTypes::Desktop;
+#endif
 
     void Awake() override;
     void Start() override;
@@ -60,6 +67,9 @@ class PlayerControl : public engine::Component {
     void KeyboardControl();
     void ControllerControl();
     void MobileControl();
+    /// True when a held key or, with a real tilt sensor, a game controller should drive
+    /// instead of the on-screen controls this frame.
+    bool DeviceOverridesTouch() const;
     void PauseRace();
     /// Look, orbit and view switch of the player camera from the held controls.
     void CameraControl(bool switchPressed, bool left, bool right, bool back, float orbitX,

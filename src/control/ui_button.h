@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/core.h"
 #include "engine/ui/pointer_events.h"
+#include "engine/ui/ui_event.h"
 
 namespace control {
 
@@ -19,7 +22,8 @@ enum class ButtonAction {
 };
 
 /// An on-screen driving button: held by a finger (or the mouse) it ramps its analogue value up,
-/// released it ramps it back down.
+/// released it ramps it back down. Several fingers may hold it at once; it stays pressed until
+/// the last of them lets go, wherever that finger is by then.
 class UIButton : public engine::Component, public engine::ui::PointerHandler {
     ENGINE_COMPONENT(UIButton)
   public:
@@ -30,12 +34,22 @@ class UIButton : public engine::Component, public engine::ui::PointerHandler {
     float inputSensitivity = 1.5f;
     /// A pointer is down on the button.
     bool buttonPressed = false;
+    /// A press and release on the button (respawn, camera and pause buttons act on it).
+    engine::ui::UiEvent<> onClick;
 
-    int pointerEvents() const override { return kDown | kUp; }
-    void OnPointerDown(const engine::ui::PointerEventData& e) override { buttonPressed = true; }
-    void OnPointerUp(const engine::ui::PointerEventData& e) override { buttonPressed = false; }
-    void OnDisable() override { buttonPressed = false; }
+    int pointerEvents() const override { return kDown | kUp | kClick; }
+    void OnPointerDown(const engine::ui::PointerEventData& e) override;
+    void OnPointerUp(const engine::ui::PointerEventData& e) override;
+    void OnPointerClick(const engine::ui::PointerEventData& e) override { onClick.Invoke(); }
+    void OnDisable() override { Release(); }
     void Update() override;
+
+    /// Lets go of every pointer at once (the panel hides, the game pauses).
+    void Release();
+
+  private:
+    /// Pointers holding the button now.
+    std::vector<int> pointers_;
 };
 
 }  // namespace control

@@ -41,6 +41,7 @@ struct TrackLook {
     bool sea = false;                     ///< water on one side of the land
     float seaLevel = -2.0f;               ///< metres
     engine::Vector2 seaDirection{0, -1};  ///< unit xz direction in which the land falls to the sea
+    int wetPatches = 0;                   ///< mirror-wet puddles spread along the road
 };
 
 /// A track as read from its file under assets/tracks/.

@@ -185,6 +185,7 @@ TrackLook ReadLook(const Reader& r) {
     look.hillScale = r.Number("hillScale", look.hillScale, 10.0f, 5000.0f);
     look.sea = r.Flag("sea", look.sea);
     look.seaLevel = r.Number("seaLevel", look.seaLevel, -100.0f, 100.0f);
+    look.wetPatches = static_cast<int>(r.Number("wetPatches", 0.0f, 0.0f, 40.0f));
     return look;
 }
 

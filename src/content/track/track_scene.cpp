@@ -10,8 +10,10 @@
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
+#include "content/mobile_controls_builder.h"
 #include "content/race_hud_builder.h"
 #include "content/vehicle/vehicle_templates.h"
+#include "cameras/reflection.h"
 #include "control/input_manager.h"
 #include "data/data_loader.h"
 #include "engine/core/core.h"
@@ -24,6 +26,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -131,6 +134,14 @@ MeshData TerrainMesh(const TerrainGrid& g) {
     return m;
 }
 
+/// Makes a flat surface mirror the scene at the texture size the quality level affords.
+void AddMirror(GameObject* surface) {
+    auto* mirror = surface->AddComponent<cameras::Reflection>();
+    mirror->reflectionQuality = QualitySettings::GetQualityLevel() >= 2
+                                    ? cameras::ReflectionQuality::Medium
+                                    : cameras::ReflectionQuality::Low;
+}
+
 void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* parent) {
     const TerrainGrid& g = geo.terrain;
     GameObject* land = GameObject::Create("Terrain", parent);
@@ -181,9 +192,35 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
             Vector3(g.origin.x + side * 0.5f, geo.seaLevel, g.origin.y + side * 0.5f));
         sea->AddComponent<MeshFilter>()->SetMesh(
             MeshBuilder::Plane(side * 3, side * 3, 1, 1, Vector2(40)));
-        auto water = ColourMaterial(Color(0.1f, 0.35f, 0.55f, 0.85f), "Transparent/Diffuse");
+        auto water = ColourMaterial(Color(0.1f, 0.35f, 0.55f, 1.0f), "FX/Mirror Reflection");
         water->SetMainTexture(ProceduralTextures::Noise(128, 11, 3));
+        water->SetFloat("_ReflectionStrength", 0.45f);
         sea->AddComponent<MeshRenderer>()->SetMaterial(water);
+        AddMirror(sea);
+    }
+}
+
+/// Rain-dark puddles that mirror the street, spread evenly along the racing line.
+void BuildWetPatches(const TrackLayout& layout, int count, Transform* parent) {
+    if (count <= 0 || layout.routeNodes.empty()) return;
+    auto wet = ColourMaterial(Color(0.06f, 0.07f, 0.09f, 1.0f), "FX/Mirror Reflection");
+    wet->SetFloat("_ReflectionStrength", 0.6f);
+    const size_t n = layout.routeNodes.size();
+    for (int i = 0; i < count; ++i) {
+        const auto& node =
+            layout
+                .routeNodes[(n * static_cast<size_t>(2 * i + 1)) / static_cast<size_t>(2 * count)];
+        GameObject* puddle = GameObject::Create("WetPatch " + std::to_string(i + 1), parent);
+        puddle->layer = Layers::NameToLayer("Water");
+        const Vector3 side = node.rotation * Vec3::right;
+        puddle->transform()->SetPositionAndRotation(
+            node.position + Vec3::up * 0.03f + side * ((i % 2 == 0) ? 1.2f : -1.0f),
+            Quat::Euler(0.0f, Quat::EulerAngles(node.rotation).y, 0.0f));
+        puddle->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Plane(3.5f, 6.0f));
+        auto* r = puddle->AddComponent<MeshRenderer>();
+        r->SetMaterial(wet);
+        r->castShadows = false;
+        AddMirror(puddle);
     }
 }
 
@@ -413,6 +450,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
                                     ColourMaterial(Color(0.15f, 0.15f, 0.18f, 1)));
     AddStaticCollider(gantry, geo.gantry, barrierMat);
     BuildLand(geo, look, trackRoot->transform());
+    BuildWetPatches(layout, look.wetPatches, trackRoot->transform());
 
     // Surfaces: asphalt and kerbs are road with skidmarks; grass and dirt are off-road with
     // dust; sand is a penalty surface that also drags.
@@ -587,6 +625,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     race->autoStartReplay = true;
     BuildRaceInterface(race);
     BuildAdManager();
+    BuildMobileControls();
 }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 #include "content/race_hud_builder.h"
 #include "control/ai_tuning.h"
 #include "content/race_sounds.h"
+#include "content/vehicle/rider_builder.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -38,30 +39,6 @@ MeshData Pair(const Vector3& a, const Vector3& b, float thickness) {
     MeshData m = Shapes::Limb(a, b, thickness);
     m.Append(Shapes::Limb(Vector3(-a.x, a.y, a.z), Vector3(-b.x, b.y, b.z), thickness));
     return m;
-}
-
-/// The rider in riding pose, tucked over the tank, hands on the bars, feet on the pegs.
-void BuildRider(Transform* chassis, const VehicleModel& v) {
-    GameObject* rider = GameObject::Create("Rider", chassis);
-    MeshData suit;
-    suit.Append(Shapes::Limb(Vector3(0, 0.92f, -0.32f), Vector3(0, 1.26f, 0.02f), 0.32f));  // torso
-    suit.Append(
-        Pair(Vector3(0.17f, 1.22f, 0.0f), Vector3(0.24f, 1.1f, 0.24f), 0.1f));  // upper arms
-    suit.Append(Pair(Vector3(0.24f, 1.1f, 0.24f), Vector3(0.3f, 1.05f, 0.45f), 0.09f));  // forearms
-    suit.Append(Pair(Vector3(0.12f, 0.9f, -0.3f), Vector3(0.22f, 0.8f, 0.06f), 0.14f));  // thighs
-    suit.Append(Pair(Vector3(0.22f, 0.8f, 0.06f), Vector3(0.17f, 0.42f, -0.14f), 0.11f));  // shins
-    MeshObject("Suit", rider->transform(), suit, ColourMaterial(v.riderSuit));
-    MeshData boots = At(Shapes::Box(Vector3(0.1f, 0.1f, 0.24f)), Vector3(0.17f, 0.4f, -0.08f));
-    boots.Append(At(Shapes::Box(Vector3(0.1f, 0.1f, 0.24f)), Vector3(-0.17f, 0.4f, -0.08f)));
-    MeshData gloves = At(Shapes::Box(Vector3(0.09f, 0.08f, 0.1f)), Vector3(0.3f, 1.05f, 0.47f));
-    gloves.Append(At(Shapes::Box(Vector3(0.09f, 0.08f, 0.1f)), Vector3(-0.3f, 1.05f, 0.47f)));
-    boots.Append(gloves);
-    MeshObject("Boots", rider->transform(), boots, ColourMaterial(kTyre));
-    MeshObject("Helmet", rider->transform(), At(Shapes::Sphere(0.15f), Vector3(0, 1.4f, 0.14f)),
-               ColourMaterial(v.helmet));
-    MeshObject("Visor", rider->transform(),
-               At(Shapes::Box(Vector3(0.22f, 0.08f, 0.06f)), Vector3(0, 1.41f, 0.28f)),
-               ColourMaterial(Color(0.05f, 0.08f, 0.12f, 1)));
 }
 
 void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v) {
@@ -109,7 +86,12 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
                    Shapes::Limb(Vector3(-0.32f, 0, 0), Vector3(0.32f, 0, 0), 0.04f),
                    ColourMaterial(kTyre));
     }
-    BuildRider(chassis, v);
+    RiderMounts mounts;
+    mounts.seat = Vector3(0, 0.86f, -0.32f);
+    mounts.handlebars = bike->handlebars ? bike->handlebars->transform() : nullptr;
+    mounts.leftPeg = Vector3(-0.17f, 0.42f, -0.12f);
+    mounts.rightPeg = Vector3(0.17f, 0.42f, -0.12f);
+    BuildRider(chassis, RiderLook{v.riderSuit, v.helmet}, mounts);
     AddBikeViewPoints(chassis);
 
     // Brake light: lit while braking by the controller.
@@ -159,11 +141,9 @@ void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, fl
     if (player) {
         root->tag = "Player";
         auto* controls = root->AddComponent<control::PlayerControl>();
-#if !defined(__ANDROID__)
-        // Desktops ride with the keyboard or a controller; phones keep the touch and tilt
-        // controls.
-        controls->inputType = control::InputTypes::Desktop;
-#endif
+        // Desktops ride with the keyboard or a controller unless `--controls` asks for the
+        // on-screen ones; phones keep the touch and tilt controls.
+        controls->inputType = control::PlayerControl::defaultInputType;
         AddDashboardTexts(root);
     } else {
         root->AddComponent<control::OpponentControl>()->sensorHeight = sensorHeight;

@@ -182,6 +182,8 @@ void Engine::Frame(float realDeltaSeconds) {
     scheduler_.Run();
     ForEachComponent(Component::kEmptyLateUpdate,
                      [](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    for (auto& s : systems_)
+        s->AfterLateUpdate();
 
     ProcessDestroys();
     ProcessSceneLoads();

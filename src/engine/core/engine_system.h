@@ -16,6 +16,8 @@ class EngineSystem {
     /// After the frame's fixed steps, before Update; `alpha` is how far time has run past the
     /// last physics step (0..1).
     virtual void AfterFixedSteps(float alpha) {}
+    /// After every LateUpdate of the frame (animation's inverse kinematics).
+    virtual void AfterLateUpdate() {}
     /// Draws the frame; `alpha` is how far time has run past the last physics step (0..1).
     virtual void Render(float alpha) {}
     /// Advances sound by the frame's unscaled time.

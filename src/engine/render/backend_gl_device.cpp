@@ -172,6 +172,13 @@ bool GlRenderDevice::Init(std::string& error) {
         return false;
     }
     gles_ = !epoxy_is_desktop_gl();
+#if defined(LEANLINE_PHONE)
+    // The phone build carries no desktop drawing path.
+    if (!gles_) {
+        error = "the phone build draws with OpenGL ES 3 only, and the context is desktop OpenGL";
+        return false;
+    }
+#endif
     int version = epoxy_gl_version();
     if (version < 30 || (!gles_ && version < 33)) {
         error = "the graphics driver offers OpenGL " + std::to_string(version / 10) + "." +
@@ -184,8 +191,12 @@ bool GlRenderDevice::Init(std::string& error) {
                    (renderer ? renderer : "?") + ")";
     SystemInfo::graphicsDeviceName = renderer ? renderer : "";
     SystemInfo::graphicsShaderLevel = SystemInfo::ShaderLevelOf(version / 10, version % 10, gles_);
+#if defined(LEANLINE_PHONE)
+    header_ = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
     header_ = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                     : "#version 330 core\n";
+#endif
 
     depthProgram_.id = Compile(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, "");
     skyProgram_.id = Compile(gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, "");

@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
@@ -15,13 +16,16 @@ namespace engine {
 Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
     SystemInfo::Detect();
+#if defined(LEANLINE_PHONE)
+    options_.gles = true;
+#endif
     Screen::width = options.width;
     Screen::height = options.height;
     if (!options.headless || options.offscreenDrawing) {
         Window::Options w;
         w.width = options.width;
         w.height = options.height;
-        w.gles = options.gles;
+        w.gles = options_.gles;
         w.hidden = options.headless;
         auto window = std::make_unique<Window>(w);
         if (!window->ok()) {
@@ -40,6 +44,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     engine_->AddSystem(std::make_unique<ui::UISystem>());
     engine_->AddSystem(std::make_unique<PrefsSystem>());
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
+    engine_->AddSystem(std::make_unique<AnimationSystem>());
 
     if (window_) {
         std::string error;

@@ -14,9 +14,17 @@ class RenderSystem;
 struct RuntimeOptions {
     /// No window and no sound device: the null renderer and the silent mixer.
     bool headless = true;
+#if defined(LEANLINE_PHONE)
+    // Half a 2400×1080 phone screen, so the window fits a desktop monitor.
+    int width = 1200;
+    int height = 540;
+    /// Phone builds draw with OpenGL ES 3 only, whatever is asked.
+    bool gles = true;
+#else
     int width = 1280;
     int height = 720;
     bool gles = false;
+#endif
     /// Headless, but draw with OpenGL into a hidden window (screenshots of headless runs);
     /// fails with `error` when no display is available.
     bool offscreenDrawing = false;

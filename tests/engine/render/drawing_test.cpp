@@ -6,6 +6,10 @@
 #include <cstdlib>
 
 #include "harness/game_harness.h"
+#include "cameras/reflection.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
@@ -225,7 +229,62 @@ TEST_P(DrawingTest, TextMeshesAndInterfaceCanvasesReachTheScreen) {
     EXPECT_LT(corner.r, 40.0f);
 }
 
+// A bright box stands on a mirror and a green one is buried under it: the box shows mirrored in
+// the surface, and nothing from below the surface leaks into the reflection.
+TEST_P(DrawingTest, MirrorShowsWhatIsAboveAndNothingFromBelow) {
+    Camera* cam = nullptr;
+    harness_->BuildScene("Mirror", [&] {
+        auto* camGo = GameObject::Create("Main Camera");
+        camGo->transform()->SetPosition({0, 2, -6});
+        camGo->transform()->LookAt(Vector3(0, 0, 2));
+        cam = camGo->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color(0.1f, 0.1f, 0.5f, 1);
+        auto mirrorMat = std::make_shared<Material>("FX/Mirror Reflection");
+        mirrorMat->SetColor(Color(0.05f, 0.05f, 0.05f, 1));
+        mirrorMat->SetFloat("_ReflectionStrength", 1.0f);
+        auto* water = GameObject::Create("Mirror");
+        water->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Plane(60, 60));
+        water->AddComponent<MeshRenderer>()->SetMaterial(mirrorMat);
+        water->AddComponent<cameras::Reflection>()->reflectionQuality =
+            cameras::ReflectionQuality::Medium;
+        auto unlit = [](const Color& c) {
+            auto m = std::make_shared<Material>("Unlit");
+            m->SetColor(c);
+            return m;
+        };
+        auto* red = GameObject::Create("Bright");
+        red->transform()->SetPosition({0, 1, 2});
+        red->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Box(Vector3(1.2f)));
+        red->AddComponent<MeshRenderer>()->SetMaterial(unlit(Color(1, 0.1f, 0.1f, 1)));
+        auto* green = GameObject::Create("Buried");
+        green->transform()->SetPosition({0, -1.2f, 4});
+        green->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Box(Vector3(1.6f)));
+        green->AddComponent<MeshRenderer>()->SetMaterial(unlit(Color(0.1f, 1, 0.1f, 1)));
+    });
+    harness_->Step(2);
+    Image img = Frame("mirror");
+    Vector2 box = ScreenOf(*cam, Vector3(0, 1, 2));
+    Vector2 image = ScreenOf(*cam, Vector3(0, -1, 2));
+    Vector4 direct = MeanColor(img, int(box.x) - 3, int(box.y) - 3, 6, 6);
+    Vector4 mirrored = MeanColor(img, int(image.x) - 3, int(image.y) - 3, 6, 6);
+    EXPECT_GT(direct.r, 200.0f);
+    EXPECT_GT(mirrored.r, 150.0f) << "the box is mirrored in the surface";
+    EXPECT_GT(mirrored.r, mirrored.g * 2.0f);
+    // Where the buried box would show if the mirror camera drew what is below the surface.
+    Vector2 leak = ScreenOf(*cam, Vector3(0, 1.2f, 4));
+    Vector4 there = MeanColor(img, int(leak.x) - 3, int(leak.y) - 3, 6, 6);
+    EXPECT_LT(there.g, 100.0f) << "nothing from below the surface leaks in";
+    // The pass leaves the culling as it was.
+    EXPECT_FALSE(Camera::invertCulling);
+}
+
+#if defined(LEANLINE_PHONE)
+// The phone build has only the OpenGL ES path.
+INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(true),
+#else
 INSTANTIATE_TEST_SUITE_P(Paths, DrawingTest, ::testing::Values(false, true),
+#endif
                          [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 
 }  // namespace
