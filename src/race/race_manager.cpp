@@ -446,7 +446,9 @@ void RaceManager::DisableRacerInput(GameObject* racer) {
     if (!racer) return;
     if (auto* player = racer->GetComponent<control::PlayerControl>()) player->SetEnabled(false);
     if (auto* ai = racer->GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
-    if (auto* stats = racer->GetComponent<Statistics>()) stats->finishedRace = true;
+    // A knocked-out racer stays out: it never counts as having finished.
+    if (auto* stats = racer->GetComponent<Statistics>(); stats && !stats->knockedOut)
+        stats->finishedRace = true;
     if (auto* car = racer->GetComponent<CarPhysicsController>()) car->canControl = false;
 }
 

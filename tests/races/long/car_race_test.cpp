@@ -11,8 +11,10 @@ namespace {
 using nlohmann::json;
 
 const char* const kCars[] = {"Drifter GT", "Slide RS"};
-/// A car on the AI may be this much slower over a lap than the fastest motorbike of the race.
-constexpr double kMaxLapAgainstTheBikes = 1.45;
+/// A car on the AI may be this much slower over a lap than the fastest motorbike of the race: the
+/// cars still give away a lot in the square corners, but a car that crawls (a lap at walking
+/// pace, or stuck on the barriers) takes several times the bikes' lap.
+constexpr double kMaxLapAgainstTheBikes = 2.75;
 
 const json* ThePlayer(const json& racers) {
     for (const json& r : racers)

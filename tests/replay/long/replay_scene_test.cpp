@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "app/quick_race.h"
 #include "cameras/camera_manager.h"
 #include "cameras/player_camera.h"
@@ -109,6 +111,17 @@ TEST(ReplayScene, PlaybackRidesTheRecordedPath) {
     EXPECT_TRUE(bike->replayPlaying);
 }
 
+// The race's results without the two facts that tell the moment they are read (time since the
+// finish, current speed), which go on changing behind the results screen.
+std::string RaceResults() {
+    nlohmann::json results = nlohmann::json::parse(app::ResultsJson(kTrack, "Circuit", 7));
+    for (auto& racer : results["racers"]) {
+        racer.erase("sinceFinish");
+        racer.erase("speed");
+    }
+    return results.dump(2);
+}
+
 // After the finish the replay waits for the last racer, then plays behind the results with the
 // cinematic camera, looping; the results stay as the race left them, and the replay panel's
 // exit returns to them with the replay still running.
@@ -123,7 +136,7 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     const int recorded = replay->TotalFrames;
     EXPECT_GT(recorded, 3000);
     ASSERT_TRUE(t.game.StepUntil([] { return app::RaceIsOver(); }, 400.0f));
-    const std::string results = app::ResultsJson(kTrack, "Circuit", 7);
+    const std::string results = RaceResults();
     ASSERT_TRUE(t.game.StepUntil(
         [&] { return replay->replayState == replay::ReplayState::Playing; }, 10.0f));
     EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
@@ -133,7 +146,7 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     EXPECT_TRUE(cameras::PlayerCamera::replayPlaying && cameras::PlayerCamera::replayPlaying());
 
     t.game.StepSeconds(15.0f);
-    EXPECT_EQ(app::ResultsJson(kTrack, "Circuit", 7), results);
+    EXPECT_EQ(RaceResults(), results);
     EXPECT_EQ(replay->TotalFrames, recorded);
 
     // On request: the panel, then back to the results with the replay going on.
@@ -151,7 +164,7 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     const int at = replay->CurrentFrame;
     t.game.StepSeconds(1.0f);
     EXPECT_GT(replay->CurrentFrame, at);
-    EXPECT_EQ(app::ResultsJson(kTrack, "Circuit", 7), results);
+    EXPECT_EQ(RaceResults(), results);
 }
 
 // The flying start: the bike rolls up to the line in `Racing` with the clocks at zero, the timed
