@@ -56,6 +56,13 @@ inline constexpr const char* kCurrentBodyColor = "CurrentBodyColor";
 inline constexpr const char* kVehicleRim = "VehicleRim";
 inline constexpr const char* kCurrentRim = "CurrentRim";
 
+/// Prefixes before a vehicle index: float, upgrades bought for that stat (0.1 each).
+inline constexpr const char* kAccelerationUpgrade = "Acceleration";
+inline constexpr const char* kHandlingUpgrade = "Handling";
+inline constexpr const char* kBrakingUpgrade = "Braking";
+/// int: the unit speeds are shown in, 0 mph, 1 km/h.
+inline constexpr const char* kSpeedUnit = "SpeedUnit";
+
 /// The highest level number.
 inline constexpr int kLastLevel = 40;
 

@@ -22,6 +22,7 @@ struct Store {
     sqlite3* db = nullptr;
     std::string path;
     bool memoryOnly = false;
+    int batchDepth = 0;
 };
 
 Store& S() {
@@ -233,6 +234,35 @@ void Prefs::DeleteKey(const std::string& key) {
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_step(st);
     sqlite3_finalize(st);
+}
+
+bool Prefs::Atomically(const std::function<void()>& writes) {
+    if (!S().db || S().batchDepth > 0) {
+        ++S().batchDepth;
+        writes();
+        --S().batchDepth;
+        return S().db != nullptr;
+    }
+    std::string error;
+    if (!Exec(S().db, "BEGIN IMMEDIATE", &error)) {
+        Log::Error("Could not start saving preferences: " + error);
+        return false;
+    }
+    ++S().batchDepth;
+    try {
+        writes();
+    } catch (...) {
+        --S().batchDepth;
+        Exec(S().db, "ROLLBACK", nullptr);
+        throw;
+    }
+    --S().batchDepth;
+    if (!Exec(S().db, "COMMIT", &error)) {
+        Log::Error("Could not save preferences: " + error);
+        Exec(S().db, "ROLLBACK", nullptr);
+        return false;
+    }
+    return true;
 }
 
 void Prefs::DeleteAll() {

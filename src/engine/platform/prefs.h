@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ class Prefs {
     static void DeleteAll();
     /// Kept for callers that expect it; every write is already durable.
     static void Save() {}
+
+    /// Runs `writes` as one commit: a crash or a kill part-way leaves either all of them or
+    /// none in the file. Nested calls join the outer commit. Returns false (and keeps nothing)
+    /// when the commit fails.
+    static bool Atomically(const std::function<void()>& writes);
 };
 
 }  // namespace engine
