@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/platform/system_info.h"
 #include "engine/platform/window.h"
 #include "engine/render/backend_gl_shaders.h"
 #include "engine/render/mesh.h"
@@ -181,6 +182,8 @@ bool GlRenderDevice::Init(std::string& error) {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string(gles_ ? "OpenGL ES" : "OpenGL") + " (" + (ver ? ver : "?") + ", " +
                    (renderer ? renderer : "?") + ")";
+    SystemInfo::graphicsDeviceName = renderer ? renderer : "";
+    SystemInfo::graphicsShaderLevel = SystemInfo::ShaderLevelOf(version / 10, version % 10, gles_);
     header_ = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                     : "#version 330 core\n";
 

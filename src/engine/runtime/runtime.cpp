@@ -4,6 +4,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/system_info.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
@@ -12,6 +13,7 @@ namespace engine {
 
 Runtime::Runtime(const RuntimeOptions& options)
     : options_(options), engine_(std::make_unique<Engine>()) {
+    SystemInfo::Detect();
     Screen::width = options.width;
     Screen::height = options.height;
     if (!options.headless || options.offscreenDrawing) {
