@@ -40,10 +40,11 @@ void LevelSelection::OnEnable() {
         menu->UpdateUI();
     }
     PlaceSelector(u);
-    const std::pair<ui::Button*, int> tiers[] = {{BasicBtn.Get(), LevelTable::kTierStarts[0]},
-                                                 {IntermediateBtn.Get(), LevelTable::kTierStarts[1]},
-                                                 {AdvanceBtn.Get(), LevelTable::kTierStarts[2]},
-                                                 {ExpertBtn.Get(), LevelTable::kTierStarts[3]}};
+    const std::pair<ui::Button*, int> tiers[] = {
+        {BasicBtn.Get(), LevelTable::kTierStarts[0]},
+        {IntermediateBtn.Get(), LevelTable::kTierStarts[1]},
+        {AdvanceBtn.Get(), LevelTable::kTierStarts[2]},
+        {ExpertBtn.Get(), LevelTable::kTierStarts[3]}};
     for (auto [button, first] : tiers)
         if (button && u >= first) button->interactable = true;
 }
@@ -59,7 +60,7 @@ void LevelSelection::LoadLevel(int i) {
 }
 
 void LevelSelection::PlaceSelector(int level) {
-    RectTransform* marker = selector_Img.Get();
+    ui::RectTransform* marker = selector_Img.Get();
     if (!marker || level < 0 || level >= static_cast<int>(levelbtns.size())) return;
     ui::Button* button = levelbtns[static_cast<size_t>(level)].Get();
     if (!button) return;

@@ -26,8 +26,8 @@ void LoadLevel::Awake() {
 
     const int level = LevelSelection::levelNo;
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : "";
-    careerLevel_ = level >= 0 && level < LevelTable::kLevels &&
-                   scene == LevelTable::Get(level).track;
+    careerLevel_ =
+        level >= 0 && level < LevelTable::kLevels && scene == LevelTable::Get(level).track;
     shownVariant = VariantFor(level, scene, Random::Range(0, 5));
     for (size_t i = 0; i < Levels.size(); ++i)
         if (GameObject* set = Levels[i].Get()) set->SetActive(static_cast<int>(i) == shownVariant);
@@ -36,6 +36,7 @@ void LoadLevel::Awake() {
     if (shownVariant < 0 || shownVariant >= static_cast<int>(looks.size())) return;
     const EnvironmentLook& look = looks[static_cast<size_t>(shownVariant)];
     RenderSettings::fog = true;
+    RenderSettings::fogMode = FogMode::ExponentialSquared;
     RenderSettings::fogColor = look.fogColor;
     RenderSettings::fogDensity = look.fogDensity;
     RenderSettings::ambientSkyColor = look.ambientSky;

@@ -1,16 +1,33 @@
 #include "garage/garage_ads.h"
 
-// The ad manager publishes itself through AllAdsSettings::Instance; until it is part of the
-// build these calls have nobody to ask and do nothing.
+#include "ads/all_ads_settings.h"
+
 namespace garage::ads {
 
-void ShowInterstitial() {}
-void ShowBanner() {}
-void HideBanner() {}
-void ShowRewardedAd() {}
-void ShowServiceAd() {}
+namespace {
+::ads::AllAdsSettings* Manager() {
+    return ::ads::AllAdsSettings::Instance.Get();
+}
+}  // namespace
+
+void ShowInterstitial() {
+    if (auto* m = Manager()) m->ShowInterstitial();
+}
+void ShowBanner() {
+    if (auto* m = Manager()) m->ShowBanner();
+}
+void HideBanner() {
+    if (auto* m = Manager()) m->HideBanner();
+}
+void ShowRewardedAd() {
+    if (auto* m = Manager()) m->ShowRewardedAd();
+}
+void ShowServiceAd() {
+    if (auto* m = Manager()) m->ShowServiceAd();
+}
 bool IsRewardedAdLoaded() {
-    return false;
+    auto* m = Manager();
+    return m && m->isRewardedAdLoaded();
 }
 
 }  // namespace garage::ads

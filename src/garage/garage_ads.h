@@ -2,8 +2,8 @@
 
 namespace garage {
 
-/// The garage's calls to the ad manager. Each is skipped without a word when no ad manager
-/// exists; whether an ad shows is the ad manager's business.
+/// The garage's calls to the ad manager (`AllAdsSettings::Instance`). Each is skipped without
+/// a word when no ad manager exists; whether an ad shows is the ad manager's business.
 namespace ads {
 void ShowInterstitial();
 void ShowBanner();

@@ -51,16 +51,20 @@ void GarageLoadout::Apply(GameObject* player) {
     const size_t v = static_cast<size_t>(index);
 
     // Looks: the stored choice, when it is one of ours.
-    auto chosen = [&](const char* key, const std::vector<std::vector<Color>>& looks) -> const Color* {
+    auto chosen = [&](const char* key,
+                      const std::vector<std::vector<Color>>& looks) -> const Color* {
         const int look = Prefs::GetInt(key + vehicle, -1);
-        if (look < 0 || static_cast<size_t>(look) >= looks.size() || v >= looks[static_cast<size_t>(look)].size())
+        if (look < 0 || static_cast<size_t>(look) >= looks.size() ||
+            v >= looks[static_cast<size_t>(look)].size())
             return nullptr;
         return &looks[static_cast<size_t>(look)][v];
     };
     const Color* body = chosen(data::kCurrentBodyColor, bodyColors);
     const Color* rim = chosen(data::kCurrentRim, rimColors);
     int wheelSet = Prefs::GetInt(data::kSelectdRim, 0);
-    if (wheelSet < 0 || static_cast<size_t>(wheelSet) >= wheelSets.size() ||
+    auto* bike = player->GetComponent<vehicles::Motorbike_Controller>();
+    const auto& sets = bike ? wheelSets : carWheelSets;
+    if (wheelSet < 0 || static_cast<size_t>(wheelSet) >= sets.size() ||
         (wheelSet > 0 && Prefs::GetInt(data::kRims + std::to_string(wheelSet), 0) != 1))
         wheelSet = 0;
     std::vector<Transform*> parts;
@@ -70,13 +74,12 @@ void GarageLoadout::Apply(GameObject* player) {
         if (body && (name == bodyPart || name == carBodyPart)) Paint(part, *body);
         if (name == rimPart) {
             if (rim) Paint(part, *rim);
-            if (wheelSet > 0 && wheelSets[static_cast<size_t>(wheelSet)])
+            if (wheelSet > 0 && sets[static_cast<size_t>(wheelSet)])
                 if (auto* filter = part->GetComponent<MeshFilter>())
-                    filter->SetMesh(wheelSets[static_cast<size_t>(wheelSet)]);
+                    filter->SetMesh(sets[static_cast<size_t>(wheelSet)]);
         }
     }
 
-    auto* bike = player->GetComponent<vehicles::Motorbike_Controller>();
     if (!bike) return;
     bike->engineTorque *= 1.0f + torquePerStep * Steps(data::kAccelerationUpgrade, index);
     bike->boost *= 1.0f + torquePerStep * Steps(data::kAccelerationUpgrade, index);
@@ -89,7 +92,7 @@ void GarageLoadout::Apply(GameObject* player) {
     // autopilot rides by the track's brake-zone speeds, which are in the bike's own unit.
     if (Prefs::HasKey(data::kSpeedUnit) && !control::PlayerControl::autopilot) {
         const auto unit = Prefs::GetInt(data::kSpeedUnit, 1) == 0 ? vehicles::SpeedUnit::MPH
-                                                                   : vehicles::SpeedUnit::KPH;
+                                                                  : vehicles::SpeedUnit::KPH;
         if (unit != bike->_speedUnit) {
             const float toKph = vehicles::kMetresPerSecondToKph;
             const float toMph = vehicles::kMetresPerSecondToMph;

@@ -26,7 +26,7 @@ class GarageLoadout : public engine::Component {
     /// Colour of each rim look for each vehicle index.
     std::vector<std::vector<engine::Color>> rimColors;
     /// Rim meshes of the five wheel sets (0 is the standard set).
-    std::vector<std::shared_ptr<engine::Mesh>> wheelSets;
+    std::vector<std::shared_ptr<engine::Mesh>> wheelSets, carWheelSets;
     /// Names of the parts the looks colour: the paintwork and the rims.
     std::string bodyPart = "Fairing", carBodyPart = "Body", rimPart = "Rim";
     /// Fraction of a stat gained per upgrade step (0.1 of a bar): top speed, engine torque,

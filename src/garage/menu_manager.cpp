@@ -7,7 +7,9 @@
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
@@ -25,6 +27,10 @@ namespace garage {
 
 using namespace engine;
 using data::PlayerData;
+using engine::ui::Dropdown;
+using engine::ui::InputField;
+using engine::ui::Slider;
+using engine::ui::Toggle;
 
 namespace {
 
@@ -358,8 +364,9 @@ void MenuManager::UpdateUI() {
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
                 SetText(trackName, t->name);
-                SetText(trackInfo, t->trackLength +
-                                       (t->unlocked ? "" : "   " + hud::FormatN0(t->price) + " Cr"));
+                SetText(
+                    trackInfo,
+                    t->trackLength + (t->unlocked ? "" : "   " + hud::FormatN0(t->price) + " Cr"));
                 SetText(raceTypeText, MenuRaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
                 SetText(opponentsText, std::to_string(t->aiCount));
@@ -407,17 +414,18 @@ void MenuManager::RotateVehicle() {
 
     const bool touching = Input::touchCount() > 0;
     const Vector2 pointer = touching ? Input::GetTouch(0).position : Input::mousePosition();
-    const bool down = touching ? Input::GetTouch(0).phase == TouchPhase::Began
-                               : Input::GetMouseButtonDown(0);
+    const bool down =
+        touching ? Input::GetTouch(0).phase == TouchPhase::Began : Input::GetMouseButtonDown(0);
     const bool up = touching ? (Input::GetTouch(0).phase == TouchPhase::Ended ||
                                 Input::GetTouch(0).phase == TouchPhase::Canceled)
                              : Input::GetMouseButtonUp(0);
     if (down) {
         Camera* cam = Camera::main();
         RaycastHit hit;
-        if (cam && Physics::Raycast(cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).origin,
-                                    cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).direction,
-                                    hit, 100.0f) &&
+        if (cam &&
+            Physics::Raycast(cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).origin,
+                             cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).direction, hit,
+                             100.0f) &&
             hit.collider && IsDescendant(hit.collider->transform(), model)) {
             dragging_ = true;
             lastPointer_ = pointer;
@@ -472,6 +480,7 @@ void MenuManager::AdjustRaceType(int val) {
     if (t && raceTypeIndex >= 1 && raceTypeIndex <= 6) {
         t->raceType = kModes[raceTypeIndex - 1].type;
         SetText(descriptionText, kModes[raceTypeIndex - 1].text);
+        SetText(modeDescription, kModes[raceTypeIndex - 1].text);
     }
     UpdateUI();
 }
@@ -488,7 +497,8 @@ void MenuManager::AdjustAiCount(int val) {
 
 void MenuManager::AdjustAiDifficulty(int val) {
     aiDiffIndex = std::clamp(aiDiffIndex + val, 1, 4);
-    if (MenuTrack* t = ShownTrack()) t->aiDifficulty = static_cast<MenuAiDifficulty>(aiDiffIndex - 1);
+    if (MenuTrack* t = ShownTrack())
+        t->aiDifficulty = static_cast<MenuAiDifficulty>(aiDiffIndex - 1);
     UpdateUI();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_reward_receiver.h"
 #include "engine/core/core.h"
 #include "garage/menu_types.h"
 
@@ -22,7 +23,7 @@ namespace garage {
 /// The garage menu: one vehicle on a turntable with its stat bars, the pages of the menu, the
 /// race settings of a track, the settings of the game, purchases, looks and upgrades, and the
 /// start of a race (it stores the race preferences and loads the track in the background).
-class MenuManager : public engine::Component {
+class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     ENGINE_COMPONENT(MenuManager)
   public:
     static inline engine::Ref<MenuManager> instance;
@@ -55,9 +56,11 @@ class MenuManager : public engine::Component {
     static inline int rewardType = 0;
 
     // Pages and their controls (each may be absent).
-    engine::Ref<engine::GameObject> mainPanel, vehicleSelectPanel, trackSelectPanel,
-        customizePanel, settingsPanel, loadingPanel, quitPanel;
+    engine::Ref<engine::GameObject> mainPanel, vehicleSelectPanel, trackSelectPanel, customizePanel,
+        settingsPanel, loadingPanel, quitPanel;
     engine::Ref<engine::ui::Text> currencyText, itemPrice, pageTitle, vehicleName, descriptionText;
+    /// The track page's line about the chosen mode (the loading page has `descriptionText`).
+    engine::Ref<engine::ui::Text> modeDescription;
     engine::Ref<engine::ui::Text> trackName, trackInfo, raceTypeText, lapsText, opponentsText,
         difficultyText;
     engine::Ref<engine::GameObject> lockImage, cartImage, nextArrow, previousArrow, vehicleStats;
@@ -152,7 +155,7 @@ class MenuManager : public engine::Component {
     void WatchVideo();
     void SkipVideoPanal();
     /// The rewarded video's payment: a random 500..1999.
-    void Complete();
+    void Complete() override;
     void AddCurrency(int i);
 
     /// The shown vehicle and track (null when the lists are empty).

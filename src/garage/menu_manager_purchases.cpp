@@ -54,9 +54,8 @@ void MenuManager::LoadCustomizations() {
     for (size_t i = 0; i < menuVehicles.size(); ++i) {
         const std::string& name = menuVehicles[i].name;
         const int v = static_cast<int>(i);
-        for (auto [key, looks, isColor] :
-             {std::tuple{data::kCurrentBodyColor, &bodyColors, true},
-              std::tuple{data::kCurrentRim, &rims, false}}) {
+        for (auto [key, looks, isColor] : {std::tuple{data::kCurrentBodyColor, &bodyColors, true},
+                                           std::tuple{data::kCurrentRim, &rims, false}}) {
             const std::string stored = key + name;
             if (!Prefs::HasKey(stored)) continue;
             const int index = Prefs::GetInt(stored, -1);
@@ -80,8 +79,7 @@ void MenuManager::CheckForUnlockedCustomizations() {
     MenuVehicle* v = ShownVehicle();
     if (!v) return;
     for (VisualUpgrade& look : bodyColors)
-        look.unlocked =
-            Prefs::GetInt(data::kBodyColor + std::to_string(look.ID) + v->name, 0) == 1;
+        look.unlocked = Prefs::GetInt(data::kBodyColor + std::to_string(look.ID) + v->name, 0) == 1;
     for (VisualUpgrade& look : rims)
         look.unlocked =
             Prefs::GetInt(data::kVehicleRim + std::to_string(look.ID) + v->name, 0) == 1;
@@ -119,7 +117,7 @@ void MenuManager::Buy() {
     ui::Button* no = cancel.Get();
     if (ok) ok->onClick.RemoveAllListeners();
     if (PlayerData::currency >= price) {
-        const std::string thing = state == State::VehicleSelect  ? "purchase this vehicle"
+        const std::string thing = state == State::VehicleSelect ? "purchase this vehicle"
                                   : state == State::TrackSelect ? "purchase this track"
                                                                 : "make this purchase";
         if (ok) ok->onClick.AddListener([this] { AcceptPrompt(); });
@@ -159,8 +157,7 @@ void MenuManager::AcceptPrompt() {
                             v->name);
         if (v && selectedRimID >= 0 && selectedRimID < static_cast<int>(rims.size()))
             owned.push_back(data::kVehicleRim +
-                            std::to_string(rims[static_cast<size_t>(selectedRimID)].ID) +
-                            v->name);
+                            std::to_string(rims[static_cast<size_t>(selectedRimID)].ID) + v->name);
         paid = v && PlayerData::Purchase(incartCr, owned);
         if (paid) {
             if (selectedColorID >= 0) ApplyColorCustomization(selectedColorID, vehicleIndex);
@@ -201,7 +198,8 @@ void MenuManager::PrepareWheelSets() {
         const bool bought = Prefs::GetInt(data::kRims + std::to_string(k), 0) == 1;
         shown(buyButtons, static_cast<size_t>(k - 1), !bought);
         shown(selectRimButtons, static_cast<size_t>(k), bought);
-        if (static_cast<size_t>(k) < RimPrices.size() && static_cast<size_t>(k - 1) < priceTxt.size())
+        if (static_cast<size_t>(k) < RimPrices.size() &&
+            static_cast<size_t>(k - 1) < priceTxt.size())
             SetText(priceTxt[static_cast<size_t>(k - 1)],
                     "Price:" + hud::FormatN0(RimPrices[static_cast<size_t>(k)]));
     }
@@ -358,8 +356,8 @@ void MenuManager::ApplyRimCustomization(int rimIndex, int tovehicleIndex) {
 
 // ---- Upgrades ------------------------------------------------------------------------------
 
-void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price,
-                          bool inclusiveBound, bool promptWhenPoor) {
+void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
+                          bool promptWhenPoor) {
     MenuVehicle* v = ShownVehicle();
     if (!v) return;
     ButtonSFX();

@@ -19,10 +19,26 @@ class Text;
 namespace garage {
 
 /// The garage's pages.
-enum class State { Main = 0, VehicleSelect = 1, TrackSelect = 2, Customize = 3, Settings = 4, Loading = 5 };
+enum class State {
+    Main = 0,
+    VehicleSelect = 1,
+    TrackSelect = 2,
+    Customize = 3,
+    Settings = 4,
+    Loading = 5
+};
 
 /// Race modes offered by the track page (the names the race scene reads).
-enum class MenuRaceType { Circuit, Sprint, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination, Drift };
+enum class MenuRaceType {
+    Circuit,
+    Sprint,
+    LapKnockout,
+    TimeTrial,
+    SpeedTrap,
+    Checkpoints,
+    Elimination,
+    Drift
+};
 const char* MenuRaceTypeName(MenuRaceType type);
 
 /// Difficulty of a track's opponents, as the garage offers it.

@@ -44,8 +44,11 @@ TEST(PlayerData, DeductCurrencyNeverGoesBelowZero) {
         bool paid;
     };
     // Refused deductions leave the store untouched (12345 stands for "not written").
-    const Case cases[] = {{100, 300, 100, false}, {0, 300, 0, false},  {500, 200, 300, true},
-                          {250, 250, 0, true},    {400, -50, 400, false}};
+    const Case cases[] = {{100, 300, 100, false},
+                          {0, 300, 0, false},
+                          {500, 200, 300, true},
+                          {250, 250, 0, true},
+                          {400, -50, 400, false}};
     for (const Case& c : cases) {
         testing_support::GameHarness h;
         PlayerData::currency = c.have;

@@ -221,8 +221,11 @@ MeshData WheelSetRim(int wheelSet, bool car) {
         int spokes;
         float hub;
         float depth;
-    } kSets[5] = {{5, 0.06f, 0.15f}, {3, 0.09f, 0.17f}, {7, 0.05f, 0.15f},
-                  {10, 0.07f, 0.16f}, {16, 0.1f, 0.18f}};
+    } kSets[5] = {{5, 0.06f, 0.15f},
+                  {3, 0.09f, 0.17f},
+                  {7, 0.05f, 0.15f},
+                  {10, 0.07f, 0.16f},
+                  {16, 0.1f, 0.18f}};
     const auto& set = kSets[std::clamp(wheelSet, 0, 4)];
     const float r = car ? 0.22f : 0.2f;
     MeshData rim = Shapes::Wheel(r, set.depth + (car ? 0.08f : 0.0f), set.spokes);
@@ -239,7 +242,8 @@ DisplayModel BuildDisplayModel(const VehicleModel& v, Transform* parent) {
     const float axle = v.car ? 0.34f : 0.32f;
     // Children 0..4: the wheel sets, one shown at a time.
     for (int k = 0; k < 5; ++k) {
-        GameObject* set = GameObject::Create("WheelSet " + std::to_string(k), out.root->transform());
+        GameObject* set =
+            GameObject::Create("WheelSet " + std::to_string(k), out.root->transform());
         std::vector<Vector3> spots;
         if (v.car) {
             for (float x : {-0.8f, 0.8f})
@@ -265,7 +269,8 @@ DisplayModel BuildDisplayModel(const VehicleModel& v, Transform* parent) {
     } else {
         GameObject* bars = GameObject::Create("Handlebars", chassis->transform());
         bars->transform()->SetLocalPosition(Vector3(0, 1.05f, 0.45f));
-        BuildBikeBodywork(chassis->transform(), bars->transform(), out.body, ColourMaterial(v.trim));
+        BuildBikeBodywork(chassis->transform(), bars->transform(), out.body,
+                          ColourMaterial(v.trim));
         BuildRider(chassis->transform(), v);
     }
     auto* box = out.root->AddComponent<BoxCollider>();
