@@ -27,7 +27,8 @@ void LevelSelection::OnEnable() {
     garage::MenuManager* menu = MM.Get();
 
     if (race::RaceManager::isNext) {
-        if (levelNo < data::kLastLevel) LoadLevel(levelNo + 1);
+        // After the last level the same one is raced again, so it is selected as it stands.
+        LoadLevel(std::min(levelNo + 1, data::kLastLevel));
         race::RaceManager::isNext = false;
         if (menu) menu->Play();
         return;
