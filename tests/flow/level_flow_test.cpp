@@ -52,7 +52,8 @@ TEST(LevelTable, GrowsInDifficultyAndShowsEveryEnvironmentOfEveryTrack) {
         const flow::LevelInfo& l = LevelTable::Get(i);
         tracks.insert(l.track);
         shown.insert({l.track, l.environment});
-        EXPECT_GE(rank(l.difficulty), lastRank) << "level " << i << " is easier than the one before";
+        EXPECT_GE(rank(l.difficulty), lastRank)
+            << "level " << i << " is easier than the one before";
         lastRank = rank(l.difficulty);
         EXPECT_LE(l.opponents, 5);
         EXPECT_GE(l.laps, 1);
@@ -75,8 +76,8 @@ TEST(LevelSelection, UnlockedLevelsTiersAndThePreselection) {
         int interactableUpTo;
         int tiers;  // tier buttons made interactable
     };
-    const Case cases[] = {{0, false, 0, 0}, {16, true, 16, 2}, {8, true, 8, 1}, {40, true, 40, 4},
-                          {77, true, 40, 4}};
+    const Case cases[] = {
+        {0, false, 0, 0}, {16, true, 16, 2}, {8, true, 8, 1}, {40, true, 40, 4}, {77, true, 40, 4}};
     for (const Case& c : cases) {
         FlowState flow;
         GameHarness game;
@@ -92,7 +93,8 @@ TEST(LevelSelection, UnlockedLevelsTiersAndThePreselection) {
                 << "stored " << c.stored << ", level " << i;
         const ui::Button* tiers[] = {ls->BasicBtn.Get(), ls->IntermediateBtn.Get(),
                                      ls->AdvanceBtn.Get(), ls->ExpertBtn.Get()};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(k < c.tiers, tiers[k]->interactable) << c.stored;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(k < c.tiers, tiers[k]->interactable) << c.stored;
         EXPECT_EQ(c.interactableUpTo, LevelSelection::levelNo);
         // The highest level is preselected: its track and race settings in the garage.
         const flow::LevelInfo& info = LevelTable::Get(c.interactableUpTo);
@@ -126,8 +128,8 @@ TEST(LevelSelection, NextRaceStartsTheFollowingLevelByItself) {
         EXPECT_EQ(info.mode, Prefs::GetString(data::kRaceType));
         EXPECT_EQ(info.laps, Prefs::GetInt(data::kLaps));
         EXPECT_EQ(info.opponents, Prefs::GetInt(data::kOpponents));
-        ASSERT_TRUE(game.StepUntil([&] { return SceneManager::ActiveSceneName() == info.track; },
-                                   30.0f));
+        ASSERT_TRUE(
+            game.StepUntil([&] { return SceneManager::ActiveSceneName() == info.track; }, 30.0f));
         EXPECT_TRUE(game.log().Contains(std::string("Scene: ") + info.track));
     }
 }
@@ -141,10 +143,9 @@ TEST(LoadLevel, ShowsTheChosenVariantSkyAndWeather) {
     };
     const Case cases[] = {
         {3, 1, "Saltmarsh Bay", 3},  // the table's own variant
-        {7, 0, "Saltmarsh Bay", 2},
-        {11, 0, "Cragholm Pass", 2},
-        {3, 0, "Cragholm Pass", 3},   // not that level's track: the level number up to 4
-        {12, 0, "Saltmarsh Bay", -1}, // ... else a random one
+        {7, 0, "Saltmarsh Bay", 2},   {11, 0, "Cragholm Pass", 2},
+        {3, 0, "Cragholm Pass", 3},    // not that level's track: the level number up to 4
+        {12, 0, "Saltmarsh Bay", -1},  // ... else a random one
     };
     for (const Case& c : cases) {
         FlowState flow;
@@ -156,12 +157,14 @@ TEST(LoadLevel, ShowsTheChosenVariantSkyAndWeather) {
         ASSERT_NE(nullptr, chooser);
         if (c.variant >= 0) EXPECT_EQ(c.variant, chooser->shownVariant) << c.level << c.scene;
         for (size_t i = 0; i < chooser->Levels.size(); ++i)
-            EXPECT_EQ(static_cast<int>(i) == chooser->shownVariant, chooser->Levels[i]->activeSelf());
+            EXPECT_EQ(static_cast<int>(i) == chooser->shownVariant,
+                      chooser->Levels[i]->activeSelf());
         EXPECT_EQ(c.night != 0, chooser->NightEnv->activeSelf());
         EXPECT_EQ(c.night == 0, chooser->DayEnv->activeSelf());
         EXPECT_EQ(c.night ? chooser->nightSky : chooser->daySky, RenderSettings::skybox);
-        const auto& look = (c.night ? chooser->nightLooks : chooser->dayLooks)
-            [static_cast<size_t>(chooser->shownVariant)];
+        const auto& look =
+            (c.night ? chooser->nightLooks
+                     : chooser->dayLooks)[static_cast<size_t>(chooser->shownVariant)];
         EXPECT_FLOAT_EQ(look.fogDensity, RenderSettings::fogDensity);
     }
 }
@@ -173,11 +176,13 @@ TEST(LoadLevel, TheFiveVariantsOfATrackLookDifferent) {
     auto* chooser = FindObjectOfType<flow::LoadLevel>();
     ASSERT_EQ(5u, chooser->dayLooks.size());
     std::set<std::tuple<float, float, float>> weathers;
-    for (const auto& l : chooser->dayLooks) weathers.insert({l.fogDensity, l.sunEuler.x, l.sunEuler.y});
+    for (const auto& l : chooser->dayLooks)
+        weathers.insert({l.fogDensity, l.sunEuler.x, l.sunEuler.y});
     EXPECT_EQ(5u, weathers.size());
     // Props differ too: no two variants hold the same number of objects.
     std::set<size_t> props;
-    for (const auto& v : chooser->Levels) props.insert(v->transform()->childCount());
+    for (const auto& v : chooser->Levels)
+        props.insert(v->transform()->childCount());
     EXPECT_GE(props.size(), 4u);
 }
 
@@ -207,7 +212,8 @@ TEST(Tutorial, ZonesAndFirstPlayObjectsHideOnceARaceIsCompleted) {
         first->SetActive(true);
         auto zones = FindObjectsOfType<flow::Tutorial>(true);
         ASSERT_FALSE(zones.empty());
-        for (auto* z : zones) EXPECT_EQ(done == 0, z->gameObject()->activeSelf());
+        for (auto* z : zones)
+            EXPECT_EQ(done == 0, z->gameObject()->activeSelf());
         EXPECT_EQ(done == 0, first->activeSelf());
     }
 }
@@ -281,7 +287,8 @@ TEST(Purchase, AKilledWriterNeverKeepsThePaymentWithoutTheItem) {
         close(ready[1]);
         ASSERT_TRUE(Prefs::Open(path));
         int owned = 0;
-        while (Prefs::HasKey("Item" + std::to_string(owned) + "Unlocked")) ++owned;
+        while (Prefs::HasKey("Item" + std::to_string(owned) + "Unlocked"))
+            ++owned;
         EXPECT_GT(owned, 0) << "round " << round;
         EXPECT_EQ(kStart - kPrice * owned, Prefs::GetInt(data::kCurrency)) << "round " << round;
     }

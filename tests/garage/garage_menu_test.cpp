@@ -153,7 +153,8 @@ TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     m.NextArrow();
     ASSERT_TRUE(g.input.TapUi("BuyButton"));
     EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
-    EXPECT_NE(std::string::npos, g.TextOf(m.promptText).find("enough currency to buy this vehicle"));
+    EXPECT_NE(std::string::npos,
+              g.TextOf(m.promptText).find("enough currency to buy this vehicle"));
     EXPECT_FALSE(g.Shown("CancelButton"));
     ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_EQ(0, PlayerData::currency);
