@@ -206,6 +206,8 @@ void BuildVehicles(Build& b) {
         DisplayModel model = BuildDisplayModel(models[i], turntable->transform());
         // Cars are longer than bikes; a smaller scale keeps both filling the stage alike.
         if (models[i].car) model.root->transform()->SetLocalScale(Vector3(0.62f));
+        // Three quarters from the front: the first look at a vehicle shows its face.
+        model.root->transform()->SetRotation(Quat::Euler(0, 215, 0));
         model.root->SetActive(i == 0);
         garage::MenuVehicle v;
         v.name = models[i].name;
@@ -268,10 +270,10 @@ void BuildTopBar(Build& b) {
            On(&m, &MenuManager::Settings));
     m.cartImage = Card(t, "CartImage", Vector2(1, 0.5f), Vector2(-730, 0), Vector2(300, 84), kDark)
                       ->gameObject();
-    Label(m.cartImage->transform(), "CartLabel", "CART", 40, Vector2(0, 0.5f), Vector2(20, 0),
-          Vector2(110, 70), TextAnchor::MiddleLeft, style.textDim);
-    m.itemPrice = Label(m.cartImage->transform(), "ItemPrice", "", 40, Vector2(1, 0.5f),
-                        Vector2(-16, 0), Vector2(170, 70), TextAnchor::MiddleRight);
+    Label(m.cartImage->transform(), "CartLabel", "CART", 34, Vector2(0, 0.5f), Vector2(18, 0),
+          Vector2(100, 70), TextAnchor::MiddleLeft, style.textDim);
+    m.cartPrice = Label(m.cartImage->transform(), "CartPrice", "", 38, Vector2(1, 0.5f),
+                        Vector2(-16, 0), Vector2(180, 70), TextAnchor::MiddleRight);
 
     // Main page: the vehicle large in the middle and the big choices on the right.
     GameObject* main = Layer(c, "MainPanel");
@@ -338,19 +340,20 @@ void BuildVehiclePage(Build& b) {
     GameObject* page = Layer(b.canvas, "VehicleSelectPanel");
     m.vehicleSelectPanel = page;
     Transform* p = page->transform();
-    m.previousArrow = Action(p, "PreviousArrow", "<", Vector2(0.5f, 0.5f), Vector2(-380, 0),
+    m.previousArrow = Action(p, "PreviousArrow", "<", Vector2(0.5f, 0.5f), Vector2(-330, 0),
                              Vector2(110, 150), On(&m, &MenuManager::PreviousArrow))
                           ->gameObject();
-    m.nextArrow = Action(p, "NextArrow", ">", Vector2(0.5f, 0.5f), Vector2(380, 0),
+    m.nextArrow = Action(p, "NextArrow", ">", Vector2(0.5f, 0.5f), Vector2(330, 0),
                          Vector2(110, 150), On(&m, &MenuManager::NextArrow))
                       ->gameObject();
-    Image* plate = Card(p, "NamePlate", Vector2(0.5f, 0), Vector2(0, 170), Vector2(760, 130));
+    // The plate under the vehicle: its name and the price of the vehicle (or of the cart).
+    Image* plate =
+        Card(b.canvas, "NamePlate", Vector2(0.5f, 0), Vector2(0, 170), Vector2(760, 130));
+    m.namePlate = plate->gameObject();
     m.vehicleName = Label(plate->transform(), "VehicleName", "", 60, Vector2(0.5f, 1),
                           Vector2(0, -8), Vector2(740, 76));
-    Text* price = Label(plate->transform(), "VehiclePrice", "", 40, Vector2(0.5f, 0), Vector2(0, 6),
+    m.itemPrice = Label(plate->transform(), "ItemPrice", "", 40, Vector2(0.5f, 0), Vector2(0, 6),
                         Vector2(740, 50), TextAnchor::MiddleCenter, style.accent);
-    // The item price of the top bar stays the cart's; the plate shows the vehicle's price.
-    (void)price;
     m.lockImage = Card(p, "LockImage", Vector2(0.5f, 0.5f), Vector2(0, 300), Vector2(300, 80),
                        Color(0.75f, 0.1f, 0.08f, 0.92f))
                       ->gameObject();
@@ -539,7 +542,7 @@ void BuildTrackPage(Build& b) {
     Image* selector = build::Box(lc, "LevelSelector", Vector2(70, 70), Color(1, 1, 1, 0.35f));
     selector->raycastTarget = false;
     ls.selector_Img = selector->GetComponent<RectTransform>();
-    Label(lc, "LevelsHint", "Orange: day race   Grey: night race", 24, Vector2(0.5f, 0),
+    Label(lc, "LevelsHint", "Grey: a night race   Dim: not open yet", 24, Vector2(0.5f, 0),
           Vector2(0, 14), Vector2(700, 40), TextAnchor::MiddleCenter, style.textDim);
 
     Action(p, "TrackBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),

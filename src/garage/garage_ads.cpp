@@ -5,29 +5,52 @@
 namespace garage::ads {
 
 namespace {
+
 ::ads::AllAdsSettings* Manager() {
     return ::ads::AllAdsSettings::Instance.Get();
 }
+
+::ads::MenuPage PageOf(State s) {
+    switch (s) {
+        case State::Main:
+            return ::ads::MenuPage::Main;
+        case State::VehicleSelect:
+            return ::ads::MenuPage::VehicleSelect;
+        case State::TrackSelect:
+            return ::ads::MenuPage::TrackSelect;
+        case State::Customize:
+            return ::ads::MenuPage::Customize;
+        case State::Settings:
+            return ::ads::MenuPage::Settings;
+        case State::Loading:
+            return ::ads::MenuPage::Loading;
+    }
+    return ::ads::MenuPage::Main;
+}
+
 }  // namespace
 
-void ShowInterstitial() {
-    if (auto* m = Manager()) m->ShowInterstitial();
+void MenuStarted() {
+    if (auto* m = Manager()) m->MenuStarted();
 }
-void ShowBanner() {
-    if (auto* m = Manager()) m->ShowBanner();
+void RaceLoading() {
+    if (auto* m = Manager()) m->RaceLoading();
+}
+void QuitPanelOpened() {
+    if (auto* m = Manager()) m->QuitPanelOpened();
+}
+void MenuBack() {
+    if (auto* m = Manager()) m->MenuBack();
+}
+void MenuRefreshed(State page) {
+    if (auto* m = Manager()) m->MenuRefreshed(PageOf(page));
+}
+bool WatchVideo(int& rewardType) {
+    auto* m = Manager();
+    return m && m->WatchVideo(rewardType);
 }
 void HideBanner() {
     if (auto* m = Manager()) m->HideBanner();
-}
-void ShowRewardedAd() {
-    if (auto* m = Manager()) m->ShowRewardedAd();
-}
-void ShowServiceAd() {
-    if (auto* m = Manager()) m->ShowServiceAd();
-}
-bool IsRewardedAdLoaded() {
-    auto* m = Manager();
-    return m && m->isRewardedAdLoaded();
 }
 
 }  // namespace garage::ads

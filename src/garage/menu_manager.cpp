@@ -110,7 +110,7 @@ void MenuManager::Start() {
     SetShown(nightMarker.Get(), daynighttime != 0);
     PrepareWheelSets();
     UpdateUI();
-    ads::ShowInterstitial();
+    ads::MenuStarted();
 }
 
 void MenuManager::LoadValues() {
@@ -285,7 +285,7 @@ void MenuManager::Back() {
         case State::Main:
             if (GameObject* quit = quitPanel.Get(); quit && !quit->activeSelf()) {
                 quit->SetActive(true);
-                ads::ShowServiceAd();
+                ads::QuitPanelOpened();
             } else if (quit) {
                 // A second back closes the question again.
                 quit->SetActive(false);
@@ -313,12 +313,12 @@ void MenuManager::Back() {
             break;
     }
     UpdateUI();
-    ads::ShowRewardedAd();
+    ads::MenuBack();
 }
 
 void MenuManager::QuitGame() {
     if (GameObject* quit = quitPanel.Get()) quit->SetActive(true);
-    ads::ShowServiceAd();
+    ads::QuitPanelOpened();
 }
 
 void MenuManager::Quit() {
@@ -331,6 +331,7 @@ void MenuManager::UpdateUI() {
     SetShown(nextArrow.Get(), state == State::VehicleSelect);
     SetShown(previousArrow.Get(), state == State::VehicleSelect);
     SetShown(vehicleStats.Get(), state == State::VehicleSelect || state == State::Customize);
+    SetShown(namePlate.Get(), state == State::VehicleSelect);
     SetShown(mainPanel.Get(), state == State::Main);
     SetShown(vehicleSelectPanel.Get(), state == State::VehicleSelect);
     SetShown(trackSelectPanel.Get(), state == State::TrackSelect);
@@ -355,7 +356,6 @@ void MenuManager::UpdateUI() {
                 SetShown(buyButton.Get(), !v->unlocked);
             }
             SetText(pageTitle, "VEHICLE SELECT");
-            ads::ShowBanner();
             break;
         case State::TrackSelect: {
             SetShown(lockImage.Get(), false);
@@ -373,7 +373,6 @@ void MenuManager::UpdateUI() {
                 SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
             }
             SetText(pageTitle, "TRACK SELECT");
-            ads::ShowBanner();
             break;
         }
         case State::Customize: {
@@ -386,20 +385,19 @@ void MenuManager::UpdateUI() {
             SetShown(apply.Get(), incartCr == 0 && previewing);
             SetShown(buy.Get(), incartCr > 0);
             SetText(itemPrice, incartCr > 0 ? hud::FormatN0(incartCr) + " Cr" : "");
+            SetText(cartPrice, hud::FormatN0(incartCr) + " Cr");
             if (v) SetText(vehicleName, v->name);
             SetText(pageTitle, "CUSTOMIZE");
             break;
         }
         case State::Settings:
             SetText(pageTitle, "SETTINGS");
-            ads::ShowBanner();
-            ads::ShowRewardedAd();
             break;
         case State::Loading:
             SetText(pageTitle, "LOADING");
-            ads::ShowBanner();
             break;
     }
+    ads::MenuRefreshed(state);
 }
 
 // ---- Turntable and stat bars ---------------------------------------------------------------
@@ -563,7 +561,7 @@ void MenuManager::Play() {
     Prefs::SetInt(data::kLaps, t->laps);
     loading_ = true;
     StartCoroutine(LoadScene(t->sceneName));
-    ads::ShowInterstitial();
+    ads::RaceLoading();
 }
 
 Routine MenuManager::LoadScene(std::string sceneName) {

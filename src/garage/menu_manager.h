@@ -63,6 +63,10 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     engine::Ref<engine::ui::Text> modeDescription;
     engine::Ref<engine::ui::Text> trackName, trackInfo, raceTypeText, lapsText, opponentsText,
         difficultyText;
+    /// The plate under the vehicle (name and price), shown on the vehicle page.
+    engine::Ref<engine::GameObject> namePlate;
+    /// The cart's total beside the cart image.
+    engine::Ref<engine::ui::Text> cartPrice;
     engine::Ref<engine::GameObject> lockImage, cartImage, nextArrow, previousArrow, vehicleStats;
     engine::Ref<engine::GameObject> selectButton, customizeButton, buyButton, raceButton,
         trackBuyButton, trackLock;

@@ -411,9 +411,7 @@ void MenuManager::UpgradeBraking() {
 // ---- Currency from videos ------------------------------------------------------------------
 
 void MenuManager::WatchVideo() {
-    if (!ads::IsRewardedAdLoaded()) return;
-    rewardType = 1;
-    ads::ShowRewardedAd();
+    ads::WatchVideo(rewardType);
 }
 
 void MenuManager::Complete() {

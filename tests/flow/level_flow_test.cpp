@@ -155,7 +155,9 @@ TEST(LoadLevel, ShowsTheChosenVariantSkyAndWeather) {
         game.LoadScene(c.scene);
         auto* chooser = FindObjectOfType<flow::LoadLevel>();
         ASSERT_NE(nullptr, chooser);
-        if (c.variant >= 0) EXPECT_EQ(c.variant, chooser->shownVariant) << c.level << c.scene;
+        if (c.variant >= 0) {
+            EXPECT_EQ(c.variant, chooser->shownVariant) << c.level << c.scene;
+        }
         for (size_t i = 0; i < chooser->Levels.size(); ++i)
             EXPECT_EQ(static_cast<int>(i) == chooser->shownVariant,
                       chooser->Levels[i]->activeSelf());
