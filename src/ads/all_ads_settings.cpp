@@ -117,7 +117,9 @@ void AllAdsSettings::InitializeServices() {
 
 void AllAdsSettings::Update() {
     retired_.clear();
-    if (queued_ != FullScreen::None && engine::Time::frameCount > queuedFrame_)
+    // A full-screen ad asked for on the way out of a scene opens over the next one.
+    if (queued_ != FullScreen::None && engine::Time::frameCount > queuedFrame_ &&
+        !engine::Engine::Get().sceneLoadPending())
         OpenQueuedFullScreen();
 }
 
@@ -215,8 +217,11 @@ void AllAdsSettings::RequestInterstitialSplash() {
 void AllAdsSettings::RequestRewardedAd() {
     AdService* sdk = AdServices::sdk();
     if (!sdk) return;
-    // The previous video is not destroyed: it may still be playing, and pays when it ends.
-    if (rewardedAd) retired_.push_back(std::shared_ptr<RewardedAd>(std::move(rewardedAd)));
+    // The previous video is not destroyed: one still playing pays when it ends.
+    if (rewardedAd && rewardedAd.get() == shownVideo_)
+        playingVideos_.push_back(std::move(rewardedAd));
+    else if (rewardedAd)
+        retired_.push_back(std::shared_ptr<RewardedAd>(std::move(rewardedAd)));
     rewardedAd = sdk->CreateRewardedAd(rewardedAdUnitId);
     if (!rewardedAd) return;
     engine::Ref<AllAdsSettings> self(this);
@@ -299,7 +304,10 @@ void AllAdsSettings::OpenQueuedFullScreen() {
             if (isInterstitialSplashLoaded()) interstitialSplash->Show();
             break;
         case FullScreen::Rewarded:
-            if (isRewardedAdLoaded()) rewardedAd->Show();
+            if (isRewardedAdLoaded()) {
+                shownVideo_ = rewardedAd.get();
+                rewardedAd->Show();
+            }
             break;
         case FullScreen::Service:
             if (auto* service = AdServices::fullScreen(); service && service->IsReady())
@@ -488,8 +496,15 @@ void AllAdsSettings::onRewardedAdFailedToShow(RewardedAd&, const std::string& me
     Say("RewardedAdFailedToShow event received with message: " + message);
 }
 
-void AllAdsSettings::onRewardedAdClosed(RewardedAd&) {
+void AllAdsSettings::onRewardedAdClosed(RewardedAd& sender) {
     RequestRewardedAd();
+    if (shownVideo_ == &sender) shownVideo_ = nullptr;
+    for (auto it = playingVideos_.begin(); it != playingVideos_.end(); ++it) {
+        if (it->get() != &sender) continue;
+        retired_.push_back(std::shared_ptr<RewardedAd>(std::move(*it)));
+        playingVideos_.erase(it);
+        break;
+    }
     Say("RewardedAdClosed event received");
 }
 

@@ -46,7 +46,7 @@ class AllAdsSettings final : public engine::Component {
     std::string rewardedAdUnitId;
     engine::AdPosition bannerAdPosition = engine::AdPosition::Bottom;
     engine::AdPosition bannerAdPositionGP = engine::AdPosition::Top;
-    engine::AdPosition RectBannerAdPosition = engine::AdPosition::Center;
+    engine::AdPosition RectBannerAdPosition = engine::AdPosition::TopRight;
     /// The second ad service's game identifier.
     std::string SERVICE_ID = "leanline-house";
 
@@ -162,6 +162,10 @@ class AllAdsSettings final : public engine::Component {
     /// Views and ads replaced by a new request; kept until the next frame, since the one
     /// replaced may be the one whose event is being handled.
     std::vector<std::shared_ptr<void>> retired_;
+    /// The rewarded video last put on screen, and the ones replaced by a new request while
+    /// they played: they are kept until they close, so the player's reward still arrives.
+    const engine::RewardedAd* shownVideo_ = nullptr;
+    std::vector<std::unique_ptr<engine::RewardedAd>> playingVideos_;
     bool started_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/ad_service_choice.h"
 #include "app/quick_race.h"
 #include "content/content.h"
 #include "control/player_control.h"
@@ -93,6 +94,7 @@ int Run(const CommandLine& cl) {
         return 1;
     }
     Engine& engine = runtime.engine();
+    AddAdService(engine, cl.ads, cl.headless, seed);
     if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
 
     long frames = 0;

@@ -37,6 +37,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                    "When the race ends (or at --seconds), write the results as JSON to FILE or -");
     cli.add_flag("--list-tracks", cl.listTracks, "List the tracks");
     cli.add_flag("--list-vehicles", cl.listVehicles, "List the vehicles");
+    cli.add_option("--ads", cl.ads,
+                   "off|house: which ad service (headless: scripted, every request loads, "
+                   "nothing shown)")
+        ->check(CLI::IsMember({"off", "house"}));
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
 
     ParseResult result;

@@ -26,6 +26,8 @@ struct CommandLine {
     bool listTracks = false;
     bool listVehicles = false;
     bool gles = false;
+    /// "house" (the default) or "off"; headless runs use the scripted service instead of house.
+    std::string ads = "house";
 };
 
 /// Result of parsing: either options to run with, or an exit status with what to print.

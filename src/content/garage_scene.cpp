@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ads/all_ads_settings.h"
+#include "content/ads/ad_manager_builder.h"
 #include "audio/sound_manager.h"
 #include "content/garage_catalog.h"
 #include "content/mesh/mesh_objects.h"
@@ -189,8 +189,7 @@ void BuildStage() {
                     Vector3(side * 4.6f, 0.15f + 0.31f * static_cast<float>(k), 5.0f));
     }
     GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
-    auto* adsManager = GameObject::Create("AdManager")->AddComponent<ads::AllAdsSettings>();
-    adsManager->isTestAds = true;
+    BuildAdManager();
 }
 
 // ---- Step 2: the vehicles and the menu's lists ----------------------------------------------

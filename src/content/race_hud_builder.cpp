@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/show_ads.h"
 #include "engine/core/core.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -283,6 +284,10 @@ void BuildPause(hud::RaceUI& ui, Transform* canvas) {
     GameObject* panel = nullptr;
     Transform* card = Screen(canvas, "PausePanel", Vector2(640.0f, 600.0f), &panel);
     ui.pausePanel = panel;
+    // The pause screen carries the rectangle ad while it is open; it starts closed, so that
+    // building it asks for nothing.
+    panel->SetActive(false);
+    panel->AddComponent<ads::ShowAds>();
     Label(card, "Title", "PAUSED", style.titleSize, Vector2(0.5f, 1.0f), Vector2(0.0f, -30.0f),
           Vector2(600.0f, 100.0f), TextAnchor::MiddleCenter, style.accent);
     Ref<hud::RaceUI> ref(&ui);

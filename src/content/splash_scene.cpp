@@ -1,6 +1,6 @@
 #include "content/splash_scene.h"
 
-#include "ads/all_ads_settings.h"
+#include "content/ads/ad_manager_builder.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/core.h"
 #include "engine/render/camera.h"
@@ -29,7 +29,7 @@ void RegisterSplashScene() {
         cam->backgroundColor = Color(0.04f, 0.05f, 0.08f, 1);
         camGo->AddComponent<AudioListener>();
         // The ad manager starts here and stays for the whole game.
-        GameObject::Create("AdManager")->AddComponent<ads::AllAdsSettings>()->isTestAds = true;
+        BuildAdManager();
 
         auto* canvas = build::CanvasObject("SplashCanvas");
         Transform* c = canvas->transform();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/all_ads_settings.h"
 #include "audio/sound_manager.h"
 #include "cameras/camera_manager.h"
 #include "control/drift_point_controller.h"
@@ -229,6 +230,7 @@ void RaceManager::PauseRace() {
         Time::timeScale = 1.0f;
         if (auto* sm = audio::SoundManager::instance.Get()) sm->SetVolume();
     } else {
+        if (auto* ads = ads::AllAdsSettings::Instance.Get()) ads->ShowServiceAd();
         SwitchRaceState(RaceState::Paused);
         Time::timeScale = 0.0f;
         AudioListener::SetVolume(0.0f);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ads/all_ads_settings.h"
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -110,6 +111,12 @@ void RaceUI::UpdateUIPanels() {
     Show(raceCompletePanel, s == State::Complete);
     Show(replayPanel, s == State::Replay);
     if (s == State::Replay) Show(ControllersUI, false);
+    if (s == State::Complete) {
+        if (auto* ads = ads::AllAdsSettings::Instance.Get()) {
+            ads->ShowInterstitial();
+            ads->HideBanner();
+        }
+    }
 }
 
 void RaceUI::Update() {

@@ -1,4 +1,5 @@
 // Screen fades and the operations the race screens' controls are bound to.
+#include "ads/all_ads_settings.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -87,6 +88,7 @@ void RaceUI::Exit() {
         StartCoroutine(ScreenFadeIn(2.0f * fadeSpeed, menuScene));
         return;
     }
+    if (auto* ads = ads::AllAdsSettings::Instance.Get()) ads->ShowRewardedAd();
     SceneManager::LoadScene(menuScene);
 }
 

@@ -33,7 +33,7 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
     for (const char* option :
          {"--headless", "--scene", "--race", "--track", "--mode", "--laps", "--opponents",
           "--difficulty", "--vehicle", "--autopilot", "--seconds", "--frames", "--seed", "--prefs",
-          "--screenshot", "--results", "--list-tracks", "--list-vehicles"})
+          "--screenshot", "--results", "--list-tracks", "--list-vehicles", "--ads"})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option;
 
     struct Case {
@@ -47,6 +47,8 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
              Case{"--no-such-option", 2, "--no-such-option"},
              Case{"--headless --mode Sideways", 2, "--mode"},
              Case{"--headless --seconds 1 --frames 3", 2, "excludes"},
+             Case{"--headless --ads popups", 2, "--ads"},
+             Case{"--headless --ads off --scene Sandbox --frames 3" + prefs, 0, ""},
              Case{"--headless --scene Sandbox --frames 3 --prefs /proc/none/p.db", 2,
                   "Cannot use the preference file"},
          }) {

@@ -1,7 +1,10 @@
 // The garage scene as the game builds it, driven through its buttons and keys.
 #include <gtest/gtest.h>
 
+#include "ads/all_ads_settings.h"
 #include "content/content.h"
+#include "engine/platform/scripted_ad_service.h"
+#include "ui/number_format.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -323,6 +326,39 @@ TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
     m.Buy();
     for (engine::ui::Selectable* s : keys->Reachable())
         EXPECT_TRUE(s->transform()->IsChildOf(m.promptPanel->transform())) << s->gameObject()->name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GarageAds, TheRewardedVideoPaysCurrencyAndClosesThePanel) {
+    content::RegisterAll();
+    GameHarness game;
+    auto* service = game.engine().AddSystem(std::make_unique<engine::ScriptedAdService>());
+    service->answer = engine::ScriptedAdService::Answer::Load;
+    data::PlayerData::LoadCurrency();
+    game.LoadScene("CarMenu");
+    game.Step(3);
+    MenuManager& m = *MenuManager::instance;
+    ASSERT_TRUE(::ads::AllAdsSettings::Instance);
+    m.Customize();
+    m.BuyRim(4);  // too dear: the video panel opens
+    ASSERT_TRUE(m.notEnoughMoneyPanel->activeSelf());
+    ASSERT_TRUE(
+        game.StepUntil([] { return ::ads::AllAdsSettings::Instance->isRewardedAdLoaded(); }, 2.0f));
+    const int before = PlayerData::currency;
+    m.WatchVideo();
+    EXPECT_EQ(1, MenuManager::rewardType);
+    game.Step(2);
+    service->Complete();
+    game.Step(2);
+    const int paid = PlayerData::currency - before;
+    EXPECT_GE(paid, 500);
+    EXPECT_LE(paid, 1999);
+    EXPECT_EQ(PlayerData::currency, Prefs::GetInt(data::kCurrency));
+    EXPECT_FALSE(m.notEnoughMoneyPanel->activeSelf());
+    EXPECT_EQ(hud::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ads/ad_manager_builder.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
 #include "content/track/track_geometry.h"
@@ -557,6 +558,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     // Levels of the career choose the environment, the sky and the rewards when the scene
     // starts; a scene built with an explicit environment keeps it.
     AddRaceFlow(track, layout, chosen, options.environment < 0);
+    BuildAdManager();
 }
 
 }  // namespace content

@@ -56,6 +56,8 @@ class Engine {
     /// The scene new objects go into: the one being built, else the active scene.
     Scene* creationScene() const;
     Scheduler& scheduler() { return scheduler_; }
+    /// True from a scene load request until the new scene is active.
+    bool sceneLoadPending() const { return pendingLoad_ != nullptr; }
 
     /// Builds a registered scene now and makes it active, replacing the current one
     /// (used at boot and by tests). False with a logged message for an unknown name.

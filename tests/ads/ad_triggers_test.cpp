@@ -1,0 +1,162 @@
+// The race's moments that ask for ads: the results screen, pause, leaving for the menu and the
+// panels that carry `ShowAds`; each calls the ad manager and the race carries on.
+#include <gtest/gtest.h>
+
+#include "ads/ads_fixture.h"
+#include "ads/show_ads.h"
+#include "content/ads/ad_manager_builder.h"
+#include "content/race_hud_builder.h"
+#include "race/race_manager.h"
+#include "race/rank_manager.h"
+#include "race/statistics.h"
+#include "ui/race_ui.h"
+
+namespace {
+
+using namespace engine;
+using ads::AllAdsSettings;
+using race::RaceManager;
+using State = RaceManager::RaceState;
+using testing_support::AdsFixture;
+
+/// A race scene without a track holding the game's race interface and ad manager; the test
+/// sets the race state.
+struct RaceAds {
+    AdsFixture f;
+    Ref<RaceManager> race;
+    Ref<hud::RaceUI> ui;
+    AllAdsSettings* ads = nullptr;
+
+    RaceAds() {
+        SceneManager::Register("AdsRace", [](Scene&) {
+            auto* rm = GameObject::Create("RaceManager")->AddComponent<RaceManager>();
+            auto* rk = GameObject::Create("RankManager")->AddComponent<race::RankManager>();
+            rk->SetEnabled(false);
+            GameObject* player = GameObject::Create("Player");
+            player->tag = "Player";
+            player->AddComponent<race::Statistics>()->SetEnabled(false);
+            content::BuildRaceInterface(rm);
+            content::BuildAdManager();
+        });
+        ads = f.Start("AdsRace");
+        race = FindObjectOfType<RaceManager>();
+        RaceManager::instance = race;
+        race::RankManager::instance = FindObjectOfType<race::RankManager>();
+        ui = FindObjectOfType<hud::RaceUI>();
+        f.game.Step();
+    }
+    /// Every pending load answers, and the frame that delivers them runs.
+    void LoadAll() {
+        f.service->LoadAllPending();
+        f.game.Step();
+    }
+};
+
+TEST(RaceAdTriggers, TheResultsScreenAsksForAnInterstitialAndHidesTheBanner) {
+    RaceAds r;
+    r.f.Load(AdFormat::Banner);  // the second banner
+    r.ads->RequestBanner();
+    r.f.Load(AdFormat::Banner);
+    r.ads->ShowBanner();
+    ASSERT_TRUE(r.ads->bannerView->isVisible());
+
+    // No interstitial ready: the banner still goes and a request goes out.
+    r.race->SwitchRaceState(State::Racing);
+    const int before = r.f.service->LoadCount(AdFormat::Interstitial);
+    r.race->SwitchRaceState(State::Complete);
+    EXPECT_FALSE(r.ads->bannerView->isVisible());
+    EXPECT_EQ(r.f.service->LoadCount(AdFormat::Interstitial), before + 1);
+    r.f.game.Step(2);
+    EXPECT_EQ(r.f.service->onScreen(), nullptr);
+
+    // Leaving a replay switches to Complete again, which asks again; now one is ready.
+    r.LoadAll();
+    r.race->SwitchRaceState(State::Replay);
+    r.race->SwitchRaceState(State::Complete);
+    EXPECT_TRUE(r.f.OpensWithin(AdFormat::Interstitial));
+    EXPECT_EQ(r.f.service->onScreen()->adUnitId, "leanline/interstitial");
+    r.f.service->Close();
+    r.f.game.Step();
+    EXPECT_TRUE(r.ui->raceCompletePanel->activeInHierarchy()) << "the results stay after the ad";
+}
+
+TEST(RaceAdTriggers, EachPauseAsksForTheServiceAdAndTheRectangleResumingAsksNothing) {
+    RaceAds r;
+    r.LoadAll();
+    r.race->SwitchRaceState(State::Racing);
+    for (int pause = 1; pause <= 2; ++pause) {
+        r.race->PauseRace();
+        EXPECT_EQ(r.race->_raceState, State::Paused);
+        EXPECT_EQ(Time::timeScale, 0.0f);
+        ASSERT_TRUE(r.f.OpensWithin(AdFormat::Interstitial)) << pause;
+        EXPECT_TRUE(r.f.service->onScreen()->serviceAd) << "the second service's ad, first";
+        EXPECT_EQ(r.f.service->serviceAdShows(), pause);
+        EXPECT_TRUE(r.ads->RectBannerView->isVisible()) << "the pause screen carries ShowAds";
+        r.f.service->Close();
+        r.f.game.Step();
+        r.LoadAll();  // the service's next ad
+
+        r.race->PauseRace();  // resume
+        EXPECT_EQ(r.race->_raceState, State::Racing);
+        EXPECT_EQ(Time::timeScale, 1.0f);
+        EXPECT_FALSE(r.ads->RectBannerView->isVisible());
+        r.f.game.Step(3);
+        EXPECT_EQ(r.f.service->onScreen(), nullptr);
+        EXPECT_EQ(r.f.service->serviceAdShows(), pause);
+    }
+}
+
+TEST(RaceAdTriggers, LeavingWithoutAFadeAsksForAVideoAndTheMenuLoadsAtOnce) {
+    for (bool fade : {false, true}) {
+        RaceAds r;
+        r.ui->fadeOnExit = fade;
+        r.ui->menuScene = "AdsPlain";
+        r.race->SwitchRaceState(State::Racing);
+        r.race->PauseRace();
+        const int videos = r.f.service->LoadCount(AdFormat::Rewarded);
+        r.ui->Exit();
+        EXPECT_EQ(r.f.service->LoadCount(AdFormat::Rewarded), videos + (fade ? 0 : 1)) << fade;
+        r.f.game.Step(fade ? 200 : 1);
+        EXPECT_EQ(SceneManager::ActiveSceneName(), "AdsPlain") << fade;
+    }
+
+    // With a video ready it opens over the menu, not over the race it left.
+    RaceAds r;
+    r.ui->fadeOnExit = false;
+    r.ui->menuScene = "AdsPlain";
+    r.LoadAll();
+    r.race->SwitchRaceState(State::Racing);
+    r.ui->Exit();
+    EXPECT_TRUE(r.f.OpensWithin(AdFormat::Rewarded));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "AdsPlain");
+}
+
+TEST(RaceAdTriggers, APanelWithShowAdsAsksOnOpenAndTakesTheRectangleDownOnClose) {
+    RaceAds r;
+    GameObject* panel = GameObject::Create("OffersPanel");
+    panel->SetActive(false);
+    panel->AddComponent<ads::ShowAds>();
+
+    // Nothing loaded: one request each, nothing shown.
+    const int interstitials = r.f.service->LoadCount(AdFormat::Interstitial);
+    const int rectangles = r.f.service->LoadCount(AdFormat::MediumRectangle);
+    panel->SetActive(true);
+    EXPECT_EQ(r.f.service->LoadCount(AdFormat::Interstitial), interstitials + 1);
+    EXPECT_EQ(r.f.service->LoadCount(AdFormat::MediumRectangle), rectangles + 1);
+    r.f.game.Step(2);
+    EXPECT_EQ(r.f.service->onScreen(), nullptr);
+    EXPECT_FALSE(r.ads->RectBannerView->isVisible());
+    panel->SetActive(false);
+
+    // Loaded, while the race runs: the rectangle shows, the interstitial waits for a pause.
+    r.LoadAll();
+    r.race->SwitchRaceState(State::Racing);
+    panel->SetActive(true);
+    EXPECT_TRUE(r.ads->RectBannerView->isVisible());
+    r.f.game.Step(3);
+    EXPECT_EQ(r.f.service->onScreen(), nullptr);
+    panel->SetActive(false);
+    EXPECT_FALSE(r.ads->RectBannerView->isVisible());
+}
+
+}  // namespace
