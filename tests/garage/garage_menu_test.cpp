@@ -3,6 +3,12 @@
 
 #include "ads/all_ads_settings.h"
 #include "content/content.h"
+#include "content/garage_catalog.h"
+#include "content/mesh/mesh_objects.h"
+#include "content/vehicle/vehicle_templates.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "vehicles/motorbike_controller.h"
 #include "engine/platform/scripted_ad_service.h"
 #include "ui/number_format.h"
 #include "data/player_data.h"
@@ -359,6 +365,76 @@ TEST(GarageAds, TheRewardedVideoPaysCurrencyAndClosesThePanel) {
     EXPECT_EQ(PlayerData::currency, Prefs::GetInt(data::kCurrency));
     EXPECT_FALSE(m.notEnoughMoneyPanel->activeSelf());
     EXPECT_EQ(hud::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GarageMenu, DraggingTheVehicleTurnsItAndSetsTheTurntableDirection) {
+    Garage g;
+    MenuManager& m = g.menu();
+    Transform* model = m.ShownVehicle()->vehicle.Get();
+    const Vector2 centre(640, 330);  // the bike stands in the middle of the 1280x720 screen
+    auto& ev = g.input.events();
+    ev.SetMousePosition(centre);
+    ev.PressMouse(0);
+    g.game.Step();
+    ASSERT_TRUE(m.dragging());
+    const float yaw = model->eulerAngles().y;
+    ev.SetMousePosition(centre + Vector2(-120, 0));
+    g.game.Step();
+    EXPECT_GT(std::abs(Mathf::DeltaAngle(yaw, model->eulerAngles().y)), 30.0f);
+    ev.ReleaseMouse(0);
+    g.game.Step();
+    EXPECT_FALSE(m.dragging());
+    EXPECT_EQ(1.0f, m.rotateDir) << "released on the left half";
+    // A press beside the vehicle does not grab it.
+    ev.SetMousePosition(Vector2(100, 400));
+    ev.PressMouse(0);
+    g.game.Step();
+    EXPECT_FALSE(m.dragging());
+    ev.ReleaseMouse(0);
+}
+
+TEST(GarageLoadout, ThePlayersBikeInTheRaceCarriesTheGaragesLooksAndUpgrades) {
+    content::RegisterAll();
+    GameHarness game;
+    data::PlayerData::LoadCurrency();
+    Prefs::SetString(data::kPlayerVehicle, "Sparrow 300");
+    Prefs::SetInt("CurrentBodyColorSparrow 300", 3);
+    Prefs::SetInt("CurrentRimSparrow 300", 2);
+    Prefs::SetInt("Rims4", 1);
+    Prefs::SetInt(data::kSelectdRim, 4);
+    Prefs::SetFloat("TopSpeed0", 0.2f);
+    Prefs::SetFloat("Acceleration0", 0.5f);
+    Prefs::SetFloat("Braking0", 0.3f);
+    Prefs::SetFloat("Handling0", 1e9f);  // an edited save counts as the ten steps the shop sells
+    game.LoadScene("Saltmarsh Bay");
+    ASSERT_TRUE(game.StepUntil([] { return GameObject::FindWithTag("Player") != nullptr; }, 5.0f));
+    game.Step(2);
+    GameObject* player = GameObject::FindWithTag("Player");
+    auto* bike = player->GetComponent<vehicles::Motorbike_Controller>();
+    const auto& stock = content::VehicleModels().front();
+    EXPECT_NEAR(stock.topSpeed * (1 + 0.04f * 2), bike->topSpeed, 0.01f);
+    EXPECT_NEAR(stock.engineTorque * (1 + 0.08f * 5), bike->engineTorque, 0.01f);
+    EXPECT_NEAR(stock.brakeTorque * (1 + 0.08f * 3), bike->brakeTorque, 0.01f);
+    EXPECT_NEAR(stock.maxSteerAngle * (1 + 0.04f * 10), bike->maxSteerAngle, 0.01f);
+    EXPECT_NEAR(bike->topSpeed, bike->topspeedCache, 0.01f);
+    int rims = 0;
+    for (auto* r : player->GetComponentsInChildren<MeshRenderer>()) {
+        const std::string& name = r->gameObject()->name;
+        if (name == "Fairing") {
+            EXPECT_EQ(content::BodyColorOffers()[3].perVehicle[0], r->material()->color());
+        }
+        if (name == "Rim") {
+            ++rims;
+            EXPECT_EQ(content::RimOffers()[2].perVehicle[0], r->material()->color());
+            EXPECT_EQ(content::ToMesh(content::WheelSetRim(4, false))->vertexCount(),
+                      r->GetComponent<MeshFilter>()->mesh()->vertexCount());
+        }
+    }
+    EXPECT_EQ(2, rims);
 }
 
 }  // namespace
