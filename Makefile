@@ -27,9 +27,13 @@ test: setup
 	@$(MAKE) --no-print-directory build
 	./scripts/run-tests.sh $(BUILD) $(TEST_ARGS)
 
+# Google Benchmark figures, then whole-process races (headless; the window one needs $DISPLAY).
 bench: setup
 	@$(MAKE) --no-print-directory build
 	./$(BUILD)/bench/leanline_bench
+	./bench/quick_race_bench.sh $(BUILD)
+	./bench/race_bench.sh $(BUILD)
+	@if [ -n "$$DISPLAY" ]; then ./bench/window_bench.sh $(BUILD); else echo "bench: no DISPLAY, window benchmark skipped"; fi
 
 format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

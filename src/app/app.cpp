@@ -84,6 +84,8 @@ int Run(const CommandLine& cl) {
     options.gles = cl.gles;
     // A headless run still draws for a screenshot, into a hidden window.
     options.offscreenDrawing = cl.headless && !cl.screenshot.empty();
+    // Nothing in the game observes a headless frame's culling and draw lists: skip them.
+    options.drawWithoutDevice = false;
     Runtime runtime(options);
     if (!runtime.ok() && options.offscreenDrawing) {
         Prefs::Close();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/race_facts.h"
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
 #include "flow/level_selection.h"
@@ -102,6 +103,12 @@ bool RaceIsOver() {
     if (racers.empty()) return false;
     using Type = race::RaceManager::RaceType;
     if (manager->_raceType == Type::TimeTrial) return false;  // laps without end
+    // The end-of-race sequence stores the unlocked level, the rewards and the tutorial flag;
+    // the race is over once it has run.
+    using State = race::RaceManager::RaceState;
+    const bool endSequenceDone =
+        manager->_raceState == State::Complete || manager->_raceState == State::Replay;
+    if (manager->raceCompleted && !endSequenceDone) return false;
     if (manager->_raceType == Type::Drift) return manager->raceCompleted;
     for (race::Statistics* s : racers)
         if (!s->finishedRace && !s->knockedOut) return false;
@@ -137,6 +144,7 @@ std::string ResultsJson(const std::string& track, const std::string& mode, unsig
         r["respawns"] = s->respawns;
         // The sum of the speed-trap readings, km/h: what a speed-trap race is ranked by.
         r["speedRecord"] = std::round(s->speedRecord * 1000.0) / 1000.0;
+        AddRaceFacts(*s, mode, r);
         list.push_back(r);
     }
     out["racers"] = list;

@@ -33,22 +33,33 @@ std::vector<float> Circular(size_t n, Process&& process) {
     return out;
 }
 
-// Single-cylinder four-stroke at about 2700 rpm: 45 firings a second, so one second loops
-// exactly. Each firing kicks three resonances (body, exhaust, mechanical rasp) and a burst of
-// intake noise; a little jitter in strength and timing keeps it from sounding like a buzzer.
-AudioClipPtr MakeEngine() {
-    const int firings = 45;
+/// One engine's character: firings a second at the loop's revs (a whole number, so one second
+/// loops exactly) and the resonances of its body, exhaust and mechanical rasp.
+struct EngineRecipe {
+    const char* name;
+    uint32_t seed;
+    int firings;
+    float body, exhaust, rasp;
+    /// How much the firing harmonics weigh against the resonances.
+    float harmonics;
+};
+
+// Each firing kicks three resonances (body, exhaust, mechanical rasp) and a burst of intake
+// noise; a little jitter in strength and timing keeps it from sounding like a buzzer.
+AudioClipPtr MakeEngine(const EngineRecipe& r) {
+    const int firings = r.firings;
+    const float f = static_cast<float>(firings);
     const size_t n = kRate;
-    Noise rng(11);
+    Noise rng(r.seed);
     std::vector<float> kick(n, 0.0f), noiseEnv(n, 0.0f);
     for (int k = 0; k < firings; ++k) {
         // Half a period in, so the loop point falls between firings.
-        float at = (static_cast<float>(k) + 0.5f + 0.06f * rng.Next()) * kRateF / firings;
+        float at = (static_cast<float>(k) + 0.5f + 0.06f * rng.Next()) * kRateF / f;
         size_t i = static_cast<size_t>(std::max(0.0f, at)) % n;
         kick[i] += 1.0f + 0.18f * rng.Next();
     }
     // Noise that follows each firing and dies away before the next.
-    const float period = kRateF / firings;
+    const float period = kRateF / f;
     for (size_t i = 0; i < n; ++i) {
         float phase = std::fmod(static_cast<float>(i) + 0.5f * period, period) / period;
         noiseEnv[i] = std::exp(-6.0f * phase);
@@ -57,25 +68,66 @@ AudioClipPtr MakeEngine() {
     for (float& v : noise)
         v = rng.Next();
     Svf body, exhaust, rasp, hiss;
-    body.Set(95.0f, 2.5f, kRateF);
-    exhaust.Set(380.0f, 5.0f, kRateF);
-    rasp.Set(1250.0f, 3.0f, kRateF);
+    body.Set(r.body, 2.5f, kRateF);
+    exhaust.Set(r.exhaust, 5.0f, kRateF);
+    rasp.Set(r.rasp, 3.0f, kRateF);
     hiss.Set(2400.0f, 0.8f, kRateF);
+    const float h = r.harmonics;
     std::vector<float> s = Circular(n, [&](size_t i) {
         float x = kick[i] * 40.0f;
         float v = 1.0f * body.Band(x) + 0.55f * exhaust.Band(x) + 0.18f * rasp.Band(x) +
                   0.10f * hiss.Band(noise[i] * noiseEnv[i] * 6.0f);
         // Harmonics of the firing rate give the note its body.
         float t = static_cast<float>(i) / kRateF;
-        v += 0.35f * std::sin(kTwoPi * 45.0f * t) + 0.22f * std::sin(kTwoPi * 90.0f * t + 0.7f) +
-             0.12f * std::sin(kTwoPi * 135.0f * t + 1.9f) +
-             0.06f * std::sin(kTwoPi * 22.5f * 2.0f * 4.0f * t + 0.3f);
+        v +=
+            h * (0.35f * std::sin(kTwoPi * f * t) + 0.22f * std::sin(kTwoPi * 2.0f * f * t + 0.7f) +
+                 0.12f * std::sin(kTwoPi * 3.0f * f * t + 1.9f) +
+                 0.06f * std::sin(kTwoPi * 4.0f * f * t + 0.3f));
         return v;
     });
     for (float& v : s)
         v = std::tanh(1.6f * v);
     Master(s, 0.24f);
-    return AudioClip::Create("Engine", s, 1, kRate);
+    return AudioClip::Create(r.name, s, 1, kRate);
+}
+
+// A gear change: the clunk of the selector drum and a short dip of the intake.
+AudioClipPtr MakeGearShift() {
+    std::vector<float> s = Buffer(0.16f);
+    Noise rng(81);
+    Svf clack;
+    clack.Set(2200.0f, 2.0f, kRateF);
+    for (size_t i = 0; i < s.size(); ++i) {
+        float t = static_cast<float>(i) / kRateF;
+        s[i] = std::sin(kTwoPi * 140.0f * t) * std::exp(-t * 45.0f) +
+               0.8f * clack.Band(rng.Next()) * std::exp(-t * 120.0f) +
+               0.25f * std::sin(kTwoPi * 62.0f * t) * std::exp(-t * 20.0f);
+    }
+    FadeEdges(s, kRateF, 0.0005f, 0.03f);
+    Master(s, 0.2f);
+    return AudioClip::Create("Gear Shift", s, 1, kRate);
+}
+
+// Loose ground under a sliding tyre: a bed of low rumble with grit crackling over it. `grit`
+// sets how often stones tick (gravel high, grass low) and `swish` the brightness of the bed.
+AudioClipPtr MakeGroundSlide(const char* name, uint32_t seed, float grit, float swish) {
+    const size_t n = kRate;
+    Noise rng(seed);
+    std::vector<float> noise(n), ticks(n, 0.0f);
+    for (float& v : noise)
+        v = rng.Next();
+    for (size_t i = 0; i < n; ++i)
+        if (rng.Unit() < grit) ticks[i] = rng.Next() * 6.0f;
+    Svf bed, stones;
+    bed.Set(swish, 0.7f, kRateF);
+    stones.Set(2600.0f, 2.5f, kRateF);
+    std::vector<float> s = Circular(n, [&](size_t i) {
+        float t = static_cast<float>(i) / kRateF;
+        float surge = 0.75f + 0.25f * std::sin(kTwoPi * 3.0f * t);
+        return surge * bed.Band(noise[i]) + 0.5f * stones.Band(ticks[i]);
+    });
+    Master(s, 0.2f);
+    return AudioClip::Create(name, s, 1, kRate);
 }
 
 // Compressed gas: bright hiss with a slow swirl, over a low roar.
@@ -256,7 +308,21 @@ AudioClipPtr MakeButton() {
 }  // namespace
 
 SoundLibrary::SoundLibrary() {
-    engineLoop = MakeEngine();
+    // A single, a twin, a triple and a four for the bikes; a six and a four for the cars.
+    const EngineRecipe engines[] = {
+        {"Engine Single", 11, 45, 95.0f, 380.0f, 1250.0f, 1.0f},
+        {"Engine Twin", 12, 55, 110.0f, 430.0f, 1400.0f, 0.9f},
+        {"Engine Triple", 13, 70, 130.0f, 520.0f, 1650.0f, 0.8f},
+        {"Engine Four", 14, 90, 150.0f, 640.0f, 1900.0f, 0.7f},
+        {"Engine Car Six", 15, 40, 75.0f, 260.0f, 900.0f, 1.1f},
+        {"Engine Car Four", 16, 33, 85.0f, 300.0f, 1100.0f, 1.0f},
+    };
+    for (const auto& r : engines)
+        engineNotes.push_back(MakeEngine(r));
+    engineLoop = engineNotes.front();
+    gearShift = MakeGearShift();
+    gravelLoop = MakeGroundSlide("Skid Gravel", 91, 0.004f, 700.0f);
+    grassLoop = MakeGroundSlide("Skid Grass", 92, 0.0008f, 1400.0f);
     nitroLoop = MakeNitro();
     skidLoop = MakeSkid();
     const CrashRecipe recipes[] = {
@@ -280,8 +346,10 @@ const SoundLibrary& SoundLibrary::Get() {
 }
 
 std::vector<AudioClipPtr> SoundLibrary::All() const {
-    std::vector<AudioClipPtr> all = {engineLoop, nitroLoop,       skidLoop,       countdownBeep,
-                                     startHorn,  checkpointChime, speedTrapChime, buttonClick};
+    std::vector<AudioClipPtr> all = {nitroLoop,      skidLoop,      gravelLoop, grassLoop,
+                                     gearShift,      countdownBeep, startHorn,  checkpointChime,
+                                     speedTrapChime, buttonClick};
+    all.insert(all.end(), engineNotes.begin(), engineNotes.end());
     all.insert(all.end(), crashes.begin(), crashes.end());
     all.insert(all.end(), musicTracks.begin(), musicTracks.end());
     return all;

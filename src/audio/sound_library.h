@@ -18,10 +18,17 @@ class SoundLibrary {
     /// Motorbike engine at low revs, a seamless loop; the controller raises its pitch (1..2+)
     /// with the revs.
     engine::AudioClipPtr engineLoop;
+    /// One engine note per kind of engine (single, twin, triple, four for the bikes; two car
+    /// engines), seamless one-second loops; `engineLoop` is the first.
+    std::vector<engine::AudioClipPtr> engineNotes;
+    /// A gear change, a short clunk played over the engine.
+    engine::AudioClipPtr gearShift;
     /// Nitro hiss, a seamless loop.
     engine::AudioClipPtr nitroLoop;
     /// Tyre skid, a seamless loop; wheels change only its volume.
     engine::AudioClipPtr skidLoop;
+    /// Sliding on loose ground (dirt, sand) and on grass, seamless loops.
+    engine::AudioClipPtr gravelLoop, grassLoop;
     /// Crash impacts of different kinds (thump, metal, scrape).
     std::vector<engine::AudioClipPtr> crashes;
     /// Each countdown number.

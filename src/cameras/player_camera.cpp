@@ -1,7 +1,11 @@
 #include "cameras/player_camera.h"
 
+#include <algorithm>
+
 #include "cameras/camera_manager.h"
 #include "cameras/child_camera_position.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 
@@ -90,8 +94,76 @@ void PlayerCamera::ChaseCamera() {
 
     const Vector3 targetPosition = t->position();
     wantedPosition = Vector3(targetPosition.x, currentHeight, targetPosition.z);
-    self->SetPosition(wantedPosition - currentRotation * Vec3::forward * currentDistance);
-    self->LookAt(targetPosition + Vector3(0.0f, lookAtHeight, 0.0f));
+    const Vector3 lookPoint = targetPosition + Vector3(0.0f, lookAtHeight, 0.0f);
+    Vector3 at = wantedPosition - currentRotation * Vec3::forward * currentDistance;
+    if (avoidObstacles) {
+        const float length = Vec3::Distance(lookPoint, at);
+        if (length > 1e-4f) {
+            const float clear = ClearDistance(lookPoint, at);
+            const float share = Mathf::Clamp01(clear / length);
+            clearShare_ = share < clearShare_
+                              ? share
+                              : std::min(share, clearShare_ + Blend(collisionRecovery));
+            at = lookPoint + (at - lookPoint) * clearShare_;
+        }
+    }
+    self->SetPosition(at);
+    self->LookAt(lookPoint);
+}
+
+float PlayerCamera::ClearDistance(const Vector3& pivot, const Vector3& wanted) const {
+    const Vector3 line = wanted - pivot;
+    const float length = Vec3::Magnitude(line);
+    const Vector3 dir = line / length;
+    // Solid things only: racers that pass through others (knocked out, respawning, ghosts),
+    // water and the trigger markers do not push the camera.
+    const int mask =
+        Physics::DefaultRaycastLayers & ~Layers::GetMask({"IgnoreCollision", "Water", "Minimap"});
+    Vector3 side = Vec3::Cross(Vec3::up, dir);
+    if (Vec3::SqrMagnitude(side) < 1e-6f) side = Vec3::right;
+    side = Vec3::Normalize(side);
+    const Vector3 up = Vec3::Cross(dir, side);
+    const Vector3 offsets[] = {Vec3::zero, side * collisionRadius, -side * collisionRadius,
+                               up * collisionRadius, -up * collisionRadius};
+    const Transform* own = target.Get() ? target->root() : nullptr;
+    // The margin keeps the near plane off the surface that was hit.
+    const float margin = 0.3f;
+    float clear = length;
+    for (const Vector3& offset : offsets) {
+        for (const RaycastHit& hit :
+             Physics::RaycastAll(pivot + offset, dir, length + margin, mask)) {
+            if (!hit.collider) continue;
+            if (hit.collider->transform()->root() == own) continue;
+            clear = std::min(clear, hit.distance - margin);
+            break;
+        }
+    }
+    // Another racer close to the lens, even off the line (riding alongside a little behind),
+    // would fill the picture: keep the camera nearer the look point than that racer's back.
+    for (Collider* collider : Physics::OverlapSphere(wanted, racerClearance, mask)) {
+        if (collider->isTrigger) continue;
+        const Rigidbody* body = collider->attachedRigidbody();
+        if (!body || body->isKinematic) continue;
+        const Transform* root = collider->transform()->root();
+        if (root == own) continue;
+        const float along = Vec3::Dot(root->position() - pivot, dir);
+        clear = std::min(clear, along - racerClearance);
+    }
+    // Never inside the followed vehicle itself: coming back from the camera, where does the
+    // line leave the vehicle's own body?
+    float outside = std::min(minCollisionDistance, length);
+    for (const RaycastHit& hit : Physics::RaycastAll(wanted, -dir, length, mask))
+        if (hit.collider && hit.collider->transform()->root() == own)
+            outside = std::max(outside, std::min(length, length - hit.distance + margin));
+    // The line may leave the body's box below its shell (the look point sits low in a car):
+    // stay beyond the box's horizontal half-length as well.
+    if (own)
+        if (const auto* box = own->GetComponent<BoxCollider>()) {
+            const float half = 0.5f * std::max(box->size.x, box->size.z) +
+                               std::fabs(std::max(box->center.x, box->center.z));
+            outside = std::max(outside, std::min(length, half + margin));
+        }
+    return std::max(clear, outside);
 }
 
 Transform* PlayerCamera::ViewPoint() const {

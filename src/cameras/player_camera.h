@@ -72,6 +72,18 @@ class PlayerCamera : public engine::Component {
     float orbitY = 0.0f;
     /// Seconds since the last non-zero orbit input.
     float autoSnapTimer = 0.0f;
+    /// Keep the chase view clear: rays from the vehicle's look point to the camera, one down
+    /// the middle and four `collisionRadius` metres around it, pull the camera in front of
+    /// anything solid (walls, the land, other racers) on the way; it eases back out at
+    /// `collisionRecovery` of the way per second once the view is clear.
+    bool avoidObstacles = true;
+    float collisionRadius = 0.45f;
+    /// Metres around the camera within which another racer pulls it in, to stay this far in
+    /// front of that racer.
+    float racerClearance = 2.5f;
+    /// The nearest the camera comes to the look point, metres.
+    float minCollisionDistance = 1.2f;
+    float collisionRecovery = 1.5f;
     /// The view points found on the vehicle, in hierarchy order.
     std::vector<engine::Ref<engine::Transform>> fixedCamPosition;
     /// Current view point; -1 is the chase view.
@@ -101,6 +113,11 @@ class PlayerCamera : public engine::Component {
     void FirstPersonCamera();
     /// The view point at `index`, or null when there is none.
     engine::Transform* ViewPoint() const;
+    /// How far from `pivot` towards `wanted` the view is clear of solid objects other than
+    /// the followed vehicle.
+    float ClearDistance(const engine::Vector3& pivot, const engine::Vector3& wanted) const;
+    /// Share of the pivot-to-camera line in use, 0..1: in at once, out gradually.
+    float clearShare_ = 1.0f;
 };
 
 }  // namespace cameras

@@ -85,8 +85,9 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
     minimap->clearFlags = CameraClearFlags::SolidColor;
     minimap->backgroundColor = Color(0.1f, 0.16f, 0.1f, 1.0f);
     // Everything but the trigger markers; at this scale a racer is a pixel, so each one also
-    // gets a marker on top.
+    // gets a marker on top. The view moves slowly: a new picture every fourth frame is enough.
     minimap->cullingMask = ~(1 << Layers::NameToLayer("Ignore Raycast"));
+    minimap->renderEveryNthFrame = 4;
     minimap->targetTexture =
         std::make_shared<RenderTexture>(kMinimapTextureSize, kMinimapTextureSize, 24);
     auto* follow = minimap->gameObject()->AddComponent<cameras::MinimapFollowTarget>();
@@ -94,6 +95,11 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
     follow->height = 100.0f;
     // The race switches it on when the racing starts.
     minimap->SetEnabled(false);
+
+    // The racers' map markers are for the overhead map alone.
+    const int mapOnly = 1 << Layers::NameToLayer("Minimap");
+    for (Camera* view : {grid, player, cinematic})
+        view->cullingMask &= ~mapOnly;
 
     // Every camera but the first activated one stays dark until the race picks one.
     grid->SetEnabled(false);

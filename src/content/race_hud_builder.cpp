@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/show_ads.h"
+#include "content/race_sounds.h"
 #include "engine/core/core.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -72,6 +73,7 @@ Button* ActionButton(Transform* parent, const std::string& name, const std::stri
                      Vector2 anchor, Vector2 position, Vector2 size, std::function<void()> fn) {
     Button* b = build::PushButton(parent, name, label, size);
     b->GetComponent<RectTransform>()->Place(anchor, position, size);
+    AddClickSound(b);
     b->onClick.AddListener(std::move(fn));
     return b;
 }
@@ -212,8 +214,10 @@ void BuildHud(hud::RaceUI& ui, Transform* canvas) {
     nitro->GetComponent<RectTransform>()->parentRect()->Place(
         Vector2(1.0f, 0.0f), Vector2(-40.0f, 36.0f), Vector2(360.0f, 40.0f));
     ui.vehicleUI.nitroBar = nitro;
-    Label(p, "NitroCaption", "NITRO", 26, Vector2(1.0f, 0.0f), Vector2(-410.0f, 36.0f),
-          Vector2(120.0f, 40.0f), TextAnchor::MiddleRight, style.textDim);
+    // The caption rides on the gauge, so both hide for a vehicle without nitro.
+    Label(nitro->GetComponent<RectTransform>()->parentRect()->transform(), "NitroCaption", "NITRO",
+          26, Vector2(0.0f, 0.0f), Vector2(-130.0f, 0.0f), Vector2(120.0f, 40.0f),
+          TextAnchor::MiddleRight, style.textDim);
 
     ActionButton(p, "PauseButton", "II", Vector2(0.5f, 1.0f), Vector2(0.0f, -24.0f),
                  Vector2(110.0f, 90.0f), [ref = Ref<hud::RaceUI>(&ui)] {
@@ -241,6 +245,9 @@ void BuildHud(hud::RaceUI& ui, Transform* canvas) {
     Ref<Text>* targets[] = {&ui.driftUI.goldPoints, &ui.driftUI.silverPoints,
                             &ui.driftUI.bronzePoints};
     const char* targetNames[] = {"GoldPoints", "SilverPoints", "BronzePoints"};
+    // The targets sit on a strip of their own, so they read over any road or sky.
+    Card(dp, "MedalTargets", Vector2(0.5f, 1.0f), Vector2(0.0f, -218.0f), Vector2(720.0f, 66.0f),
+         style.panel);
     for (int i = 0; i < 3; ++i) {
         const float x = -230.0f + 230.0f * i;
         Image* disc =
@@ -425,30 +432,37 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
 GameObject* LabelTemplate() {
     GameObject* root = GameObject::Create("RacerName");
     auto* label = root->AddComponent<hud::RacerName>();
+    // Built for 10 m from the camera: the name line is 0.37 m high, about 22 pixels of a 720
+    // line screen through the chase camera; the label keeps that size out to 40 m.
+    label->referenceDistance = 10.0f;
+    label->minScale = 0.45f;
+    label->maxScale = 4.0f;
+    label->visibleDistance = 40.0f;
     auto line = [&](const std::string& name, float y, int size, const Color& c) {
         GameObject* go = GameObject::Create(name, root->transform());
         go->transform()->SetLocalPosition(Vector3(0.0f, y, 0.0f));
         auto* mesh = go->AddComponent<TextMesh>();
         mesh->fontSize = size;
-        mesh->characterSize = 0.012f;
+        mesh->characterSize = 0.077f;
         mesh->color = c;
         return mesh;
     };
-    label->racerPosition = line("Position", 0.62f, 64, UiStyle::Default().accent);
-    label->racerName = line("Name", 0.3f, 48, Color(1.0f, 1.0f, 1.0f, 1.0f));
-    label->racerDistance = line("Distance", 0.02f, 40, UiStyle::Default().textDim);
+    label->racerPosition = line("Position", 0.86f, 64, UiStyle::Default().accent);
+    label->racerName = line("Name", 0.4f, 48, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    label->racerDistance = line("Distance", 0.0f, 40, UiStyle::Default().textDim);
     return root;
 }
 
 GameObject* PointerTemplate(const std::string& name, const Color& color) {
     GameObject* root = GameObject::Create(name);
     root->AddComponent<hud::RacerPointer>();
-    // A flat marker facing the sky: the overhead map sees it, the chase camera below does not.
+    // A flat marker facing the sky, on the layer only the overhead map draws.
     GameObject* marker = GameObject::Create("Marker", root->transform());
     marker->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Plane(4.0f, 6.0f));
     auto material = std::make_shared<Material>("Unlit");
     material->SetColor(color);
     marker->AddComponent<MeshRenderer>()->SetMaterial(material);
+    root->SetLayerRecursively(Layers::NameToLayer("Minimap"));
     return root;
 }
 
@@ -498,16 +512,28 @@ hud::RaceUI* BuildRaceInterface(race::RaceManager* race) {
 
 void AddDashboardTexts(GameObject* vehicle) {
     if (!vehicle) return;
-    auto text = [&](const std::string& name, Vector3 at, int size) {
-        GameObject* go = GameObject::Create(name, vehicle->transform());
-        go->transform()->SetLocalPosition(at);
+    // Beside the onboard view point (the tank view of a bike, the bonnet view of a car), so
+    // the texts lean with the view: ahead of and below its eye, in the lower part of its
+    // picture, about 30 pixels high at 1280x720.
+    Transform* parent = vehicle->transform();
+    Vector3 eye(0.0f, 1.24f, 0.4f);
+    for (const char* name : {"TankView", "BonnetView"})
+        if (Transform* view = parent->FindDeep(name)) {
+            eye = view->localPosition();
+            parent = view->parent();
+            break;
+        }
+    auto text = [&](const std::string& name, float x, TextAnchor anchor) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->transform()->SetLocalPosition(eye + Vector3(x, -0.22f, 0.55f));
         auto* mesh = go->AddComponent<TextMesh>();
-        mesh->fontSize = size;
-        mesh->characterSize = 0.002f;
+        mesh->fontSize = 48;
+        mesh->characterSize = 0.006f;
+        mesh->anchor = anchor;
         mesh->color = UiStyle::Default().accent;
     };
-    text("3DSpeedText", Vector3(0.0f, 1.05f, 0.55f), 48);
-    text("3DGearText", Vector3(0.12f, 1.0f, 0.55f), 40);
+    text("3DSpeedText", 0.04f, TextAnchor::MiddleRight);
+    text("3DGearText", 0.1f, TextAnchor::MiddleLeft);
 }
 
 }  // namespace content

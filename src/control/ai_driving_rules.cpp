@@ -77,12 +77,16 @@ AiDrivingRules::OvertakeFrame AiDrivingRules::OvertakeStep(
 }
 
 AiDrivingRules::StuckAction AiDrivingRules::StuckStep(float& stuckTimer, float deltaTime,
-                                                      float currentSpeed, bool reversing,
+                                                      float forwardSpeed, bool reversing,
                                                       bool somethingFront, float respawnTime) {
     StuckAction action;
-    if (currentSpeed <= kStuckSpeed) {
+    if (reversing || forwardSpeed <= kStuckSpeed) {
+        // One try at backing out per hold-up, when the timer passes the mark; a racer still
+        // stuck after it is put back on the route.
+        const float before = stuckTimer;
         stuckTimer += deltaTime;
-        if (stuckTimer >= kStuckReverseAfter && !reversing && somethingFront)
+        if (before < kStuckReverseAfter && stuckTimer >= kStuckReverseAfter && !reversing &&
+            somethingFront)
             action.startReverse = true;
     } else {
         stuckTimer = 0.0f;

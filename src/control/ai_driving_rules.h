@@ -56,16 +56,19 @@ class AiDrivingRules {
         bool startReverse = false;
         bool respawn = false;
     };
-    /// Runs the stuck timer: at or below 3 it grows (and after 3 s with something in front,
-    /// reversing starts); above 3 it resets at once. After `respawnTime` a respawn is due.
-    static StuckAction StuckStep(float& stuckTimer, float deltaTime, float currentSpeed,
+    /// Runs the stuck timer on the vehicle's forward speed in m/s, whatever unit its controller
+    /// shows: at or below `kStuckSpeed` it grows (and as it passes 3 s with something in front,
+    /// reversing starts, once per hold-up); riding forwards faster it resets at once. Backing up is
+    /// part of being stuck, so while `reversing` the timer keeps running. After `respawnTime` a
+    /// respawn is due.
+    static StuckAction StuckStep(float& stuckTimer, float deltaTime, float forwardSpeed,
                                  bool reversing, bool somethingFront, float respawnTime);
 
     /// One frame of the reverse sequence; false once reversing is over (about 3 s).
     static bool ReverseStep(float& reverseTimer, float deltaTime);
 
-    /// Slowest speed that still counts as moving, and how long a racer may creep before it
-    /// backs up, seconds.
+    /// Slowest forward speed that still counts as moving on, m/s, and how long a racer may creep
+    /// before it backs up, seconds.
     static constexpr float kStuckSpeed = 3.0f;
     static constexpr float kStuckReverseAfter = 3.0f;
     static constexpr float kReverseDuration = 3.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "control/ai_driving_rules.h"
+#include "control/ai_tuning.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
@@ -28,6 +29,9 @@ constexpr const char* kNitroTriggerTag = "NitroTrigger";
 constexpr float kNitroBurnSeconds = 5.0f;
 /// Seconds a respawned racer passes through other racers.
 constexpr float kRespawnGhostSeconds = 3.0f;
+/// Seconds without getting further along the route after which the racer is put back on it,
+/// however fast it moves.
+constexpr float kNoProgressRespawnSeconds = 15.0f;
 
 GameObject* RootOf(const GameObject* go) {
     return go ? go->transform()->root()->gameObject() : nullptr;
@@ -43,6 +47,12 @@ void OpponentControl::Awake() {
     // The physics car must stop reading its own devices once the AI drives it.
     if (auto* car = carPhysicsController.Get()) car->externalInput = true;
     randomValue = Random::value() * 100.0f;
+    if (const auto* tuning = GetComponent<AiTuning>()) {
+        steerSensitivity = tuning->steerSensitivity;
+        cautionSpeed = tuning->cautionSpeed;
+        cautionAngle = tuning->cautionAngle;
+        maxWanderDistance = tuning->maxWanderDistance;
+    }
 }
 
 void OpponentControl::Start() {
@@ -191,13 +201,7 @@ void OpponentControl::ScanSensors() {
 
     // The racer's own body and wheels are never an obstacle to itself.
     auto cast = [&](const Vector3& from, const Vector3& dir, float length, RaycastHit& out) {
-        for (const RaycastHit& hit : Physics::RaycastAll(from, dir, length)) {
-            GameObject* go = hit.gameObject();
-            if (go && RootOf(go) == ownRoot) continue;
-            out = hit;
-            return true;
-        }
-        return false;
+        return Physics::RaycastOutside(ownRoot->transform(), from, dir, out, length);
     };
 
     RaycastHit hit;
@@ -282,10 +286,15 @@ void OpponentControl::StuckCheck() {
     RaceManager* raceManager = RaceManager::instance.Get();
     race::Statistics* s = stats.Get();
     if (!raceManager || !raceManager->raceStarted || !s || s->finishedRace || s->knockedOut) return;
-    const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, currentSpeed,
+    // Judged on the body's forward speed in m/s: the controllers show km/h or mph.
+    const Rigidbody* rb = body();
+    const float forwardSpeed = rb ? Vec3::Dot(rb->velocity(), transform()->forward()) : 0.0f;
+    const auto action = AiDrivingRules::StuckStep(stuckTimer, Time::deltaTime, forwardSpeed,
                                                   reverse, somethingFront, respawnTime);
     if (action.startReverse) StartCoroutine(Reverse());
-    if (action.respawn) RespawnRacer();
+    // Moving is not getting on: a racer circling off the road, or pushing along a wall, is put
+    // back on the route once it has gone this long without getting further along it.
+    if (action.respawn || s->StallTime() >= kNoProgressRespawnSeconds) RespawnRacer();
 }
 
 Routine OpponentControl::Reverse() {
@@ -299,6 +308,9 @@ Routine OpponentControl::Reverse() {
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0.0f;
+    // Put back on the route, the racer rides off forwards.
+    reverse = false;
+    reverseTimer = 0.0f;
     RaceManager* raceManager = RaceManager::instance.Get();
     race::Statistics* s = stats.Get();
     if (!raceManager || !s) return;

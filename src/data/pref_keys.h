@@ -20,6 +20,8 @@ inline constexpr const char* kRaceType = "RaceType";
 inline constexpr const char* kControls = "Controls";
 /// int: index of the wheel set fitted to the player's vehicle.
 inline constexpr const char* kSelectdRim = "SelectdRim";
+/// int: the speed unit every speed is shown in, 0 mph or 1 km/h (km/h when not stored).
+inline constexpr const char* kSpeedUnit = "SpeedUnit";
 /// float 0..1: global audio volume.
 inline constexpr const char* kMasterVolume = "MasterVolume";
 /// string: "Touch" or "Tilt".
@@ -60,8 +62,6 @@ inline constexpr const char* kCurrentRim = "CurrentRim";
 inline constexpr const char* kAccelerationUpgrade = "Acceleration";
 inline constexpr const char* kHandlingUpgrade = "Handling";
 inline constexpr const char* kBrakingUpgrade = "Braking";
-/// int: the unit speeds are shown in, 0 mph, 1 km/h.
-inline constexpr const char* kSpeedUnit = "SpeedUnit";
 
 /// The highest level number.
 inline constexpr int kLastLevel = 40;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/material.h"
@@ -87,21 +86,7 @@ void GarageLoadout::Apply(GameObject* player) {
     bike->brakeTorque *= brakes;
     bike->brakeForce *= brakes;
     bike->maxSteerAngle *= 1.0f + steerPerStep * Steps(data::kHandlingUpgrade, index);
-    float speedScale = 1.0f + topSpeedPerStep * Steps(data::kTopSpeed, index);
-    // The speed unit of the settings page: every speed of the bike is kept in it. The
-    // autopilot rides by the track's brake-zone speeds, which are in the bike's own unit.
-    if (Prefs::HasKey(data::kSpeedUnit) && !control::PlayerControl::autopilot) {
-        const auto unit = Prefs::GetInt(data::kSpeedUnit, 1) == 0 ? vehicles::SpeedUnit::MPH
-                                                                  : vehicles::SpeedUnit::KPH;
-        if (unit != bike->_speedUnit) {
-            const float toKph = vehicles::kMetresPerSecondToKph;
-            const float toMph = vehicles::kMetresPerSecondToMph;
-            const float factor = unit == vehicles::SpeedUnit::MPH ? toMph / toKph : toKph / toMph;
-            bike->_speedUnit = unit;
-            speedScale *= factor;
-            bike->nitroAddedSpeed *= factor;
-        }
-    }
+    const float speedScale = 1.0f + topSpeedPerStep * Steps(data::kTopSpeed, index);
     bike->topSpeed *= speedScale;
     // After the bike's own start-up its derived limits are set already; scale them too.
     if (bike->topspeedCache > 0.0f) {

@@ -14,7 +14,7 @@ namespace garage {
 
 /// Puts what the player bought and chose in the garage on the player's vehicle in a race: the
 /// body colour and rim look, the fitted wheel set, the stat upgrades (engine torque, brakes,
-/// steering and top speed) and the chosen speed unit. Sits in the race scene; acts once, as
+/// steering and top speed). Sits in the race scene; acts once, as
 /// soon as the player's vehicle exists and before it first moves.
 class GarageLoadout : public engine::Component {
     ENGINE_COMPONENT(GarageLoadout)

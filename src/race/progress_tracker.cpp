@@ -1,5 +1,7 @@
 #include "race/progress_tracker.h"
 
+#include <algorithm>
+
 #include "race/race_manager.h"
 #include "race/statistics.h"
 
@@ -10,6 +12,8 @@ using namespace engine;
 namespace {
 /// The progress point trails the racer by up to this many metres.
 constexpr float kMaxLead = 5.0f;
+/// Completions are kept to hundredths of a percent.
+constexpr float kCompletionStep = 0.01f;
 }  // namespace
 
 void ProgressTracker::Awake() {
@@ -67,12 +71,21 @@ void ProgressTracker::Update() {
     } else {
         const float whole = route->Length() * static_cast<float>(race->totalLaps);
         if (whole > 0.0f) completion = progressDistance / whole * 100.0f;
+        // The progress point can run ahead of a racer held up before the line; until the line
+        // counts its lap, a racer is short of the end of that lap, and of the race.
+        if (stats && !stats->infiniteLaps && race->totalLaps > 0)
+            completion = std::min(completion, MaxCompletionOnLap(stats->lap, race->totalLaps));
     }
     raceCompletion = RoundCompletion(completion);
 }
 
 void ProgressTracker::OnDestroy() {
     if (Transform* t = target.Get()) Destroy(t->gameObject());
+}
+
+float ProgressTracker::MaxCompletionOnLap(int lap, int totalLaps) {
+    const float laps = static_cast<float>(std::clamp(lap, 1, totalLaps));
+    return laps / static_cast<float>(totalLaps) * 100.0f - kCompletionStep;
 }
 
 float ProgressTracker::RoundCompletion(float value) {

@@ -41,6 +41,9 @@ class ProgressTracker : public engine::Component {
     void Update() override;
     void OnDestroy() override;
 
+    /// The most a racer still riding lap `lap` (1-based) of `totalLaps` may have completed, in
+    /// percent: one hundredth short of the end of that lap, so never 100.
+    static float MaxCompletionOnLap(int lap, int totalLaps);
     /// `value` brought to two decimals, halves to the even hundredth.
     static float RoundCompletion(float value);
 

@@ -18,6 +18,7 @@
 #include "engine/platform/prefs.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
+#include "race/opponent_pace.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
@@ -218,9 +219,11 @@ void RaceManager::SetCountDownText(const std::string& text) {
 }
 
 void RaceManager::UnlockNextLevel(int levelNo) {
+    // The level after the one finished, and never more: replaying a level, or finishing one
+    // further on than the stored value, opens exactly the level after it.
     const int unlocked = Prefs::GetInt(data::kUnlockedLevel, 0);
     if (levelNo >= unlocked && levelNo < data::kLastLevel)
-        Prefs::SetInt(data::kUnlockedLevel, unlocked + 1);
+        Prefs::SetInt(data::kUnlockedLevel, std::max(unlocked, levelNo + 1));
 }
 
 void RaceManager::PauseRace() {
@@ -345,6 +348,7 @@ void RaceManager::SetRacerPreferences() {
         if (showRacerPointers) AttachPointer(opponentPointer.Get(), go);
         if (auto* ai = racer->GetComponent<control::OpponentControl>())
             ai->SetDifficulty(aiDifficulty);
+        OpponentPace::Apply(aiDifficulty, go);
     }
 }
 
@@ -454,10 +458,14 @@ void RaceManager::CalculateRaceRewards(int pos) {
 }
 
 std::string RaceManager::FormatTime(float time) {
-    // Fields truncate toward zero and keep the sign of the time, as the race clocks always
-    // have; huge or broken values are pinned so that the text stays readable.
+    // Fields truncate toward zero; a time below zero is one minus sign in front of its size,
+    // never a sign per field. Huge or broken values are pinned so that the text stays readable.
     if (!std::isfinite(time)) time = 0.0f;
     time = std::clamp(time, -1.0e9f, 1.0e9f);
+    if (time < 0.0f) {
+        const std::string size = FormatTime(-time);
+        return size == "00:00:00" ? size : "-" + size;
+    }
     const long long minutes = static_cast<long long>(std::floor(time / 60.0f));
     const long long seconds = static_cast<long long>(std::trunc(time)) % 60;
     const long long hundredths = static_cast<long long>(std::trunc(time * 100.0f)) % 100;

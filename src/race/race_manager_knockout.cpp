@@ -70,17 +70,20 @@ Statistics* RaceManager::GetLastPlace() {
     RankManager* ranks = RankManager::instance.Get();
     if (!ranks || ranks->currentRacers <= 0) return nullptr;
     // The standings may still hold entries of racers that went out; the last place is the last
-    // of those still in, in standings order.
+    // of those still in, in standings order. A racer that has finished its race is through and
+    // cannot be the last place (null when every racer still in has finished).
     std::vector<Statistics*> stillIn;
+    Statistics* last = nullptr;
     for (const Ranker& entry : ranks->racerRanks) {
         GameObject* racer = entry.racer.Get();
         Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
         if (!stats || stats->knockedOut) continue;
         if (std::find(stillIn.begin(), stillIn.end(), stats) != stillIn.end()) continue;
         stillIn.push_back(stats);
+        if (!stats->finishedRace) last = stats;
         if (static_cast<int>(stillIn.size()) == ranks->currentRacers) break;
     }
-    return stillIn.empty() ? nullptr : stillIn.back();
+    return last;
 }
 
 void RaceManager::CalculateEliminationTime() {

@@ -14,6 +14,13 @@ using namespace engine;
 int Ranker::Compare(const Ranker& x, const Ranker& y) {
     const RaceManager* race = RaceManager::instance.Get();
     const bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    if (!bySpeed && (x.finishOrder > 0 || y.finishOrder > 0)) {
+        // Greater means further ahead: the earlier finisher, or the one that has finished at all.
+        if (x.finishOrder == y.finishOrder) return 0;
+        if (x.finishOrder == 0) return -1;
+        if (y.finishOrder == 0) return 1;
+        return x.finishOrder < y.finishOrder ? 1 : -1;
+    }
     const float a = bySpeed ? x.speedRecord : x.raceCompletion;
     const float b = bySpeed ? y.speedRecord : y.raceCompletion;
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -40,6 +47,7 @@ void RankManager::Update() {
         entry.raceCompletion =
             tracker->raceCompletion - static_cast<float>(stats ? stats->rank : 0) / 10000.0f;
         entry.speedRecord = stats ? stats->speedRecord : 0.0f;
+        entry.finishOrder = stats ? stats->finishOrder : 0;
     }
     // Entries past the racers still in are not refilled: they keep the last values of the
     // racers that went out and take part in the sort, as the results tables expect. Ties keep
@@ -69,19 +77,23 @@ void RankManager::RefreshRacerCount() {
 void RankManager::SetCarRank() {
     const RaceManager* race = RaceManager::instance.Get();
     const bool drift = race && race->_raceType == RaceManager::RaceType::Drift;
-    const size_t count =
-        std::min(static_cast<size_t>(std::max(currentRacers, 0)), racerRanks.size());
-    for (size_t i = 0; i < count; ++i) {
+    // Entries past the racers still in keep the last values of racers that went out, or stale
+    // copies of racers still in: places go to the racers still in, each once, in sorted order.
+    std::vector<const Statistics*> placed;
+    for (size_t i = 0; i < racerRanks.size(); ++i) {
+        if (static_cast<int>(placed.size()) >= currentRacers) break;
         GameObject* racer = racerRanks[i].racer.Get();
         Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
-        if (!stats) continue;
+        if (!stats || stats->knockedOut) continue;
+        if (std::find(placed.begin(), placed.end(), stats) != placed.end()) continue;
+        placed.push_back(stats);
         if (drift) {
             // Drift points come from the racer's drift scorer; a racer without one has none.
             const auto* scorer = racer->GetComponent<control::DriftPointController>();
             const float points = scorer ? scorer->totalDriftPoints : 0.0f;
             stats->rank = DriftMedalRank(points, *race);
         } else {
-            stats->rank = static_cast<int>(i) + 1;
+            stats->rank = static_cast<int>(placed.size());
         }
     }
 }

@@ -17,8 +17,12 @@ struct Ranker {
     float raceCompletion = 0.0f;
     /// The racer's speed-trap sum.
     float speedRecord = 0.0f;
+    /// The racer's place in the order of finishing, 1-based; 0 while it is still racing.
+    int finishOrder = 0;
 
-    /// Three-way comparison: by speed sums in speed-trap races, by completion otherwise.
+    /// Three-way comparison: by speed sums in speed-trap races; otherwise a finished racer is
+    /// ahead of every racer still racing, finishers by the order they crossed the line, the
+    /// others by completion.
     static int Compare(const Ranker& x, const Ranker& y);
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
+#include "control/finish_brake.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "data/pref_keys.h"
@@ -11,10 +12,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
+#include "race/progress_tracker.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
 #include "ui/number_format.h"
+#include "ui/speed_display.h"
 #include "ui/race_ui.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -33,6 +36,14 @@ constexpr float kWrongwayShowAfter = 1.0f;
 constexpr float kReviveAfter = 5.0f;
 /// Seconds a respawned racer passes through the others.
 constexpr float kRespawnIgnoreCollisionTime = 3.0f;
+/// How far beside and above a finish line's trigger a crossing still counts, metres: the line
+/// runs on across the run-off, the verges and the terrain beside the road.
+constexpr float kFinishLineSideReach = 40.0f;
+constexpr float kFinishLineUpReach = 10.0f;
+/// A move longer than this in one frame is a respawn or a reset, never a crossing, metres.
+constexpr float kLongestRideInAFrame = 25.0f;
+/// Metres a racer must get further along the route for it to count as moving on.
+constexpr float kStallProgress = 1.0f;
 }  // namespace
 
 void Statistics::Start() {
@@ -76,6 +87,16 @@ void Statistics::Start() {
     }
     infiniteLaps = race->_raceType == RaceManager::RaceType::TimeTrial;
     lastPosition_ = transform()->position();
+
+    finishLines_.clear();
+    for (const char* tag : {"FinishLine", "Finish"}) {
+        for (GameObject* line : GameObject::FindGameObjectsWithTag(tag)) {
+            FinishLine entry;
+            entry.line = line->transform();
+            if (auto* box = line->GetComponent<BoxCollider>()) entry.halfSize = box->size * 0.5f;
+            finishLines_.push_back(entry);
+        }
+    }
 }
 
 void Statistics::Update() {
@@ -88,11 +109,54 @@ void Statistics::Update() {
         bodySpeed_ = Vec3::Magnitude(body->velocity());
     else if (Time::deltaTime > 0.0f)
         bodySpeed_ = Vec3::Distance(lastPosition_, position) / Time::deltaTime;
+    // The trigger counts a crossing inside it; this counts the rest of the line. Whichever comes
+    // first counts the lap, the other finds the loop not driven again.
+    const Vector3 from = lastPosition_;
     lastPosition_ = position;
+    if (passedAllNodes && CrossesFinishLine(from, position)) NewLap();
     GetPath();
     CalculateRaceTimes();
     CheckForWrongway();
     CheckForRespawn();
+    TrackStall();
+}
+
+bool Statistics::CrossesFinishLine(const Vector3& from, const Vector3& to) const {
+    if (Vec3::Distance(from, to) > kLongestRideInAFrame) return false;
+    for (const FinishLine& entry : finishLines_) {
+        const Transform* line = entry.line.Get();
+        if (!line) continue;
+        const Vector3 a = line->InverseTransformPoint(from);
+        const Vector3 b = line->InverseTransformPoint(to);
+        if (!(a.z < 0.0f && b.z >= 0.0f)) continue;
+        const Vector3 at = a + (b - a) * (-a.z / (b.z - a.z));
+        if (std::fabs(at.x) <= entry.halfSize.x + kFinishLineSideReach &&
+            std::fabs(at.y) <= entry.halfSize.y + kFinishLineUpReach)
+            return true;
+    }
+    return false;
+}
+
+void Statistics::TrackStall() {
+    const RaceManager* race = RaceManager::instance.Get();
+    const auto* tracker = GetComponent<ProgressTracker>();
+    if (!race || !tracker || !race->raceStarted || finishedRace || knockedOut) return;
+    const float progress = tracker->progressDistance;
+    if (!stallStarted_ || respawns != respawnsSeen_) {
+        // A respawn starts the clock again from where it puts the racer.
+        stallStarted_ = true;
+        respawnsSeen_ = respawns;
+        stallBest_ = progress;
+        stallTimer_ = 0.0f;
+        return;
+    }
+    if (progress > stallBest_ + kStallProgress) {
+        stallBest_ = progress;
+        stallTimer_ = 0.0f;
+        return;
+    }
+    stallTimer_ += Time::deltaTime;
+    longestStall = std::max(longestStall, stallTimer_);
 }
 
 void Statistics::GetPath() {
@@ -189,8 +253,11 @@ void Statistics::NewLap() {
     if (finishedRace || knockedOut) return;
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    prevLapTime = currentLapTime;
-    prevLapCounter = lapTimeCounter;
+    // A count-down timer shows the time left, not the lap's time: laps and bests are the time
+    // the lap took in every mode.
+    prevLapCounter = LapTime();
+    prevLapTime = RaceManager::FormatTime(prevLapCounter);
+    lapStartTime_ = totalTimeCounter;
     CheckForBestTime();
     std::fill(passednodes.begin(), passednodes.end(), false);
     std::fill(passedcheckpoints.begin(), passedcheckpoints.end(), false);
@@ -208,32 +275,41 @@ void Statistics::NewLap() {
     }
 }
 
+float Statistics::LapTime() const {
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!race || race->timerType == RaceManager::TimerType::CountUp) return lapTimeCounter;
+    return totalTimeCounter - lapStartTime_;
+}
+
 void Statistics::CheckForBestTime() {
+    // Called as a lap ends, with `prevLapCounter` holding that lap's time.
+    const float lapTime = prevLapCounter;
     if (bestLapCounter == 0.0f) {
-        bestLapCounter = lapTimeCounter;
+        bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
-    } else if (prevLapCounter < bestLapCounter) {
-        bestLapCounter = prevLapCounter;
+    } else if (lapTime < bestLapCounter) {
+        bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
     }
 
-    if (!CompareTag("Player")) return;
+    if (!CompareTag("Player") || lapTime <= 0.0f) return;
     const std::string scene = SceneManager::ActiveSceneName();
     const std::string floatKey = data::kBestTimeFloat + scene;
     if (!Prefs::HasKey(floatKey)) {
-        Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTimeCounter));
-        Prefs::SetFloat(floatKey, std::fabs(lapTimeCounter));
+        StoreBestTime(scene, lapTime);
         AnnounceBestTime();
     }
-    if (Prefs::GetFloat(floatKey) > lapTimeCounter) {
-        StoreBestTime(scene);
+    // A stored value that is no lap time at all (zero or below) gives way to a real one.
+    const float stored = Prefs::GetFloat(floatKey);
+    if (stored > lapTime || stored <= 0.0f) {
+        StoreBestTime(scene, lapTime);
         AnnounceBestTime();
     }
 }
 
-void Statistics::StoreBestTime(const std::string& scene) {
-    Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTimeCounter));
-    Prefs::SetFloat(data::kBestTimeFloat + scene, lapTimeCounter);
+void Statistics::StoreBestTime(const std::string& scene, float lapTime) {
+    Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTime));
+    Prefs::SetFloat(data::kBestTimeFloat + scene, lapTime);
 }
 
 void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
@@ -252,10 +328,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
         if (race->showRaceInfoMessages && player)
-            ShowInfo(
-                "+ " + hud::FormatShortest(reading) +
-                    vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit),
-                1.0f);
+            ShowInfo("+ " + hud::SpeedText(hud::ToDisplayUnit(reading, *gameObject())), 1.0f);
     }
 }
 
@@ -280,13 +353,30 @@ void Statistics::ShowInfo(const std::string& text, float seconds) {
 void Statistics::FinishRace() {
     if (finishedRace) return;
     finishedRace = true;
+    finishTime = totalTimeCounter;
+    finishedAt = Time::time;
+    // Places go in the order the racers cross the line, not by the standings of up to half a
+    // second ago.
+    int ahead = 0;
+    for (const Statistics* other : RaceManager::Racers())
+        if (other != this && other->finishOrder > 0) ++ahead;
+    finishOrder = ahead + 1;
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
+    const bool placedByLine = race->_raceType != RaceManager::RaceType::SpeedTrap &&
+                              race->_raceType != RaceManager::RaceType::Drift;
+    if (placedByLine) rank = finishOrder;
     if (CompareTag("Player")) race->EndRace(rank);
-    if (race->continueAfterFinish)
+    if (race->continueAfterFinish) {
         AIMode();
-    else
+    } else {
         race->DisableRacerInput(gameObject());
+        // Nobody rides the vehicle any more: it brakes to a stop along the road.
+        if (auto* stop = GetComponent<control::FinishBrake>())
+            stop->SetEnabled(true);
+        else
+            gameObject()->AddComponent<control::FinishBrake>();
+    }
 }
 
 void Statistics::AIMode() {

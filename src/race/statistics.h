@@ -69,6 +69,15 @@ class Statistics : public engine::Component {
     float speedRecord = 0.0f;
     /// Times this racer was put back on the route in this race (stuck, upside down, or asked).
     int respawns = 0;
+    /// Place in the order the racers finished, 1-based; 0 while still racing.
+    int finishOrder = 0;
+    /// `totalTimeCounter` when the racer finished, seconds.
+    float finishTime = 0.0f;
+    /// Game time (`Time::time`) when the racer finished; negative while still racing.
+    float finishedAt = -1.0f;
+    /// Longest time in this race, seconds, that the racer went without getting further along
+    /// the route and without being put back on it.
+    float longestStall = 0.0f;
 
     void Start() override;
     void Update() override;
@@ -92,19 +101,39 @@ class Statistics : public engine::Component {
 
     /// The racer's current speed reading, in its controller's unit (0 without one).
     float CurrentSpeedReading() const;
+    /// Seconds since the racer last got further along the route (or was put back on it).
+    float StallTime() const { return stallTimer_; }
+    /// Seconds of the lap being ridden, whichever way the lap timer counts.
+    float LapTime() const;
+    /// True when moving from `from` to `to` crosses a finish line forwards anywhere a racer can
+    /// ride, also beside its trigger volume.
+    bool CrossesFinishLine(const engine::Vector3& from, const engine::Vector3& to) const;
 
   private:
     void GetPath();
     void CalculateRaceTimes();
     void CheckForWrongway();
     void CheckForRespawn();
-    void StoreBestTime(const std::string& scene);
+    void TrackStall();
+    void StoreBestTime(const std::string& scene, float lapTime);
     void AnnounceBestTime();
     /// A white message on the race interface, for `seconds` of game time.
     void ShowInfo(const std::string& text, float seconds);
     engine::Vector3 lastPosition_{0.0f};
     /// m/s: the rigid body's speed, or the racer's measured movement without a dynamic body.
     float bodySpeed_ = 0.0f;
+    /// `totalTimeCounter` when the lap being ridden began.
+    float lapStartTime_ = 0.0f;
+    struct FinishLine {
+        engine::Ref<engine::Transform> line;
+        /// Half the trigger's size, metres, in the line's axes.
+        engine::Vector3 halfSize{0.0f};
+    };
+    std::vector<FinishLine> finishLines_;
+    float stallTimer_ = 0.0f;
+    float stallBest_ = 0.0f;
+    bool stallStarted_ = false;
+    int respawnsSeen_ = 0;
 };
 
 }  // namespace race

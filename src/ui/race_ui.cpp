@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ads/all_ads_settings.h"
+#include "cameras/player_camera.h"
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -15,6 +16,7 @@
 #include "race/rank_manager.h"
 #include "race/statistics.h"
 #include "ui/number_format.h"
+#include "ui/speed_display.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -159,6 +161,7 @@ void RaceUI::UpdateUI() {
             TimeTrialUI();
             break;
     }
+    CompactTimesCard();
     using State = RaceManager::RaceState;
     switch (race->_raceState) {
         case State::StartingGrid:
@@ -184,6 +187,9 @@ void RaceUI::UpdateUI() {
 }
 
 namespace {
+
+/// Height of the info line in drift races, under the drift panel and its medal targets.
+constexpr float kDriftInfoY = -500.0f;
 
 std::string RankText(const Statistics& p) {
     const RankManager* ranks = RankManager::instance.Get();
@@ -242,7 +248,13 @@ void RaceUI::DriftRaceUI() {
         SetText(driftUI.driftMultiplier,
                 drift->driftMultiplier >= 2 ? Str("x ", drift->driftMultiplier) : std::string());
     }
-    SetText(racingUI.rank, "");
+    // A drift race has no running order: the card shows the medal the points earn so far.
+    static const char* const kMedals[] = {"No medal", "Gold", "Silver", "Bronze"};
+    SetText(racingUI.rank, kMedals[p->rank >= 1 && p->rank <= 3 ? p->rank : 0]);
+    // Messages show under the drift panel, not over the points.
+    if (Text* info = racingUI.raceInfo.Get())
+        if (auto* rt = info->GetComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.y = kDriftInfoY;
     SetText(racingUI.lap, Str("Lap ", p->lap, "/", race->totalLaps));
     SetText(racingUI.currentLapTime, "Time " + p->currentLapTime);
     SetText(racingUI.totalTime, "Total " + p->totalRaceTime);
@@ -280,37 +292,34 @@ void RaceUI::VehicleGUI() {
     auto* car = vehicle->GetComponent<vehicles::Car_Controller>();
     auto* bike = vehicle->GetComponent<vehicles::Motorbike_Controller>();
     auto* physicsCar = vehicle->GetComponent<vehicles::CarPhysicsController>();
-    const char* physicsUnit =
-        vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit);
 
-    // With several controllers on one vehicle the last one tried wins, gauge by gauge.
-    std::string speedText, speed3D, gearText;
+    // Every speed shows in the one unit of the settings, whatever the vehicle counts in. With
+    // several controllers on one vehicle the last one tried wins, gauge by gauge.
+    std::string gearText;
     bool haveSpeed = false;
     float speed = 0.0f;
+    // Below zero: the vehicle has no nitro, and the gauge is hidden.
     float nitro = -1.0f;
     if (car) {
-        speedText = FormatShortest(car->currentSpeed) + vehicles::SpeedUnitName(car->_speedUnit);
-        speed3D = speedText;
+        speed = ToDisplayUnit(car->currentSpeed, *vehicle);
         gearText = std::to_string(car->currentGear);
-        speed = car->currentSpeed;
         nitro = car->nitroCapacity;
         haveSpeed = true;
     }
     if (bike) {
-        speedText = FormatShortest(bike->currentSpeed) + vehicles::SpeedUnitName(bike->_speedUnit);
-        speed3D = speedText;
+        speed = ToDisplayUnit(bike->currentSpeed, *vehicle);
         gearText = std::to_string(bike->currentGear);
-        speed = bike->currentSpeed;
-        nitro = bike->nitroCapacity;
+        nitro = bike->enableNitro ? bike->nitroCapacity : -1.0f;
         haveSpeed = true;
     }
     if (physicsCar) {
-        speedText = Str(static_cast<long long>(Mathf::Round(physicsCar->speed)), physicsUnit);
-        speed3D = FormatShortest(physicsCar->speed) + physicsUnit;
+        speed = ToDisplayUnit(physicsCar->speed, *vehicle);
         gearText = std::to_string(physicsCar->currentGear);
-        speed = physicsCar->speed;
+        nitro = -1.0f;
         haveSpeed = true;
     }
+    const std::string speedText = SpeedText(speed);
+    const std::string& speed3D = speedText;
 
     if (haveSpeed) {
         SetText(vehicleUI.currentSpeed, speedText);
@@ -327,7 +336,13 @@ void RaceUI::VehicleGUI() {
         euler.z = -vehicleUI.needleRotation;
         nt->SetLocalEulerAngles(euler);
     }
-    if (Image* bar = vehicleUI.nitroBar.Get(); bar && nitro >= 0.0f) bar->fillAmount = nitro;
+    if (Image* bar = vehicleUI.nitroBar.Get()) {
+        if (nitro >= 0.0f) bar->fillAmount = nitro;
+        // The gauge's frame carries the bar and its caption.
+        GameObject* gauge = bar->gameObject()->ParentObject();
+        if (!gauge) gauge = bar->gameObject();
+        if (gauge->activeSelf() != (nitro >= 0.0f)) gauge->SetActive(nitro >= 0.0f);
+    }
 
     if (!vehicleUI.speedText3D)
         if (GameObject* go = GameObject::Find("3DSpeedText"))
@@ -336,8 +351,12 @@ void RaceUI::VehicleGUI() {
         if (GameObject* go = GameObject::Find("3DGearText"))
             vehicleUI.gearText3D = go->GetComponent<TextMesh>();
     if (haveSpeed) {
-        if (TextMesh* mesh = vehicleUI.speedText3D.Get()) mesh->SetText(speed3D);
-        if (TextMesh* mesh = vehicleUI.gearText3D.Get()) mesh->SetText(gearText);
+        // The dashboard is read from the onboard views; from the chase view it would float
+        // over the road in front of the vehicle, so it stays blank there.
+        const auto* view = FindObjectOfType<cameras::PlayerCamera>();
+        const bool onboard = view && view->index >= 0;
+        if (TextMesh* mesh = vehicleUI.speedText3D.Get()) mesh->SetText(onboard ? speed3D : "");
+        if (TextMesh* mesh = vehicleUI.gearText3D.Get()) mesh->SetText(onboard ? gearText : "");
     }
 }
 

@@ -225,9 +225,23 @@ class RaceUI : public engine::Component {
     /// Opens the store page and thanks the player with currency.
     void Rate();
 
+    // Layout that follows what the texts hold.
+    /// Moves the filled time lines of the times card up together and fits the card around
+    /// them, so a mode that uses fewer lines shows no empty rows.
+    void CompactTimesCard();
+    /// Shows the table rows that have a racer (and the header) and hides the rest.
+    static void ShowRowsInUse(std::vector<RacerInfoUI>& rows, size_t used);
+    /// Shrinks `text` from `largest` towards `smallest` until it fits its box on one line;
+    /// when even the smallest size is too wide, shortens the text before its last `keepTail`
+    /// bytes and marks the cut with a full stop.
+    static void FitText(engine::ui::Text* text, int largest, int smallest, size_t keepTail = 0);
+
   private:
-    /// The speed-trap name form: name + " [" + sum + " " + unit, without a closing bracket.
+    /// The racer's name; in speed-trap races followed by the speed-trap sum in the game's
+    /// speed unit ("Name  416 km/h").
     std::string RacerListName(const race::Statistics& racer, float speedRecord) const;
+    /// Bytes at the end of the list name that follow the racer's name.
+    size_t ListNameTail(const race::Statistics& racer, float speedRecord) const;
 };
 
 }  // namespace hud

@@ -10,7 +10,7 @@
 #include "race/statistics.h"
 #include "ui/number_format.h"
 #include "ui/race_ui.h"
-#include "vehicles/car_physics_settings.h"
+#include "ui/speed_display.h"
 
 namespace hud {
 
@@ -32,20 +32,21 @@ void SetColor(const Ref<Text>& ref, const Color& c) {
 }
 
 /// Calls write(row, stats, ranker) for each row that has a racer in the running order; a
-/// ranker without statistics ends the table for this frame.
+/// ranker without statistics ends the table for this frame. Returns the rows written.
 template <class Fn>
-void FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
+size_t FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
     RankManager* ranks = RankManager::instance.Get();
-    if (!ranks) return;
+    if (!ranks) return 0;
     const size_t count = std::min({static_cast<size_t>(std::max(ranks->totalRacers, 0)),
                                    rows.size(), ranks->racerRanks.size()});
     for (size_t a = 0; a < count; ++a) {
         const race::Ranker& ranker = ranks->racerRanks[a];
         GameObject* racer = ranker.racer.Get();
         Statistics* stats = racer ? racer->GetComponent<Statistics>() : nullptr;
-        if (!stats) return;
+        if (!stats) return a;
         write(rows[a], *stats, ranker);
     }
+    return count;
 }
 
 bool IsSpeedTrap() {
@@ -57,17 +58,25 @@ bool IsSpeedTrap() {
 
 std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
     if (!IsSpeedTrap()) return racer.racerDetails.racerName;
-    return racer.racerDetails.racerName + " [" + FormatShortest(speedRecord) + " " +
-           vehicles::CarSpeedUnitName(vehicles::CarPhysicsSettings::Instance().speedUnit);
+    return racer.racerDetails.racerName + "  " +
+           SpeedText(ToDisplayUnit(speedRecord, *racer.gameObject()));
+}
+
+size_t RaceUI::ListNameTail(const Statistics& racer, float speedRecord) const {
+    // The speed after the name is what a speed-trap row is about: never cut it.
+    const std::string full = RacerListName(racer, speedRecord);
+    return full.size() - std::min(full.size(), racer.racerDetails.racerName.size());
 }
 
 void RaceUI::ShowStartingGrid() {
     if (startingGrid.empty()) return;
-    FillRows(startingGrid, [](RacerInfoUI& row, const Statistics& s, const race::Ranker&) {
-        SetText(row.position, std::to_string(s.rank));
-        SetText(row.name, s.racerDetails.racerName);
-        SetText(row.vehicleName, s.racerDetails.vehicleName);
-    });
+    const size_t used =
+        FillRows(startingGrid, [](RacerInfoUI& row, const Statistics& s, const race::Ranker&) {
+            SetText(row.position, std::to_string(s.rank));
+            SetText(row.name, s.racerDetails.racerName);
+            SetText(row.vehicleName, s.racerDetails.vehicleName);
+        });
+    ShowRowsInUse(startingGrid, used);
 }
 
 void RaceUI::RefreshInRaceStandings() {
@@ -88,6 +97,7 @@ void RaceUI::ShowInRaceStandings() {
     FillRows(racingUI.inRaceStandings,
              [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
                  SetText(row.name, RacerListName(s, ranker.speedRecord));
+                 FitText(row.name.Get(), 30, 18, ListNameTail(s, ranker.speedRecord));
                  const Color& c = &s == me ? racingUI.playerColor : racingUI.normalColor;
                  SetColor(row.position, c);
                  SetColor(row.name, c);
@@ -96,18 +106,22 @@ void RaceUI::ShowInRaceStandings() {
 
 void RaceUI::ShowRaceResults() {
     if (raceResults.empty()) return;
-    FillRows(raceResults, [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
-        SetText(row.position, std::to_string(s.rank));
-        SetText(row.name, RacerListName(s, ranker.speedRecord));
-        if (s.knockedOut)
-            SetText(row.totalTime, "Knocked Out");
-        else if (s.finishedRace)
-            SetText(row.totalTime, s.totalRaceTime);
-        else
-            SetText(row.totalTime, "Running...");
-        SetText(row.bestLapTime, s.bestLapTime.empty() ? "--:--:--" : s.bestLapTime);
-        SetText(row.vehicleName, s.racerDetails.vehicleName);
-    });
+    const size_t used = FillRows(
+        raceResults, [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
+            SetText(row.position, std::to_string(s.rank));
+            SetText(row.name, RacerListName(s, ranker.speedRecord));
+            FitText(row.name.Get(), 34, 20, ListNameTail(s, ranker.speedRecord));
+            if (s.knockedOut)
+                SetText(row.totalTime, "Knocked Out");
+            else if (s.finishedRace)
+                SetText(row.totalTime, s.totalRaceTime);
+            else
+                SetText(row.totalTime, "Running...");
+            SetText(row.bestLapTime, s.bestLapTime.empty() ? "--:--:--" : s.bestLapTime);
+            SetText(row.vehicleName, s.racerDetails.vehicleName);
+        });
+    // Only racers that exist get a row.
+    ShowRowsInUse(raceResults, used);
 }
 
 void RaceUI::ShowDriftResults() {

@@ -1,7 +1,9 @@
 #include "ui/racer_name.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/render/text_mesh.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -40,8 +42,35 @@ void RacerName::Update() {
     const bool nextAhead = mine && theirs && mine->rank == theirs->rank + 1;
 
     const bool wanted = nearAhead && (displayMode == DisplayMode::AlwaysDisplay || nextAhead);
-    if (wanted) Display(distance);
+    if (wanted) {
+        Display(distance);
+        Face(distance);
+    }
     ShowParts(racing && wanted);
+}
+
+float RacerName::ScaleAt(float cameraDistance) const {
+    if (referenceDistance <= 0.0f) return 1.0f;
+    return std::clamp(cameraDistance / referenceDistance, minScale, maxScale);
+}
+
+void RacerName::Face(float playerDistance) {
+    // Square to the view and sized by the distance from the camera (the player's distance when
+    // there is no camera), so the text reads the same from near and far.
+    const Camera* camera = Camera::main();
+    float distance = playerDistance;
+    Transform* self = transform();
+    if (camera) {
+        distance = Vec3::Distance(self->position(), camera->transform()->position());
+        self->SetRotation(camera->transform()->rotation());
+    }
+    Vector3 scale(ScaleAt(distance));
+    // The label rides on its racer: undo the racer's own scale.
+    if (Transform* parent = self->parent()) {
+        const Vector3 ps = parent->lossyScale();
+        if (ps.x != 0.0f && ps.y != 0.0f && ps.z != 0.0f) scale = scale / ps;
+    }
+    self->SetLocalScale(scale);
 }
 
 void RacerName::Display(float distance) {

@@ -30,6 +30,12 @@ class RacerName : public engine::Component {
     engine::Vector3 positionOffset{0.0f, 1.5f, 0.5f};
     /// Metres; farther racers show no label.
     float visibleDistance = 30.0f;
+    /// Metres from the camera at which the label has the size it was built with; nearer it
+    /// shrinks and farther it grows in proportion, so it reads the same size on screen, within
+    /// `minScale`..`maxScale` of its built size.
+    float referenceDistance = 10.0f;
+    float minScale = 0.5f;
+    float maxScale = 4.0f;
     /// The player's vehicle.
     engine::Ref<engine::GameObject> player;
 
@@ -38,9 +44,12 @@ class RacerName : public engine::Component {
     void Update() override;
     /// Writes position, name and distance (whole metres + "M").
     void Display(float distance);
+    /// The label's scale for a camera `cameraDistance` metres away.
+    float ScaleAt(float cameraDistance) const;
 
   private:
     void ShowParts(bool show);
+    void Face(float playerDistance);
 };
 
 }  // namespace hud

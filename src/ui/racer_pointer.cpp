@@ -12,6 +12,9 @@ void RacerPointer::Update() {
     Transform* t = target.Get();
     if (!t) return;
     const Vector3 at = t->position();
+    // Held at the racer's own height: a marker left at its starting height would cross the
+    // road in the chase view wherever the road climbs above it.
+    wantedHeight = at.y + height;
     transform()->SetPosition(Vector3(at.x, wantedHeight, at.z));
     // Only the heading: the marker stays flat however the racer leans or pitches.
     const Quaternion q = t->rotation();

@@ -141,9 +141,12 @@ void CarDrive::FixedUpdate() {
     w[0]->motorTorque = w[1]->motorTorque = 0.0f;
 
     braking_ = !reversing && in.brake > 0.0f;
-    const float footBrake = braking_ ? in.brake * settings.brakeTorque : 0.0f;
+    // A car nobody may drive (before the start, after its race) stands on its brakes instead of
+    // rolling on.
+    const float footBrake =
+        !in.enabled ? settings.brakeTorque : (braking_ ? in.brake * settings.brakeTorque : 0.0f);
     for (int i = 0; i < 4; ++i)
-        w[i]->brakeTorque = footBrake;
+        w[i]->brakeTorque = i < 2 ? footBrake : footBrake * settings.rearBrakeShare;
     const float handbrake = in.handbrake * settings.handbrakeTorque;
     const float rearGrip = Mathf::Lerp(1.0f, settings.handbrakeRearGrip, in.handbrake);
     for (int i = 2; i < 4; ++i) {

@@ -43,8 +43,11 @@ struct CarSettings {
     float motorTorque = 900.0f;
     /// Torque multiplier per gear, first gear first; the gear count is its size.
     std::vector<float> gearRatios{1.6f, 1.25f, 1.0f, 0.85f, 0.72f};
-    /// On each wheel at full brake, N·m.
+    /// On each front wheel at full brake, N·m.
     float brakeTorque = 2500.0f;
+    /// Share of `brakeTorque` on each rear wheel: less than the front, so the tail stays behind
+    /// the car under hard braking.
+    float rearBrakeShare = 0.5f;
     /// On each rear wheel at full handbrake, N·m.
     float handbrakeTorque = 5000.0f;
     /// Rear sideways grip multiplier while the handbrake is fully pulled (lets the tail slide).

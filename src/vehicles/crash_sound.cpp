@@ -1,7 +1,8 @@
 #include "vehicles/crash_sound.h"
 
+#include <random>
+
 #include "audio/sound_manager.h"
-#include "engine/core/random.h"
 
 namespace vehicles {
 
@@ -9,7 +10,9 @@ bool PlayCrashSound(const std::vector<engine::AudioClipPtr>& clips, const engine
                     float volume) {
     audio::SoundManager* manager = audio::SoundManager::instance.Get();
     if (!manager || clips.empty()) return false;
-    const auto& clip = clips[engine::Random::Range(0, static_cast<int>(clips.size()))];
+    // A generator of its own: which crash sounds must not move the race's seeded draws.
+    static std::minstd_rand pick(7);
+    const auto& clip = clips[pick() % clips.size()];
     manager->PlayClip(clip, point, volume, 1.0f);
     return true;
 }

@@ -123,7 +123,11 @@ void Motorbike_Controller::Start() {
 
 void Motorbike_Controller::Update() {
     if (!rigid) return;
+    const int gearBefore = currentGear;
     GearChange();
+    if (currentGear != gearBefore && gearShiftSound)
+        if (AudioSource* source = engineAudioSource.Get())
+            source->PlayOneShot(gearShiftSound, 0.8f);
     EngineSound();
     SlipDetection();
     WheelVisuals(Time::deltaTime);
@@ -276,16 +280,14 @@ void Motorbike_Controller::Slipstream() {
     const Transform* ownRoot = transform()->root();
     const int ignoreLayer = Layers::NameToLayer("IgnoreCollision");
     // The ray starts inside our own shape; only the first thing ahead of us counts.
-    for (const RaycastHit& hit : Physics::RaycastAll(origin, forward, slipstreamRayLength)) {
-        if (!hit.collider) continue;
-        GameObject* other = hit.collider->gameObject();
-        Transform* otherRoot = other->transform()->root();
-        if (otherRoot == ownRoot) continue;
-        if (other->layer != ignoreLayer &&
-            otherRoot->gameObject()->GetComponent<race::Statistics>())
-            body->AddForce(forward * slipstreamStrength, ForceMode::Acceleration);
+    RaycastHit hit;
+    if (!Physics::RaycastOutside(ownRoot, origin, forward, hit, slipstreamRayLength) ||
+        !hit.collider)
         return;
-    }
+    GameObject* other = hit.collider->gameObject();
+    Transform* otherRoot = other->transform()->root();
+    if (other->layer != ignoreLayer && otherRoot->gameObject()->GetComponent<race::Statistics>())
+        body->AddForce(forward * slipstreamStrength, ForceMode::Acceleration);
 }
 
 void Motorbike_Controller::Nitro() {

@@ -80,6 +80,8 @@ class Motorbike_Controller : public engine::Component {
     float lean = 0.0f;
     engine::Ref<engine::AudioSource> engineAudioSource, nitroAudioSource;
     engine::AudioClipPtr engineSound, nitroSound;
+    /// Played over the engine at each gear change; may be absent.
+    engine::AudioClipPtr gearShiftSound;
     std::vector<engine::AudioClipPtr> crashSounds;
     /// While false the drive step does nothing.
     bool controllable = false;

@@ -69,6 +69,9 @@ Motorbike_Controller* BuildMotorbike(const MotorbikeSettings& s, const Vector3& 
     bike->brakeForce = s.brakeForce;
     bike->centerOfMass = s.centerOfMass;
     bike->downforce = s.downforce;
+    bike->leanAmount = s.leanAmount;
+    bike->maxLeanAngle = s.maxLeanAngle;
+    bike->leanDamping = s.leanDamping;
     bike->chassis = chassis;
     bike->handlebars = bars;
     bike->engineAudioSource = engineSource;

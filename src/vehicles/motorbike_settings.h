@@ -43,6 +43,11 @@ struct MotorbikeSettings {
     float boost = 2000.0f;
     float brakeForce = 8000.0f;
     float downforce = 100.0f;
+    /// Chassis lean: degrees per rad/s of yaw, the largest lean in degrees, and how fast the
+    /// lean follows (share of the gap per second).
+    float leanAmount = 60.0f;
+    float maxLeanAngle = 40.0f;
+    float leanDamping = 2.5f;
     bool enableNitro = true;
     bool enableSlipstream = true;
     float slipstreamRayHeight = 0.8f;

@@ -39,7 +39,15 @@ void Skidmark::AllocateMeshArrays() {
 }
 
 int Skidmark::AddSkidMark(Vector3 pos, Vector3 normal, float intensity, int lastIndex) {
+    return AddSkidMark(pos, normal, intensity, lastIndex, -1.0f);
+}
+
+int Skidmark::AddSkidMark(Vector3 pos, Vector3 normal, float intensity, int lastIndex,
+                          float width) {
     EnsureAllocated();
+    // Below zero: the classic strip of `MARK_WIDTH`, darkness as given from the first point.
+    const bool tread = width > 0.0f;
+    if (!tread) width = MARK_WIDTH;
     if (intensity > 1.0f) intensity = 1.0f;
     // A negative intensity ends the strip; so does a NaN, which would otherwise poison the mesh.
     if (!(intensity >= 0.0f)) return -1;
@@ -50,13 +58,13 @@ int Skidmark::AddSkidMark(Vector3 pos, Vector3 normal, float intensity, int last
     MarkSection& c = skidmarks_[markIndex_];
     c.Pos = pos + normal * GROUND_OFFSET;
     c.Normal = normal;
-    c.Intensity = static_cast<uint8_t>(intensity * 255.0f);
     c.LastIndex = lastIndex < 0 ? -1 : lastIndex;
+    c.Intensity = tread && c.LastIndex == -1 ? 0 : static_cast<uint8_t>(intensity * 255.0f);
 
     if (c.LastIndex != -1) {
         MarkSection& p = skidmarks_[c.LastIndex];
         Vector3 side = Vec3::Normalize(Vec3::Cross(c.Pos - p.Pos, normal));
-        Vector3 half = side * (MARK_WIDTH * 0.5f);
+        Vector3 half = side * (width * 0.5f);
         c.Posl = c.Pos + half;
         c.Posr = c.Pos - half;
         c.Tangent = Vector4(side, 1.0f);

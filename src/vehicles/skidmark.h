@@ -54,6 +54,10 @@ class Skidmark : public engine::Component {
     /// section, `lastIndex` when the point is under 1 m from the previous one, or -1 (nothing
     /// added) for a negative intensity.
     int AddSkidMark(engine::Vector3 pos, engine::Vector3 normal, float intensity, int lastIndex);
+    /// The same with the strip `width` metres wide (a tyre's tread rather than `MARK_WIDTH`).
+    /// A strip's first point is laid clear, so every mark fades in from where it starts.
+    int AddSkidMark(engine::Vector3 pos, engine::Vector3 normal, float intensity, int lastIndex,
+                    float width);
     /// Removes every mark from the mesh (the ring keeps its sections and write position).
     void ClearSkidmarks();
 

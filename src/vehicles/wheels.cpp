@@ -1,5 +1,6 @@
 #include "vehicles/wheels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
@@ -173,9 +174,14 @@ void Wheels::Emit() {
         // One step ahead, so the mark lands under the wheel when the frame is drawn.
         Vector3 markPoint =
             wheelHit.point + (body ? body->velocity() : Vec3::zero) * Time::fixedDeltaTime;
+        // Darker the harder the tyre slides, so a mark fades out as the tyre grips again.
+        const float slide =
+            std::max(std::fabs(wheelHit.forwardSlip), std::fabs(wheelHit.sidewaysSlip));
+        const float darkness = Mathf::Clamp(0.15f + 0.45f * slide, 0.15f, 0.6f);
         if (Skidmark* marks = skidmarks.Get())
-            lastSkid =
-                useSkidmarks ? marks->AddSkidMark(markPoint, wheelHit.normal, 0.5f, lastSkid) : -1;
+            lastSkid = useSkidmarks ? marks->AddSkidMark(markPoint, wheelHit.normal, darkness,
+                                                         lastSkid, tyreWidth)
+                                    : -1;
         if (skidSource)
             skidSource->SetVolume(std::fabs(wheelHit.sidewaysSlip) +
                                   std::fabs(wheelHit.forwardSlip) + 0.5f);

@@ -52,6 +52,8 @@ class Wheels : public engine::Component {
     engine::Ref<engine::ParticleSystem> particleToEmit;
     /// The matched surface allows skidmarks.
     bool useSkidmarks = false;
+    /// Width of the tyre's tread, metres: the width of the marks it leaves.
+    float tyreWidth = 0.17f;
     /// Names of the effect copies already made under this wheel.
     std::vector<std::string> wheelParticleChildren;
     /// Rolling drag of the matched surface, per second (see `SurfaceEffects::drag`).

@@ -3,6 +3,7 @@
 #include "camera_scene.h"
 #include "cameras/cinematic_camera.h"
 #include "cameras/orbit_around_camera.h"
+#include "engine/physics/collider.h"
 
 namespace cameras_test {
 namespace {
@@ -176,6 +177,54 @@ TEST(PlayerCamera, HoldsStillAtTimeScaleZeroWhileCinematicZoomAndOrbitKeepMoving
     const Vector3 o = orbit->transform()->position();
     EXPECT_NEAR(HorizontalDistance(o, s.vehicle->position()), 7.0f, 1e-3f);
     EXPECT_NEAR(o.y, 1.0f, 1e-3f);
+}
+
+// The chase view keeps out of solid things: a wall across the line to the camera or another
+// racer riding just behind and beside the player pulls the camera in front of it, and the
+// view eases back out to the full distance once it is clear.
+TEST(PlayerCamera, ChaseViewStaysInFrontOfWallsAndOtherRacers) {
+    struct Case {
+        const char* what;
+        Vector3 at, size;
+        bool racer;
+        float maxDistance;  // horizontal, from the vehicle
+    };
+    const Case cases[] = {
+        {"wall", Vector3(0.0f, 1.0f, -3.0f), Vector3(8.0f, 4.0f, 0.4f), false, 2.8f},
+        {"racer behind", Vector3(0.0f, 0.6f, -4.0f), Vector3(0.6f, 1.2f, 2.0f), true, 2.8f},
+        {"racer alongside", Vector3(1.4f, 0.6f, -4.6f), Vector3(0.6f, 1.2f, 2.0f), true, 2.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraScene s;
+        GameObject* block = nullptr;
+        s.Build({}, true, [&] {
+            block = GameObject::Create("Obstacle");
+            block->transform()->SetPosition(c.at);
+            block->AddComponent<BoxCollider>()->size = c.size;
+            if (c.racer)
+                block->AddComponent<Rigidbody>()->useGravity = false;
+            else
+                block->layer = Layers::NameToLayer("Track");
+        });
+        s.harness.StepSeconds(3.0f);
+        const Vector3 eye = s.player->transform()->position();
+        EXPECT_LT(HorizontalDistance(eye, s.vehicle->position()), c.maxDistance);
+        EXPECT_GT(HorizontalDistance(eye, s.vehicle->position()), 1.0f) << "never on the vehicle";
+        // Still behind the vehicle and looking at it.
+        EXPECT_LT(eye.z, s.vehicle->position().z);
+        if (c.racer) {
+            Rigidbody* body = block->GetComponent<Rigidbody>();
+            body->isKinematic = true;
+            block->transform()->SetPosition(Vector3(50.0f, 0.0f, 50.0f));
+        } else {
+            block->SetActive(false);
+        }
+        s.harness.StepSeconds(3.0f);
+        EXPECT_NEAR(HorizontalDistance(s.player->transform()->position(), s.vehicle->position()),
+                    s.view->currentDistance, 0.05f)
+            << "back out once clear";
+    }
 }
 
 TEST(PlayerCamera, ClampAngleWrapsOnceThenClamps) {

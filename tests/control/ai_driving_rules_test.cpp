@@ -112,6 +112,27 @@ TEST(AiDrivingRulesTest, CreepingWithSomethingAheadReversesAfterThreeSecondsResp
     AiDrivingRules::StuckStep(stuck, 0.01f, 3.5f, false, true, 10.0f);
     EXPECT_EQ(0.0f, stuck);
 
+    // Backing up is part of being stuck: the timer runs on whatever the speed while reversing, so
+    // a racer rocking back and forth is respawned. Rolling backwards without reversing is no
+    // progress either; only riding forwards faster than the limit, in m/s, clears the timer.
+    struct Case {
+        float forwardSpeed;
+        bool reversing;
+        bool cleared;
+    };
+    const Case cases[] = {{-2.5f, true, false},
+                          {4.0f, true, false},
+                          {-6.0f, false, false},
+                          {2.9f, false, false},
+                          {3.2f, false, true}};
+    for (const Case& c : cases) {
+        stuck = 9.0f;
+        const auto action =
+            AiDrivingRules::StuckStep(stuck, 1.0f, c.forwardSpeed, c.reversing, true, 10.0f);
+        EXPECT_EQ(stuck == 0.0f, c.cleared) << c.forwardSpeed << " " << c.reversing;
+        EXPECT_EQ(action.respawn, !c.cleared) << c.forwardSpeed << " " << c.reversing;
+    }
+
     float reverseTimer = 0.0f;
     int frames = 0;
     while (AiDrivingRules::ReverseStep(reverseTimer, 0.01f))

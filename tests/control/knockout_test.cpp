@@ -50,6 +50,34 @@ TEST(KnockoutTest, EliminationEveryThirtySecondsUntilOneRacerIsLeft) {
     EXPECT_EQ(1, race::RankManager::instance->currentRacers);
 }
 
+// A racer through the finish has finished its race: the elimination takes the last of those
+// still riding, and with none left nobody goes out.
+TEST(KnockoutTest, EliminationNeverTakesARacerThatHasFinished) {
+    ControlRace t;
+    RaceManager* race = t.Build(3, [](RaceManager& r) {
+        r._raceType = RaceManager::RaceType::Elimination;
+        r.eliminationTime = 5.0f;
+    });
+    t.RunToStart();
+    t.harness.StepSeconds(1.0f);
+    race::Statistics* last = race->GetLastPlace();
+    ASSERT_NE(last, nullptr);
+    last->FinishRace();
+    t.harness.StepSeconds(0.6f);
+    race::Statistics* next = race->GetLastPlace();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, last);
+    t.harness.StepSeconds(5.0f);
+    EXPECT_FALSE(last->knockedOut);
+    EXPECT_TRUE(next->knockedOut);
+    for (race::Statistics* s : RaceManager::Racers())
+        if (!s->knockedOut) s->FinishRace();
+    EXPECT_EQ(race->GetLastPlace(), nullptr);
+    t.harness.StepSeconds(10.0f);
+    for (race::Statistics* s : RaceManager::Racers())
+        EXPECT_NE(s->finishedRace, s->knockedOut) << s->racerDetails.racerName;
+}
+
 // Places are handed out every half second; a racer knocked out right after being overtaken must
 // still go out in last place, not share the place of the racer that passed it.
 TEST(KnockoutTest, KnockedOutRacerTakesTheLastPlaceEvenRightAfterAnOvertake) {

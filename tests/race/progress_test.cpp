@@ -67,6 +67,7 @@ TEST_F(ProgressFixture, TargetRunsAheadAlongTheRoute) {
 
 TEST_F(ProgressFixture, CompletionIsPinnedWhenFinishedAndFrozenWhenOut) {
     const float lap = t.Circuit()->Length();
+    player->lap = 2;
     tracker->progressDistance = 1.5f * lap;
     PlaceAndStep(0.0f);
     EXPECT_NEAR(tracker->raceCompletion, 50.0f, 0.01f);
@@ -79,6 +80,24 @@ TEST_F(ProgressFixture, CompletionIsPinnedWhenFinishedAndFrozenWhenOut) {
     player->finishedRace = true;
     PlaceAndStep(0.0f);
     EXPECT_EQ(tracker->raceCompletion, 100.0f);
+}
+
+// The progress point can run on ahead of a racer held up before the line: until the line
+// counts the lap, the racer's completion stays short of that lap's end, so it can never rank with
+// or above the racers that have finished.
+TEST_F(ProgressFixture, CompletionStaysShortOfTheEndOfTheLapBeingRidden) {
+    struct Case {
+        int lap;
+        float lapsCovered, expect;
+    };
+    const Case cases[] = {{1, 0.5f, 16.67f}, {1, 1.3f, 33.32f},   {2, 1.5f, 50.0f},
+                          {3, 3.4f, 99.99f}, {3, 2.999f, 99.97f}, {7, 5.0f, 99.99f}};
+    for (const Case& c : cases) {
+        player->lap = c.lap;
+        tracker->progressDistance = c.lapsCovered * t.Circuit()->Length();
+        PlaceAndStep(0.0f);
+        EXPECT_NEAR(tracker->raceCompletion, c.expect, 0.005f) << c.lap << " " << c.lapsCovered;
+    }
 }
 
 TEST_F(ProgressFixture, SpeedHoldsWhilePaused) {

@@ -17,10 +17,11 @@ namespace {
 using RaceType = RaceManager::RaceType;
 using RaceState = RaceManager::RaceState;
 
-TEST(FormatTime, FieldsTruncateAndKeepTheSign) {
+TEST(FormatTime, FieldsTruncateAndANegativeTimeHasOneSign) {
     const std::pair<float, const char*> cases[] = {
-        {75.456f, "01:15:45"}, {3600.5f, "60:00:50"}, {0.0f, "00:00:00"},
-        {-0.5f, "-01:00:-50"}, {59.999f, "00:59:99"}, {62.5f, "01:02:50"},
+        {75.456f, "01:15:45"},   {3600.5f, "60:00:50"}, {0.0f, "00:00:00"},
+        {-0.5f, "-00:00:50"},    {59.999f, "00:59:99"}, {62.5f, "01:02:50"},
+        {-135.47f, "-02:15:47"}, {-0.004f, "00:00:00"}, {-60.0f, "-01:00:00"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(RaceManager::FormatTime(seconds), text) << seconds;
@@ -324,11 +325,13 @@ TEST(RaceManagerRacers, GhostCreatedTwiceLeavesOneGhost) {
     EXPECT_FALSE(t.Player()->finishedRace);
 }
 
-TEST(RaceManagerEnd, NextLevelIsUnlockedOnlyFromTheNewestLevel) {
+TEST(RaceManagerEnd, NextLevelIsTheOneAfterTheHighestFinished) {
     struct Case {
         int level, stored, expect;
     };
-    const Case cases[] = {{39, 39, 40}, {40, 40, 40}, {3, 7, 7}, {0, 0, 1}};
+    // Replays and later levels alike open the level after the one finished, never more.
+    const Case cases[] = {{39, 39, 40}, {40, 40, 40}, {3, 7, 7},   {0, 0, 1},
+                          {2, 0, 3},    {2, 3, 3},    {39, 12, 40}};
     for (const Case& c : cases) {
         testing_support::GameHarness h;
         Prefs::SetInt(data::kUnlockedLevel, c.stored);

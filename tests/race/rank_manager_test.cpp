@@ -87,6 +87,37 @@ TEST_F(RankFixture, KnockedOutRacerKeepsItsRankWhileTheOthersMoveUp) {
     EXPECT_EQ(racers[1]->rank, 2);
 }
 
+// Places of finishers come from the order they crossed the line, not from standings that are
+// refreshed every half second: a photo finish 0.01 s apart comes out right, and a racer still
+// riding whose completion looks high stays behind every finisher.
+TEST_F(RankFixture, FinishersRankFirstInTheOrderTheyCrossedTheLine) {
+    Build();
+    Set(racers[0], 99.0f, 1);
+    Set(racers[1], 98.0f, 2);
+    Set(racers[2], 97.0f, 3);
+    Set(racers[3], 96.0f, 4);
+    t.harness.StepSeconds(0.6f);
+    // Racer 3 and then racer 2 cross the line within a hundredth of a second, their ranks still
+    // those of the last refresh; racer 0 stays on the road short of the line.
+    racers[3]->FinishRace();
+    t.harness.Step();
+    racers[2]->FinishRace();
+    EXPECT_EQ(racers[3]->rank, 1);
+    EXPECT_EQ(racers[2]->rank, 2);
+    EXPECT_LT(racers[3]->finishTime, racers[2]->finishTime + 0.0001f);
+    t.harness.Step();
+    EXPECT_EQ(Order(), (std::vector<Statistics*>{racers[3], racers[2], racers[0], racers[1]}));
+    t.harness.StepSeconds(0.6f);
+    EXPECT_EQ(racers[3]->rank, 1);
+    EXPECT_EQ(racers[2]->rank, 2);
+    EXPECT_EQ(racers[0]->rank, 3);
+    EXPECT_EQ(racers[1]->rank, 4);
+    racers[1]->FinishRace();
+    EXPECT_EQ(racers[1]->rank, 3);
+    t.harness.StepSeconds(0.6f);
+    EXPECT_EQ(racers[0]->rank, 4);
+}
+
 TEST(RankManagerDrift, MedalRanksFollowTheThresholds) {
     RaceManager race;
     const std::pair<float, int> cases[] = {{12000.0f, 1}, {10000.0f, 1}, {9999.0f, 2}, {5000.0f, 2},

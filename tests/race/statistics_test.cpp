@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/pref_keys.h"
+#include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
 #include "test_track.h"
 
@@ -113,6 +114,83 @@ TEST_F(StatisticsFixture, BestLapIsKeptForTheRaceAndStoredForTheTrack) {
     }
     EXPECT_EQ(player->bestLapTime, "01:00:00");
     EXPECT_EQ(player->lap, 5);
+}
+
+// A count-down lap timer shows the time left; the best lap and the stored best of the track are
+// the time the lap took, and a broken stored value gives way to a real one.
+TEST(StatisticsCountDown, LapsAndBestsAreTheTimeTheLapsTook) {
+    const std::string floatKey = std::string(data::kBestTimeFloat) + "TestTrack";
+    for (RaceType type : {RaceType::Checkpoints, RaceType::Elimination}) {
+        SCOPED_TRACE(race::RaceTypeName(type));
+        RaceTest t;
+        t.Build({}, [type](RaceManager& r) {
+            r._raceType = type;
+            r.totalRacers = 1;
+            r.initialCheckpointTime = 100.0f;
+            r.eliminationTime = 1000.0f;
+        });
+        Statistics* player = t.Player();
+        player->GetComponent<ProgressTracker>()->SetEnabled(false);
+        Prefs::SetFloat(floatKey, -135.47f);
+        ASSERT_TRUE(t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f));
+        t.harness.StepSeconds(4.05f);
+        player->NewLap();
+        EXPECT_NEAR(player->prevLapCounter, 4.05f, 0.05f);
+        EXPECT_EQ(player->prevLapTime.substr(0, 5), "00:04");
+        EXPECT_NEAR(player->bestLapCounter, 4.05f, 0.05f);
+        EXPECT_NEAR(Prefs::GetFloat(floatKey), 4.05f, 0.05f);
+        t.harness.StepSeconds(6.0f);
+        player->NewLap();
+        EXPECT_NEAR(player->prevLapCounter, 6.0f, 0.05f);
+        EXPECT_NEAR(player->bestLapCounter, 4.05f, 0.05f);
+        EXPECT_NEAR(Prefs::GetFloat(floatKey), 4.05f, 0.05f);
+        EXPECT_EQ(Prefs::GetString(std::string(data::kBestTime) + "TestTrack").substr(0, 5),
+                  "00:04");
+    }
+}
+
+// The trigger covers the road; the line runs on beside it, and a racer that crosses there, after
+// riding the loop, has done its lap. Crossing backwards, far off the line or before the loop is
+// ridden counts nothing.
+TEST_F(StatisticsFixture, FinishLineCountsWhereverTheRacerCrossesIt) {
+    // The ring runs along +x through the line at node 0; the trigger spans 7 m each side.
+    Build([this](RaceManager&) {
+        GameObject* line = t.finishLine;
+        line->transform()->SetRotation(Quat::LookRotation(Vector3(1, 0, 0)));
+        auto* box = line->AddComponent<BoxCollider>();
+        box->size = Vector3(14.0f, 6.0f, 2.0f);
+        box->isTrigger = true;
+    });
+    StartRace();
+    GameObject* line = t.finishLine;
+    const Vector3 centre = line->transform()->position();
+    const Vector3 side = line->transform()->right();
+    struct Case {
+        float beside;    ///< metres along the line from its centre
+        float from, to;  ///< metres along the route from the line, before and after a frame
+        bool rideLoop;
+        int lapsCounted;
+    };
+    const Case cases[] = {
+        {0.0f, -1.0f, 1.0f, true, 1},   {15.0f, -1.0f, 1.0f, true, 1},
+        {-30.0f, -0.5f, 0.3f, true, 1}, {120.0f, -1.0f, 1.0f, true, 0},
+        {15.0f, 1.0f, -1.0f, true, 0},  {15.0f, -1.0f, 1.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.beside << " m beside, " << c.from << " to " << c.to);
+        if (c.rideLoop) DriveLoop();
+        const int lap = player->lap;
+        player->transform()->SetPosition(centre + side * c.beside +
+                                         line->transform()->forward() * c.from);
+        t.harness.Step();
+        player->transform()->SetPosition(centre + side * c.beside +
+                                         line->transform()->forward() * c.to);
+        t.harness.Step();
+        EXPECT_EQ(player->lap - lap, c.lapsCounted);
+        // Clear the loop again before the next case.
+        player->passedAllNodes = false;
+        std::fill(player->passednodes.begin(), player->passednodes.end(), false);
+    }
 }
 
 TEST_F(StatisticsFixture, OpponentsStoreNoTrackBest) {

@@ -5,6 +5,7 @@
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -51,10 +52,11 @@ TEST(RacerLabels, DistanceAheadRankAndStateRules) {
             Vector3(0.0f, 0.0f, std::sqrt(distance * distance - o.y * o.y) - o.z));
     };
     f.racers[0]->transform()->SetPosition(Vector3(0.0f, 0.0f, 5.0f));
-    placeSecond(31.0f);
+    const float visible = second->visibleDistance;
+    placeSecond(visible + 1.0f);
     f.game.Step();
     EXPECT_FALSE(LabelShown(second));
-    placeSecond(29.99f);
+    placeSecond(visible - 0.01f);
     f.game.Step();
     EXPECT_TRUE(LabelShown(second));
     // OnlyRankAhead: the leader, close ahead but not directly ahead of a third-placed player,
@@ -81,7 +83,47 @@ TEST(RacerLabels, DistanceAheadRankAndStateRules) {
     }
 }
 
-TEST(RacerPointers, KeepTheirStartingHeightAndTheHeading) {
+// A marker rides a fixed height above its racer, up and down hills, so on a climbing road it
+// never drops onto the road ahead; and only the overhead map draws it.
+// Seen through a chase camera at 1280x720, the name reads at a steady size from 5 to 40 m: it
+// grows with the distance, within its limits, and stays square to the view.
+TEST(RacerLabels, ReadableFromFiveToFortyMetres) {
+    RaceUiFixture f(Type::Circuit, 2, 1);
+    f.SetState(State::Racing);
+    f.player->transform()->SetPosition(Vec3::zero);
+    GameObject* eye = GameObject::Create("ChaseCamera");
+    eye->tag = "MainCamera";
+    auto* camera = eye->AddComponent<Camera>();
+    camera->fieldOfView = 62.0f;
+    eye->transform()->SetPosition(Vector3(0.0f, 2.0f, -3.5f));
+    eye->transform()->SetEulerAngles(Vector3(5.0f, 0.0f, 0.0f));
+    hud::RacerName* label = SeatLabel(f, 0);
+    const float tanHalf = std::tan(glm::radians(camera->fieldOfView * 0.5f));
+    float previous = 0.0f;
+    for (float metres : {5.0f, 10.0f, 20.0f, 40.0f}) {
+        SCOPED_TRACE(metres);
+        // The label this far from the camera, a little off to the side.
+        f.racers[0]->transform()->SetPosition(Vector3(1.5f, 0.0f, metres - 3.5f - 0.5f));
+        f.game.Step();
+        ASSERT_TRUE(LabelShown(label));
+        const float d =
+            Vec3::Distance(label->transform()->position(), eye->transform()->position());
+        TextMesh* name = label->racerName.Get();
+        const float lineHeight = static_cast<float>(name->fontSize) * name->characterSize / 10.0f *
+                                 name->transform()->lossyScale().y;
+        const float pixels = lineHeight / (2.0f * d * tanHalf) * 720.0f;
+        EXPECT_GE(pixels, 16.0f);
+        EXPECT_LE(pixels, 40.0f);
+        EXPECT_GE(name->transform()->lossyScale().y, previous) << "never shrinks farther off";
+        previous = name->transform()->lossyScale().y;
+        // Square to the view: the text's plane faces along the camera's forward axis.
+        EXPECT_GT(Vec3::Dot(name->transform()->forward(), eye->transform()->forward()), 0.999f);
+    }
+    EXPECT_FLOAT_EQ(label->ScaleAt(1.0f), label->minScale);
+    EXPECT_FLOAT_EQ(label->ScaleAt(400.0f), label->maxScale);
+}
+
+TEST(RacerPointers, FollowTheirRacersHeightAndHeading) {
     RaceUiFixture f(Type::Circuit, 2);
     Transform* racer = f.racers[1]->transform();
     racer->SetPosition(Vector3(4.0f, 10.0f, 2.0f));
@@ -89,16 +131,22 @@ TEST(RacerPointers, KeepTheirStartingHeightAndTheHeading) {
     copy->GetComponent<hud::RacerPointer>()->target = racer;
     f.game.Step();
     EXPECT_NEAR(copy->transform()->position().y, 35.0f, 1e-4f);
-    // Down a hill, leaning and turned: the marker follows flat, at its height.
-    racer->SetPosition(Vector3(40.0f, -5.0f, 80.0f));
-    racer->SetEulerAngles(Vector3(15.0f, 90.0f, 30.0f));
-    f.game.Step();
-    const Vector3 at = copy->transform()->position();
-    EXPECT_NEAR(at.x, 40.0f, 1e-4f);
-    EXPECT_NEAR(at.y, 35.0f, 1e-4f);
-    EXPECT_NEAR(at.z, 80.0f, 1e-4f);
-    const Vector3 forward = copy->transform()->forward();
-    EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+    // Down a hill and up a climb, leaning and turned: the marker follows flat, 25 m over it.
+    for (float y : {-5.0f, 60.0f}) {
+        racer->SetPosition(Vector3(40.0f, y, 80.0f));
+        racer->SetEulerAngles(Vector3(15.0f, 90.0f, 30.0f));
+        f.game.Step();
+        const Vector3 at = copy->transform()->position();
+        EXPECT_NEAR(at.x, 40.0f, 1e-4f);
+        EXPECT_NEAR(at.y, y + 25.0f, 1e-4f);
+        EXPECT_NEAR(at.z, 80.0f, 1e-4f);
+        const Vector3 forward = copy->transform()->forward();
+        EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+    }
+    const int layer = Layers::NameToLayer("Minimap");
+    ASSERT_GE(layer, 0);
+    for (Transform* part : copy->transform()->children())
+        EXPECT_EQ(part->gameObject()->layer, layer);
 }
 
 TEST(ScreenFades, FadeOutRefusesAVisibleImageAndClearsFromTransparent) {

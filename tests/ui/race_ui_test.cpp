@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "ui/race_ui_fixture.h"
+#include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
 
 namespace {
@@ -89,6 +90,14 @@ TEST(RaceUiLayouts, CheckpointEliminationTimeTrialAndDrift) {
         EXPECT_EQ(RaceUiFixture::TextOf(hud.currentLapTime), "Time : 00:08:00");
         EXPECT_EQ(RaceUiFixture::TextOf(hud.previousLapTime), "");
         EXPECT_EQ(RaceUiFixture::TextOf(hud.totalTime), "");
+        // The two lines in use stand together at the top of a card fitted to them.
+        auto y = [](const Ref<engine::ui::Text>& t) {
+            return t->GetComponent<engine::ui::RectTransform>()->anchoredPosition.y;
+        };
+        EXPECT_FLOAT_EQ(y(hud.bestLapTime) - y(hud.currentLapTime), -50.0f);
+        auto* card = hud.currentLapTime->GetComponent<engine::ui::RectTransform>()->parentRect();
+        EXPECT_LT(card->sizeDelta.y, 140.0f);
+        EXPECT_GE(card->rect().size.y, -y(hud.bestLapTime) + 50.0f);
     }
     {
         RaceUiFixture f(Type::Elimination);
@@ -122,8 +131,45 @@ TEST(RaceUiLayouts, CheckpointEliminationTimeTrialAndDrift) {
         EXPECT_EQ(RaceUiFixture::TextOf(d.totalDriftPoints), "12,345 Pts");
         EXPECT_EQ(RaceUiFixture::TextOf(d.currentDriftPoints), "");
         EXPECT_EQ(RaceUiFixture::TextOf(d.driftMultiplier), "");
-        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.rank), "");
+        // The position card shows the medal the points earn.
+        struct Medal {
+            int rank;
+            const char* text;
+        };
+        for (Medal m :
+             {Medal{1, "Gold"}, Medal{2, "Silver"}, Medal{3, "Bronze"}, Medal{4, "No medal"}}) {
+            f.player->rank = m.rank;
+            f.game.Step();
+            EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.rank), m.text);
+        }
         EXPECT_EQ(RaceUiFixture::TextOf(f.ui->racingUI.currentLapTime), "Time 00:05:00");
+        // Info messages show under the drift panel, clear of the points and the targets, and
+        // the targets have a backing strip behind them (canvas units, y up).
+        {
+            auto top = [](const engine::ui::RectTransform* rt) {
+                Vector2 c[4];
+                rt->GetCanvasCorners(c);
+                return c[1].y;
+            };
+            auto bottom = [](const engine::ui::RectTransform* rt) {
+                Vector2 c[4];
+                rt->GetCanvasCorners(c);
+                return c[0].y;
+            };
+            using engine::ui::RectTransform;
+            auto* info = f.ui->racingUI.raceInfo->GetComponent<RectTransform>();
+            auto* points = d.totalDriftPoints->GetComponent<RectTransform>();
+            auto* status = d.driftStatus->GetComponent<RectTransform>();
+            auto* gold = d.goldPoints->GetComponent<RectTransform>();
+            EXPECT_LE(top(info), bottom(gold));
+            EXPECT_LE(top(info), bottom(points));
+            EXPECT_LE(top(info), bottom(status));
+            Transform* strip = d.driftPanel->transform()->Find("MedalTargets");
+            ASSERT_NE(strip, nullptr);
+            auto* back = strip->GetComponent<RectTransform>();
+            EXPECT_LE(bottom(back), bottom(gold));
+            EXPECT_GE(top(back), top(gold));
+        }
         drift->driftMultiplier = 2;
         drift->currentDriftPoints = 1500.4f;
         f.game.Step();
@@ -186,14 +232,16 @@ TEST(RaceUiGauges, BikeSpeedGearNeedleAndNitro) {
     auto* bike = f.player->gameObject()->AddComponent<vehicles::Motorbike_Controller>();
     bike->SetEnabled(false);  // its figures are set by hand here
     bike->_speedUnit = vehicles::SpeedUnit::KPH;
+    bike->enableNitro = true;
     bike->currentSpeed = 87.0f;
     bike->currentGear = 3;
     bike->nitroCapacity = 0.4f;
     f.game.Step();
     const hud::VehicleUI& v = f.ui->vehicleUI;
-    EXPECT_EQ(v.currentSpeed->text, "87KPH");
+    EXPECT_EQ(v.currentSpeed->text, "87 km/h");
     EXPECT_EQ(v.currentGear->text, "3");
     EXPECT_FLOAT_EQ(v.nitroBar->fillAmount, 0.4f);
+    EXPECT_TRUE(v.nitroBar->gameObject()->ParentObject()->activeSelf());
 
     struct Case {
         float speed, angle;
@@ -205,6 +253,56 @@ TEST(RaceUiGauges, BikeSpeedGearNeedleAndNitro) {
         // The needle turns the other way round the dial (clockwise as the speed rises).
         const float z = v.needle->transform()->localEulerAngles().z;
         EXPECT_NEAR(std::fmod(z - (-c.angle) + 720.0f, 360.0f), 0.0f, 1e-2f) << c.speed;
+    }
+}
+
+// Every speed a player reads is in the one unit of the settings, whatever unit the vehicle
+// counts in; km/h unless mph is stored.
+TEST(RaceUiGauges, OneSpeedUnitForEveryVehicle) {
+    struct Case {
+        vehicles::SpeedUnit vehicleUnit;
+        float vehicleSpeed;
+        int stored;  // -1: nothing stored
+        const char* shown;
+    };
+    using U = vehicles::SpeedUnit;
+    const Case cases[] = {{U::KPH, 87.0f, -1, "87 km/h"}, {U::MPH, 60.0f, -1, "97 km/h"},
+                          {U::KPH, 87.0f, 0, "54 mph"},   {U::MPH, 60.0f, 0, "60 mph"},
+                          {U::MPH, 60.0f, 1, "97 km/h"},  {U::KPH, 87.0f, 7, "87 km/h"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RaceUiFixture f(Type::Circuit);
+        if (c.stored >= 0) Prefs::SetInt(data::kSpeedUnit, c.stored);
+        auto* bike = f.player->gameObject()->AddComponent<vehicles::Motorbike_Controller>();
+        bike->SetEnabled(false);
+        bike->_speedUnit = c.vehicleUnit;
+        bike->currentSpeed = c.vehicleSpeed;
+        f.game.Step();
+        EXPECT_EQ(f.ui->vehicleUI.currentSpeed->text, c.shown);
+    }
+}
+
+// A vehicle without nitro shows no nitro gauge (rather than a full one it cannot use).
+TEST(RaceUiGauges, NoNitroGaugeWithoutNitro) {
+    struct Case {
+        bool physicsCar, bikeNitro;
+        bool shown;
+    };
+    for (Case c : {Case{true, false, false}, Case{false, false, false}, Case{false, true, true}}) {
+        RaceUiFixture f(Type::Drift, 1);
+        GameObject* vehicle = f.player->gameObject();
+        if (c.physicsCar) {
+            vehicle->AddComponent<vehicles::CarPhysicsController>();
+        } else {
+            auto* bike = vehicle->AddComponent<vehicles::Motorbike_Controller>();
+            bike->SetEnabled(false);
+            bike->enableNitro = c.bikeNitro;
+        }
+        f.game.Step();
+        // The gauge's frame holds the bar and its caption.
+        GameObject* gauge = f.ui->vehicleUI.nitroBar->gameObject()->ParentObject();
+        EXPECT_EQ(gauge->activeSelf(), c.shown);
+        EXPECT_NE(gauge->transform()->Find("NitroCaption"), nullptr);
     }
 }
 
@@ -229,6 +327,9 @@ TEST(RaceUiTables, ResultsRowsShowTimeStatusAndMissingLap) {
     EXPECT_EQ(rows[2].totalTime->text, "Running...");
     EXPECT_EQ(rows[2].bestLapTime->text, "--:--:--");
     EXPECT_EQ(rows[4].name->text, "");  // more rows than racers
+    // Only the four racers have a row on the screen.
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].position->gameObject()->ParentObject()->activeSelf(), i < 4) << i;
 }
 
 TEST(RaceUiTables, SixRacersFourRowsListTheBestFourWithThePlayerGreen) {
@@ -266,14 +367,35 @@ TEST(RaceUiTables, SingleRacerKeepsStandingsHidden) {
         EXPECT_FALSE(row.position->gameObject()->ParentObject()->activeSelf());
 }
 
-TEST(RaceUiTables, SpeedTrapNamesCarryTheSumWithoutClosingBracket) {
+// The speed-trap sum follows the name in the game's speed unit, and a long entry shrinks to
+// fit its row instead of running out of it.
+TEST(RaceUiTables, SpeedTrapNamesCarryTheSumAndFitTheirRow) {
     RaceUiFixture f(Type::SpeedTrap, 2);
+    f.racers[1]->racerDetails.racerName = "Maximilian Oberhauser-Lindqvist";
     f.ranks->racerRanks[0].speedRecord = 312.0f;
-    f.ranks->racerRanks[1].speedRecord = 287.5f;
+    f.ranks->racerRanks[1].speedRecord = 2287.5f;
     f.SetState(State::Racing);
     f.game.Step();
-    EXPECT_EQ(f.ui->racingUI.inRaceStandings[0].name->text, "You [312 KMH");
-    EXPECT_EQ(f.ui->racingUI.inRaceStandings[1].name->text, "Rider 1 [287.5 KMH");
+    const auto& rows = f.ui->racingUI.inRaceStandings;
+    EXPECT_EQ(rows[0].name->text, "You  312 km/h");
+    // Too long even at the smallest size: the name gives way, the speed stays whole.
+    const std::string cut = rows[1].name->text;
+    EXPECT_EQ(cut.rfind("Maximilian", 0), 0u) << cut;
+    EXPECT_NE(cut.find(".  2288 km/h"), std::string::npos) << cut;
+    for (int i = 0; i < 2; ++i) {
+        engine::ui::Text* name = rows[static_cast<size_t>(i)].name.Get();
+        const float box = name->GetComponent<engine::ui::RectTransform>()->rect().size.x;
+        EXPECT_LE(name->preferredWidth(), box + 1.0f) << i;
+        EXPECT_GE(name->fontSize, 18);
+    }
+    EXPECT_EQ(rows[0].name->fontSize, 30) << "a short entry keeps its size";
+
+    // Results too.
+    f.SetState(State::Complete);
+    f.game.Step();
+    engine::ui::Text* result = f.ui->raceResults[1].name.Get();
+    EXPECT_LE(result->preferredWidth(),
+              result->GetComponent<engine::ui::RectTransform>()->rect().size.x + 1.0f);
 }
 
 TEST(RaceUiTables, FailAndRewardTexts) {

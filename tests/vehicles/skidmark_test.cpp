@@ -106,5 +106,32 @@ TEST_F(SkidmarkTest, UploadsOncePerFrameWithFixedBoundsAndClearEmptiesTheMesh) {
     EXPECT_EQ(mesh->vertexCount(), 0);
 }
 
+// A tyre's own mark: as wide as the tread it is given, and clear where the strip starts so it
+// fades in rather than beginning as a hard black edge; the classic form keeps its width.
+TEST_F(SkidmarkTest, TreadMarksTakeTheTyresWidthAndFadeInFromTheirStart) {
+    struct Case {
+        float width;     // below zero: the classic call
+        float expected;  // edge to edge, metres
+        float startAlpha;
+    };
+    const Case cases[] = {
+        {0.17f, 0.17f, 0.0f}, {0.24f, 0.24f, 0.0f}, {-1.0f, Skidmark::MARK_WIDTH, 127.0f / 255.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        int last = -1;
+        const int first = marks->markIndex();
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 at(10.0f * c.width, 0.0f, static_cast<float>(i) * 1.5f);
+            last = c.width < 0.0f ? marks->AddSkidMark(at, Vec3::up, 0.5f, last)
+                                  : marks->AddSkidMark(at, Vec3::up, 0.5f, last, c.width);
+        }
+        const int second = (first + 1) % Skidmark::MAX_MARKS;
+        EXPECT_NEAR(Vec3::Distance(Vertex(second, 2), Vertex(second, 3)), c.expected, 1e-4f);
+        // The first quad runs from the strip's start to its second point.
+        EXPECT_NEAR(marks->colors()[static_cast<size_t>(second) * 4].a, c.startAlpha, 1e-3f);
+        EXPECT_NEAR(marks->colors()[static_cast<size_t>(second) * 4 + 2].a, 127.0f / 255.0f, 1e-3f);
+    }
+}
+
 }  // namespace
 }  // namespace vehicles_test

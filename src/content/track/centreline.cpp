@@ -227,16 +227,25 @@ int Centreline::Nearest(const Vector3& position, float* groundDistance) const {
     int best = -1;
     float bestD2 = 1e30f;
     int maxRing = std::max(gridW_, gridH_) + std::max(std::abs(cx), std::abs(cz)) + 1;
+    auto visit = [&](int x, int z) {
+        if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) return;
+        for (int i : grid_[static_cast<size_t>(z * gridW_ + x)]) {
+            Vector2 d = Flat(samples_[static_cast<size_t>(i)].position) - p;
+            float d2 = glm::dot(d, d);
+            if (d2 < bestD2) bestD2 = d2, best = i;
+        }
+    };
     for (int ring = 0; ring <= maxRing; ++ring) {
-        for (int z = cz - ring; z <= cz + ring; ++z) {
-            for (int x = cx - ring; x <= cx + ring; ++x) {
-                if (std::max(std::abs(x - cx), std::abs(z - cz)) != ring) continue;
-                if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) continue;
-                for (int i : grid_[static_cast<size_t>(z * gridW_ + x)]) {
-                    Vector2 d = Flat(samples_[static_cast<size_t>(i)].position) - p;
-                    float d2 = glm::dot(d, d);
-                    if (d2 < bestD2) bestD2 = d2, best = i;
-                }
+        // Only the cells on the ring's edge, row by row and left to right.
+        const int zFrom = std::max(cz - ring, 0), zTo = std::min(cz + ring, gridH_ - 1);
+        for (int z = zFrom; z <= zTo; ++z) {
+            if (std::abs(z - cz) == ring) {
+                const int xFrom = std::max(cx - ring, 0), xTo = std::min(cx + ring, gridW_ - 1);
+                for (int x = xFrom; x <= xTo; ++x)
+                    visit(x, z);
+            } else {
+                visit(cx - ring, z);
+                visit(cx + ring, z);
             }
         }
         // Every cell of later rings lies at least `ring` cells away.

@@ -27,6 +27,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "audio/sound_manager.h"
+#include "content/race_sounds.h"
 #include "race/brakezone.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
@@ -84,6 +85,27 @@ std::shared_ptr<Texture> ControlTexture(const TerrainGrid& g) {
         }
     auto t = std::make_shared<Texture>(image, "TerrainControl");
     t->wrapMode = TextureWrapMode::Clamp;
+    t->filterMode = FilterMode::Bilinear;
+    return t;
+}
+
+/// Rubber laid by a sliding tyre: dark grey, densest along the middle of the tread and soft at
+/// its edges, with the grooves of the tread as lighter streaks along the mark.
+std::shared_ptr<Texture> RubberMarkTexture() {
+    constexpr int kSize = 32;
+    auto image = std::make_shared<Image>(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float across = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+            float alpha = 1.0f - across * across * across * across;
+            // Four grooves across the tread; a little grain along it.
+            if (x % 8 == 3) alpha *= 0.55f;
+            alpha *= 0.85f + 0.15f * static_cast<float>((x * 7 + y * 13) % 5) / 4.0f;
+            uint8_t* p = image->Pixel(x, y);
+            p[0] = p[1] = p[2] = 40;
+            p[3] = static_cast<uint8_t>(Mathf::Clamp01(alpha) * 255.0f);
+        }
+    auto t = std::make_shared<Texture>(image, "RubberMark");
     t->filterMode = FilterMode::Bilinear;
     return t;
 }
@@ -416,6 +438,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         e.surfaceName = name;
         e.surfaceType = type;
         e.skidParticle = fx;
+        e.skidSound = SkidSoundFor(type, name);
         e.allowSkidmark = marks;
         e.isPenaltySurface = penalty;
         e.drag = drag;
@@ -442,6 +465,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     }
     auto* skid = GameObject::Create("Skidmarks")->AddComponent<vehicles::Skidmark>();
     skid->skidmarksMaterial = std::make_shared<Material>("Skidmarks");
+    skid->skidmarksMaterial->SetMainTexture(RubberMarkTexture());
 
     // The route along the racing line, node 0 on the finish line.
     GameObject* route = GameObject::Create("Route");
@@ -531,7 +555,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
 
     // Race singletons.
     GameObject::Create("RankManager")->AddComponent<race::RankManager>();
-    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    AddRaceSoundManager();
     GameObject::Create("InputManager")->AddComponent<control::InputManager>();
     RaceCameraSetup cameraSetup;
     for (const auto& slot : layout.gridSlots)

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "content/mesh/mesh_objects.h"
+#include "content/vehicle/car_looks.h"
 #include "content/race_cameras_builder.h"
 #include "content/race_hud_builder.h"
+#include "control/ai_tuning.h"
+#include "content/race_sounds.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -17,6 +20,7 @@
 #include "vehicles/car_drive.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/motorbike_settings.h"
+#include "vehicles/wheels.h"
 
 namespace content {
 namespace {
@@ -155,6 +159,10 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
 /// What makes a vehicle a racer: its statistics and progress, and the player's controls (with
 /// the dashboard texts) or the AI's, whose sensors sit `sensorHeight` metres up.
 void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, float sensorHeight) {
+    // Each model of the line-up has its own engine note.
+    const auto& models = VehicleModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].name == v.name) FitVehicleSounds(root, static_cast<int>(i));
     auto* stats = root->AddComponent<race::Statistics>();
     stats->racerDetails.racerName = v.name;
     stats->racerDetails.vehicleName = v.name;
@@ -182,6 +190,11 @@ GameObject* BuildBikeTemplate(const VehicleModel& v, bool player) {
     s.engineTorque = v.engineTorque;
     s.brakeTorque = v.brakeTorque;
     s.maxSteerAngle = v.maxSteerAngle;
+    // Fast bends turn at only 0.2 to 0.3 rad/s, where a rider hangs off at 35 to 40 degrees:
+    // the lean follows the yaw strongly and quickly, up to the chassis's maximum.
+    s.leanAmount = 130.0f;
+    s.leanDamping = 4.0f;
+    s.maxLeanAngle = 40.0f;
     vehicles::Motorbike_Controller* bike = vehicles::BuildMotorbike(s);
     BuildBikeLooks(bike, v);
     GameObject* root = bike->gameObject();
@@ -196,19 +209,16 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
     s.topSpeedKph = v.topSpeed;
     s.maxSteerAngle = v.maxSteerAngle;
     GameObject* root = vehicles::BuildCar(s, v.carPhysics);
-    MeshData body = At(Shapes::Box(Vector3(1.75f, 0.55f, 4.1f)), Vector3(0, 0.62f, 0));
-    MeshObject("Body", root->transform(), body, ColourMaterial(v.paint));
-    MeshObject("Cabin", root->transform(),
-               At(Shapes::Box(Vector3(1.5f, 0.45f, 2.0f)), Vector3(0, 1.12f, -0.2f)),
-               ColourMaterial(Color(0.12f, 0.16f, 0.2f, 1)));
-    auto rimMaterial = ColourMaterial(kMetal);
-    for (float x : {-0.8f, 0.8f})
-        for (float z : {-1.3f, 1.3f}) {
-            GameObject* w = GameObject::Create("Wheel", root->transform());
-            w->transform()->SetLocalPosition(Vector3(x, 0.34f, z));
-            BuildWheel(w->transform(), true, 0, rimMaterial);
-        }
+    BuildCarLooks(root, v);
+    // A car wants more steering per degree of bearing than a motorbike, and can carry more
+    // speed into the corner it is turning into.
+    auto* ai = root->AddComponent<control::AiTuning>();
+    ai->steerSensitivity = 0.015f;
+    ai->cautionSpeed = 0.4f;
+    ai->maxWanderDistance = 2.0f;
     AddCarViewPoints(root->transform());
+    for (vehicles::Wheels* w : root->GetComponentsInChildren<vehicles::Wheels>(true))
+        w->tyreWidth = 0.24f;
     AddRacerComponents(root, v, player, 0.7f);
     return root;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,9 +62,11 @@ class Component : public Object {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base versions do nothing and note that, so the frame loop passes this component by
+    // for that hook from then on (a class that overrides one never reaches the base).
+    virtual void Update() { emptyHooks_ |= kEmptyUpdate; }
+    virtual void FixedUpdate() { emptyHooks_ |= kEmptyFixedUpdate; }
+    virtual void LateUpdate() { emptyHooks_ |= kEmptyLateUpdate; }
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
@@ -108,6 +111,8 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  ///< OnEnable ran and OnDisable has not yet
     bool destroyCalled_ = false;
+    static constexpr uint8_t kEmptyUpdate = 1, kEmptyFixedUpdate = 2, kEmptyLateUpdate = 4;
+    uint8_t emptyHooks_ = 0;
 };
 
 }  // namespace engine

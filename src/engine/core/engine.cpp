@@ -118,14 +118,23 @@ void Engine::FlushStarts() {
 }
 
 template <class Fn>
-void Engine::ForEachComponent(Fn&& fn) {
+void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
+    const int hook = skipIfEmpty == Component::kEmptyUpdate        ? 0
+                     : skipIfEmpty == Component::kEmptyFixedUpdate ? 1
+                                                                   : 2;
     for (Scene* scene : {persistent_.get(), active_.get()}) {
-        for (size_t i = 0; i < scene->components_.size(); ++i) {
-            Component* c = scene->components_[i];
-            if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy())
+        auto& list = scene->hooks_[hook].items;
+        // Components joining during the walk (moved here from another scene) are reached too.
+        for (size_t i = 0;; ++i) {
+            if (i >= list.size() && !(scene->RefreshHook(hook, skipIfEmpty) && i < list.size()))
+                break;
+            Component* c = list[i];
+            if (!c || (c->emptyHooks_ & skipIfEmpty) || !c->started_ || !c->enabled_ ||
+                !c->gameObject_->activeInHierarchy())
                 continue;
             fn(c);
         }
+        scene->PruneHook(hook, skipIfEmpty);
     }
 }
 
@@ -152,8 +161,9 @@ void Engine::Frame(float realDeltaSeconds) {
         Time::time = Time::fixedTime;
         Time::deltaTime = fdt;
         Time::inFixedTimeStep = true;
-        ForEachComponent(
-            [](Component* c) { SafeCall(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        ForEachComponent(Component::kEmptyFixedUpdate, [](Component* c) {
+            SafeCall(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        });
         for (auto& s : systems_)
             s->FixedStep(fdt);
         Time::inFixedTimeStep = false;
@@ -167,9 +177,11 @@ void Engine::Frame(float realDeltaSeconds) {
     Time::time = frameTime;
     Time::deltaTime = scaled;
     FlushStarts();
-    ForEachComponent([](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
+    ForEachComponent(Component::kEmptyUpdate,
+                     [](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
     scheduler_.Run();
-    ForEachComponent([](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    ForEachComponent(Component::kEmptyLateUpdate,
+                     [](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
 
     ProcessDestroys();
     ProcessSceneLoads();
@@ -214,10 +226,7 @@ void Engine::ProcessDestroys() {
         }
     }
     for (Scene* scene : {persistent_.get(), active_.get(), templates_.get()}) {
-        if (!scene) continue;
-        std::erase_if(scene->components_,
-                      [](Component* c) { return c == nullptr || c->gameObject_->pendingDestroy_; });
-        std::erase_if(scene->objects_, [](const auto& go) { return go->pendingDestroy_; });
+        if (scene) scene->Compact();
     }
 }
 
@@ -229,9 +238,7 @@ void Engine::DestroyNow(Component* c) {
         c->destroyCalled_ = true;
         SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
     }
-    if (Scene* scene = go->scene_)
-        std::replace(scene->components_.begin(), scene->components_.end(), c,
-                     static_cast<Component*>(nullptr));
+    if (Scene* scene = go->scene_) scene->Forget(c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -254,8 +261,10 @@ void Engine::DestroyNow(GameObject* root) {
         }
     root->transform()->SetParent(nullptr, false);
     // Marked now, removed from the scene lists when the whole batch is done.
-    for (GameObject* go : all)
+    for (GameObject* go : all) {
         go->pendingDestroy_ = true;
+        if (go->scene_) go->scene_->needsCompact_ = true;
+    }
 }
 
 void Engine::MoveToPersistent(GameObject* root) {
@@ -274,8 +283,7 @@ void Engine::MoveToPersistent(GameObject* root) {
         from->objects_.erase(it);
         go->scene_ = persistent_.get();
         for (auto& c : go->components_) {
-            std::replace(from->components_.begin(), from->components_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
+            from->Forget(c.get());
             persistent_->components_.push_back(c.get());
         }
     }

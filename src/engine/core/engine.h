@@ -86,7 +86,7 @@ class Engine {
   private:
     void FlushStarts();
     template <class Fn>
-    void ForEachComponent(Fn&& fn);
+    void ForEachComponent(uint8_t skipIfEmpty, Fn&& fn);
     void ProcessDestroys();
     void DestroyNow(GameObject* go);
     void DestroyNow(Component* c);

@@ -20,6 +20,7 @@ void Layers::ResetToDefaults() {
     n[5] = "UI";
     n[8] = "IgnoreCollision";
     n[9] = "Track";
+    n[10] = "Minimap";
 }
 
 int Layers::NameToLayer(const std::string& name) {

@@ -6,7 +6,8 @@
 namespace engine {
 
 /// The 32 named object layers. Defaults: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast",
-/// 4 "Water", 5 "UI", 8 "IgnoreCollision", 9 "Track".
+/// 4 "Water", 5 "UI", 8 "IgnoreCollision", 9 "Track", 10 "Minimap" (what only an overhead
+/// map draws).
 class Layers {
   public:
     static constexpr int kCount = 32;

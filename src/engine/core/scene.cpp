@@ -1,5 +1,6 @@
 #include "engine/core/scene.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,6 +37,67 @@ GameObject* Scene::NewObject(const std::string& name) {
     GameObject* go = objects_.back().get();
     go->scene_ = this;
     return go;
+}
+
+const std::vector<Component*>& Scene::TypeList(std::type_index type,
+                                               bool (*matches)(const Component*)) const {
+    TypeEntry& entry = byType_[type];
+    entry.matches = matches;
+    for (; entry.scanned < components_.size(); ++entry.scanned) {
+        Component* c = components_[entry.scanned];
+        if (c && matches(c)) entry.items.push_back(c);
+    }
+    return entry.items;
+}
+
+bool Scene::RefreshHook(int hook, uint8_t emptyFlag) {
+    HookList& list = hooks_[hook];
+    const size_t before = list.items.size();
+    for (; list.scanned < components_.size(); ++list.scanned) {
+        Component* c = components_[list.scanned];
+        if (c && !(c->emptyHooks_ & emptyFlag)) list.items.push_back(c);
+    }
+    return list.items.size() != before;
+}
+
+void Scene::PruneHook(int hook, uint8_t emptyFlag) {
+    std::erase_if(hooks_[hook].items,
+                  [&](Component* c) { return c == nullptr || (c->emptyHooks_ & emptyFlag); });
+}
+
+void Scene::Forget(Component* component) {
+    needsCompact_ = true;
+    // Hook lists may be walked right now: leave a hole rather than move the others.
+    for (HookList& list : hooks_)
+        std::replace(list.items.begin(), list.items.end(), component,
+                     static_cast<Component*>(nullptr));
+    std::replace(components_.begin(), components_.end(), component,
+                 static_cast<Component*>(nullptr));
+    for (auto& [type, entry] : byType_)
+        if (entry.matches(component)) std::erase(entry.items, component);
+}
+
+void Scene::Compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    auto gone = [](Component* c) { return c == nullptr || c->gameObject()->IsPendingDestroy(); };
+    // Bring every list up to date first, so that all of them have seen all of `components_`.
+    for (auto& [type, entry] : byType_) {
+        TypeList(type, entry.matches);
+        std::erase_if(entry.items, gone);
+    }
+    static constexpr uint8_t kHookFlags[3] = {Component::kEmptyUpdate, Component::kEmptyFixedUpdate,
+                                              Component::kEmptyLateUpdate};
+    for (int hook = 0; hook < 3; ++hook) {
+        RefreshHook(hook, kHookFlags[hook]);
+        std::erase_if(hooks_[hook].items, gone);
+    }
+    std::erase_if(components_, gone);
+    for (auto& [type, entry] : byType_)
+        entry.scanned = components_.size();
+    for (HookList& list : hooks_)
+        list.scanned = components_.size();
+    std::erase_if(objects_, [](const auto& go) { return go->IsPendingDestroy(); });
 }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {

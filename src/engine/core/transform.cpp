@@ -14,14 +14,29 @@ Transform::Transform(const Transform& other)
 
 Transform::~Transform() = default;
 
-Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::Moved() {
+    if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_) return;
+    worldMatrixValid_ = inverseValid_ = worldRotationValid_ = false;
+    for (Transform* c : children_)
+        c->Moved();
 }
 
-Matrix4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+const Matrix4& Transform::localToWorldMatrix() const {
+    if (!worldMatrixValid_) {
+        Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) *
+                        glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        worldMatrixValid_ = true;
+    }
+    return worldMatrix_;
+}
+
+const Matrix4& Transform::worldToLocalMatrix() const {
+    if (!inverseValid_) {
+        inverseWorldMatrix_ = glm::inverse(localToWorldMatrix());
+        inverseValid_ = true;
+    }
+    return inverseWorldMatrix_;
 }
 
 Vector3 Transform::position() const {
@@ -30,14 +45,22 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!worldRotationValid_) {
+        // Marked valid at the root too, so that moving the root reaches its children.
+        worldRotation_ =
+            parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+        worldRotationValid_ = true;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -56,6 +79,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& e) {
     localRotation_ = Quat::Euler(e);
+    Moved();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -106,16 +130,18 @@ void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
 
 void Transform::Rotate(const Vector3& euler, Space relativeTo) {
     Quaternion q = Quat::Euler(euler);
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * q);
-    else
+        Moved();
+    } else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * Quat::AngleAxis(degrees, axis));
-    else
+        Moved();
+    } else
         SetRotation(Quat::AngleAxis(degrees, axis) * rotation());
 }
 
@@ -137,6 +163,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Moved();
     if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(p);
@@ -144,6 +171,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = ps[i] != 0.0f ? s[i] / ps[i] : s[i];
+        Moved();
     }
 }
 

@@ -30,13 +30,22 @@ class Transform final : public Component {
     void SetEulerAngles(const Vector3& euler);
 
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Moved();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Moved();
+    }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& euler);
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Moved();
+    }
     /// World scale, ignoring shear.
     Vector3 lossyScale() const;
 
@@ -46,9 +55,9 @@ class Transform final : public Component {
     /// Turns the object so that forward points along `direction`.
     void SetForward(const Vector3& direction);
 
-    /// Local to world, scale included.
-    Matrix4 localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const;
+    /// Local to world, scale included. Cached until this transform or an ancestor moves.
+    const Matrix4& localToWorldMatrix() const;
+    const Matrix4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     /// Rotation only; scale is ignored.
@@ -85,11 +94,23 @@ class Transform final : public Component {
 
   private:
     friend class GameObject;
+    /// The local pose changed: drops the cached world pose here and in the whole subtree.
+    void Moved();
+
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // The world pose, computed on first use after a change. A valid entry implies valid entries
+    // up the parent chain, so invalidation stops at a transform that is already invalid.
+    mutable Matrix4 worldMatrix_{1.0f};
+    mutable Matrix4 inverseWorldMatrix_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable bool worldMatrixValid_ = false;
+    mutable bool inverseValid_ = false;
+    mutable bool worldRotationValid_ = false;
 };
 
 }  // namespace engine

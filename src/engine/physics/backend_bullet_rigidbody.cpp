@@ -110,12 +110,12 @@ Quaternion Rigidbody::rotation() const {
 void Rigidbody::SetPosition(const Vector3& p) {
     // Moving the transform is a teleport the world picks up at its next sync.
     transform()->SetPosition(p);
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->MarkDirty();
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->MarkTeleported(this);
 }
 
 void Rigidbody::SetRotation(const Quaternion& q) {
     transform()->SetRotation(q);
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->MarkDirty();
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->MarkTeleported(this);
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {

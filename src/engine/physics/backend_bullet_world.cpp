@@ -685,14 +685,31 @@ void World::Sync() {
     }
     for (auto& cp : colliders_)
         if (cp->object) PlaceScenery(*cp, false);
-    dirty = false;
+    for (auto& bp : bodies_)
+        bp->teleported = false;
+    dirty = teleports = false;
     syncedFrame = Time::frameCount;
+}
+
+void World::SyncTeleported() {
+    for (auto& bp : bodies_) {
+        if (!bp->teleported) continue;
+        bp->teleported = false;
+        SyncBody(*bp);
+        // Scenery carried by the body (its triggers) follows it.
+        for (ColliderProxy* cp : bp->triggers)
+            if (cp->object) PlaceScenery(*cp, false);
+    }
+    teleports = false;
 }
 
 BodyProxy* World::Built(const Rigidbody* b) {
     BodyProxy* bp = b->proxy_;
     if (!bp) return nullptr;
-    if (bp->dirty || !bp->rb || dirty) Sync();
+    if (bp->dirty || !bp->rb || dirty)
+        Sync();
+    else if (teleports)
+        SyncTeleported();
     bp = b->proxy_;
     return bp && bp->rb ? bp : nullptr;
 }
@@ -947,9 +964,16 @@ struct RayHitRecord {
     btVector3 normal;
 };
 
+/// True when the collider belongs to the hierarchy under `root`.
+bool UnderRoot(const ColliderProxy* cp, const Transform* root) {
+    return root && cp->collider->transform()->root() == root;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     int mask = -1;
     const BodyProxy* ignore = nullptr;
+    /// Hits on colliders under this root do not count (a racer's own parts).
+    const Transform* ignoreHierarchy = nullptr;
     bool all = false;
     std::vector<RayHitRecord> hits;
 
@@ -958,13 +982,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback() { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryCandidate(static_cast<btCollisionObject*>(proxy->m_clientObject), ignore);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!QueryCandidate(obj, ignore)) return false;
+        // A body's solid colliders all hang under the body's root.
+        const BodyProxy* owner = ignoreHierarchy ? OwnerOf(obj) : nullptr;
+        return !(owner && owner->body->transform()->root() == ignoreHierarchy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* cp = World::ColliderAt(r.m_collisionObject, child);
-        if (!cp || !InMask(cp, mask)) return m_closestHitFraction;
+        if (!cp || !InMask(cp, mask) || UnderRoot(cp, ignoreHierarchy)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
@@ -1041,7 +1069,7 @@ void World::FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& 
 }
 
 bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
-                    const Rigidbody* ignore, RaycastHit& hit) {
+                    const Rigidbody* ignore, RaycastHit& hit, const Transform* ignoreHierarchy) {
     Vector3 dir = Vec3::Normalize(direction);
     float len = std::min(maxDistance, kMaxQueryDistance);
     if (dir == Vec3::zero || !(len > 0)) return false;
@@ -1049,6 +1077,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     RayCallback cb;
     cb.mask = mask;
     cb.ignore = ignore ? ignore->proxy_ : nullptr;
+    cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(from, to, cb);
@@ -1170,20 +1199,33 @@ void PhysicsSystem::Unregister(Rigidbody* b) {
 void PhysicsSystem::MarkDirty() {
     world_->dirty = true;
 }
+void PhysicsSystem::MarkTeleported(Rigidbody* b) {
+    if (!b->proxy_) {
+        world_->dirty = true;
+        return;
+    }
+    b->proxy_->teleported = true;
+    world_->teleports = true;
+}
 void PhysicsSystem::Sync() {
     world_->Sync();
 }
 
 namespace {
 void SyncForQuery(physics_detail::World& w) {
-    if (w.dirty || w.syncedFrame != Time::frameCount) w.Sync();
+    if (w.dirty || w.syncedFrame != Time::frameCount)
+        w.Sync();
+    else if (w.teleports)
+        w.SyncTeleported();
 }
 }  // namespace
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                            int layerMask, const Rigidbody* ignoreBody, RaycastHit& hit) {
+                            int layerMask, const Rigidbody* ignoreBody, RaycastHit& hit,
+                            const Transform* ignoreHierarchy) {
     SyncForQuery(*world_);
-    return world_->Raycast(origin, direction, maxDistance, layerMask, ignoreBody, hit);
+    return world_->Raycast(origin, direction, maxDistance, layerMask, ignoreBody, hit,
+                           ignoreHierarchy);
 }
 
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction,

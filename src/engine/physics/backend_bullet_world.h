@@ -91,6 +91,8 @@ struct BodyProxy : ProxyTag {
     std::vector<ColliderProxy*> solids;    ///< in compound child order
     std::vector<ColliderProxy*> triggers;  ///< carried trigger colliders
     bool dirty = true;
+    /// Game code moved the body through the rigid body since the last sync.
+    bool teleported = false;
     bool inWorld = false;
     int layer = 0;
     float mass = 0.0f;
@@ -152,7 +154,8 @@ class World {
     BodyProxy* Built(const Rigidbody* b);
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
-                 const Rigidbody* ignore, RaycastHit& hit);
+                 const Rigidbody* ignore, RaycastHit& hit,
+                 const Transform* ignoreHierarchy = nullptr);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, int mask);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
@@ -164,7 +167,13 @@ class World {
     static void FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& normal,
                         float distance, RaycastHit& hit);
 
+    /// Brings only the bodies marked `teleported` up to date (a sync earlier in the frame saw
+    /// everything else).
+    void SyncTeleported();
+
     bool dirty = true;
+    /// Some body is marked `teleported`.
+    bool teleports = false;
     int syncedFrame = -1;
 
   private:

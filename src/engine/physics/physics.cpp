@@ -91,6 +91,13 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
+bool Physics::RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
+                             const Vector3& direction, RaycastHit& hit, float maxDistance,
+                             int layerMask) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s && s->Raycast(origin, direction, maxDistance, layerMask, nullptr, hit, ignoreRoot);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance, int layerMask) {
     PhysicsSystem* s = PhysicsSystem::Current();

@@ -50,6 +50,11 @@ class Physics {
                         float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
     static bool Raycast(const Vector3& origin, const Vector3& direction,
                         float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
+    /// The closest hit as above, not counting colliders in the hierarchy under `ignoreRoot`
+    /// (a vehicle looking past its own parts). Cheaper than `RaycastAll` and a search.
+    static bool RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
+                               const Vector3& direction, RaycastHit& hit, float maxDistance,
+                               int layerMask = DefaultRaycastLayers);
     /// Every non-trigger hit on the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Mathf::Infinity,

@@ -56,13 +56,17 @@ class PhysicsSystem final : public EngineSystem {
     void Unregister(WheelCollider* w);
     /// Marks a collider's shape or a body's make-up for rebuilding at the next sync.
     void MarkDirty();
+    /// Game code moved the body's transform: only that body needs a look at the next query.
+    void MarkTeleported(Rigidbody* b);
     /// Builds pending bodies and shapes now (queries and body calls use it).
     void Sync();
     physics_detail::World& world() { return *world_; }
 
-    /// Closest non-trigger hit on a ray, skipping the colliders of `ignoreBody`.
+    /// Closest non-trigger hit on a ray, skipping the colliders of `ignoreBody` and those in
+    /// the hierarchy under `ignoreHierarchy`.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                 const Rigidbody* ignoreBody, RaycastHit& hit);
+                 const Rigidbody* ignoreBody, RaycastHit& hit,
+                 const Transform* ignoreHierarchy = nullptr);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, int layerMask);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,

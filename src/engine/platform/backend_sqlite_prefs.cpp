@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 #include "engine/core/log.h"
@@ -18,11 +19,21 @@ namespace {
 
 enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
 
+struct Row {
+    int type;
+    sqlite3_int64 i;
+    double f;
+    std::string s;
+};
+
 struct Store {
     sqlite3* db = nullptr;
     std::string path;
     bool memoryOnly = false;
     int batchDepth = 0;
+    /// What reads already returned (absent keys too), so that a value read every frame costs
+    /// no query. Every write and delete drops what it touches; opening and closing drop it all.
+    std::unordered_map<std::string, std::optional<Row>> readCache;
 };
 
 Store& S() {
@@ -33,6 +44,7 @@ Store& S() {
 void CloseDb() {
     if (S().db) sqlite3_close(S().db);
     S().db = nullptr;
+    S().readCache.clear();
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
@@ -93,14 +105,9 @@ sqlite3_stmt* Prepare(const char* sql) {
     return st;
 }
 
-struct Row {
-    int type;
-    sqlite3_int64 i;
-    double f;
-    std::string s;
-};
-
 std::optional<Row> Read(const std::string& key) {
+    auto cached = S().readCache.find(key);
+    if (cached != S().readCache.end()) return cached->second;
     sqlite3_stmt* st = Prepare("SELECT type, ivalue, fvalue, svalue FROM prefs WHERE key = ?1");
     if (!st) return std::nullopt;
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -111,10 +118,12 @@ std::optional<Row> Read(const std::string& key) {
                   sqlite3_column_double(st, 2), text ? reinterpret_cast<const char*>(text) : ""};
     }
     sqlite3_finalize(st);
+    S().readCache.emplace(key, row);
     return row;
 }
 
 void Write(const std::string& key, int type, sqlite3_int64 i, double f, const std::string* s) {
+    S().readCache.erase(key);
     sqlite3_stmt* st = Prepare(
         "INSERT INTO prefs (key, type, ivalue, fvalue, svalue) VALUES (?1, ?2, ?3, ?4, ?5) "
         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
@@ -229,6 +238,7 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
 }
 
 void Prefs::DeleteKey(const std::string& key) {
+    S().readCache.erase(key);
     sqlite3_stmt* st = Prepare("DELETE FROM prefs WHERE key = ?1");
     if (!st) return;
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -254,18 +264,21 @@ bool Prefs::Atomically(const std::function<void()>& writes) {
     } catch (...) {
         --S().batchDepth;
         Exec(S().db, "ROLLBACK", nullptr);
+        S().readCache.clear();
         throw;
     }
     --S().batchDepth;
     if (!Exec(S().db, "COMMIT", &error)) {
         Log::Error("Could not save preferences: " + error);
         Exec(S().db, "ROLLBACK", nullptr);
+        S().readCache.clear();  // it may hold values of the writes that were undone
         return false;
     }
     return true;
 }
 
 void Prefs::DeleteAll() {
+    S().readCache.clear();
     if (S().db) Exec(S().db, "DELETE FROM prefs", nullptr);
 }
 

@@ -56,6 +56,9 @@ class Camera final : public Component {
     float orthographicSize = 5.0f;
     /// Draw into this texture instead of the screen.
     std::shared_ptr<RenderTexture> targetTexture;
+    /// A camera drawing into a texture may redraw it only every Nth frame (a slow-moving map);
+    /// in between the texture keeps its last picture. Cameras drawing to the screen ignore it.
+    int renderEveryNthFrame = 1;
 
     /// Width / height; follows the viewport unless set.
     float aspect() const;

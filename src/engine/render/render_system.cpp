@@ -108,18 +108,22 @@ struct SceneContents {
 
 SceneContents GatherNow() {
     SceneContents out;
+    auto live = [](const Component* c) {
+        return c->enabled() && c->gameObject()->activeInHierarchy();
+    };
     for (Scene* scene : SearchScenes()) {
-        for (Component* c : scene->components()) {
-            if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
-            if (auto* r = dynamic_cast<Renderer*>(c))
-                out.renderers.push_back(r);
-            else if (auto* p = dynamic_cast<ParticleSystem*>(c))
-                out.particles.push_back(p);
-            else if (auto* cam = dynamic_cast<Camera*>(c))
-                out.cameras.push_back(cam);
-            else if (auto* l = dynamic_cast<Light*>(c); l && !out.sun)
-                out.sun = l;
-        }
+        for (Component* c : scene->ComponentsOfType<Renderer>())
+            if (live(c)) out.renderers.push_back(static_cast<Renderer*>(c));
+        for (Component* c : scene->ComponentsOfType<ParticleSystem>())
+            if (live(c)) out.particles.push_back(static_cast<ParticleSystem*>(c));
+        for (Component* c : scene->ComponentsOfType<Camera>())
+            if (live(c)) out.cameras.push_back(static_cast<Camera*>(c));
+        if (!out.sun)
+            for (Component* c : scene->ComponentsOfType<Light>())
+                if (live(c)) {
+                    out.sun = static_cast<Light*>(c);
+                    break;
+                }
     }
     return out;
 }
@@ -254,8 +258,14 @@ Matrix4 RenderSystem::WorldMatrix(const GameObject& object) const {
 
 void RenderSystem::Render(float alpha) {
     alpha_ = std::clamp(alpha, 0.0f, 1.0f);
-    inFrame_ = true;
     CollectGarbage();
+    if (null_ && !drawWithoutDevice_) {
+        stats_.cameras = stats_.drawCalls = stats_.shadowCasters = 0;
+        stats_.triangles = 0;
+        ++stats_.frames;
+        return;
+    }
+    inFrame_ = true;
     if (QualitySettings::globalTextureMipmapLimit != textureLimit_) {
         // Textures are re-sent at the new size as they are next drawn.
         textureLimit_ = std::clamp(QualitySettings::globalTextureMipmapLimit, 0, 4);
@@ -283,6 +293,9 @@ void RenderSystem::Render(float alpha) {
     for (Camera* c : cameras) {
         // An earlier camera's hooks may have switched this one off or destroyed it.
         if (!c->enabled() || c->IsPendingDestroy()) continue;
+        if (c->targetTexture && c->renderEveryNthFrame > 1 &&
+            stats_.frames % c->renderEveryNthFrame != 0)
+            continue;
         RenderCamera(*c);
     }
 

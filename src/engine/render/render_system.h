@@ -41,6 +41,12 @@ class RenderSystem final : public EngineSystem {
     int screenWidth() const;
     int screenHeight() const;
     bool isNull() const { return null_; }
+    /// Without a device nothing sees the scene's drawing unless a caller asks for it (hooks,
+    /// visibility, stats in tests; a mirror's camera). Switched off, a null renderer skips the
+    /// cameras, the shadow pass and the overlay and only counts the frame: for headless races,
+    /// where no game code observes any of it. Drawing on a device is never skipped.
+    void SetDrawWithoutDevice(bool draw) { drawWithoutDevice_ = draw; }
+    bool drawWithoutDevice() const { return drawWithoutDevice_; }
     std::string Describe() const { return device_->Describe(); }
     const RenderStats& stats() const { return stats_; }
 
@@ -69,6 +75,7 @@ class RenderSystem final : public EngineSystem {
     int width_;
     int height_;
     bool null_;
+    bool drawWithoutDevice_ = true;
     float alpha_ = 1.0f;
     bool inFrame_ = false;
     bool shadowsReady_ = false;

@@ -49,12 +49,15 @@ Runtime::Runtime(const RuntimeOptions& options)
         renderer_ = engine_->AddSystem(std::move(renderer));
     } else {
         renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
+        renderer_->SetDrawWithoutDevice(options.drawWithoutDevice);
     }
 
     // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine
     // without a sound card plays on silently.
-    engine_->AddSystem(AudioSystem::Create(options.headless ? AudioSystem::Output::Silent
-                                                            : AudioSystem::Output::Device));
+    const AudioSystem::Output audio = !options.headless       ? AudioSystem::Output::Device
+                                      : options.loopbackAudio ? AudioSystem::Output::Loopback
+                                                              : AudioSystem::Output::Silent;
+    engine_->AddSystem(AudioSystem::Create(audio));
 }
 
 Runtime::~Runtime() {

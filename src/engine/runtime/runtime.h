@@ -20,6 +20,12 @@ struct RuntimeOptions {
     /// Headless, but draw with OpenGL into a hidden window (screenshots of headless runs);
     /// fails with `error` when no display is available.
     bool offscreenDrawing = false;
+    /// Headless without offscreen drawing: still cull and call `OnWillRenderObject` for every
+    /// camera (what engine tests observe). Off, the null renderer only counts frames.
+    bool drawWithoutDevice = true;
+    /// Headless, but mix the sound through OpenAL into memory (`AudioSystem::RenderSamples`)
+    /// instead of the silent mixer.
+    bool loopbackAudio = false;
 };
 
 /// The engine with every service attached in frame order: window and input, physics, drawing,

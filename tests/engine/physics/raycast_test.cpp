@@ -1,5 +1,7 @@
 #include "physics_fixture.h"
 
+#include <cmath>
+
 namespace physics_test {
 namespace {
 
@@ -59,6 +61,37 @@ TEST_F(PhysicsTest, RaycastFollowsMovedAndRemovedColliders) {
     EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
     post->GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+}
+
+TEST_F(PhysicsTest, RaysSeeBodiesMovedInTheSameFrameAndCanLookPastTheirOwnVehicle) {
+    GameObject* own = nullptr;
+    GameObject* rival = nullptr;
+    Build([&] {
+        own = GameObject::Create("Own");
+        own->AddComponent<Rigidbody>()->useGravity = false;
+        GameObject* hull = GameObject::Create("Hull", own->transform());
+        hull->AddComponent<BoxCollider>()->size = {2, 2, 2};
+        Box("Fairing", {0, 0, 1.5f}, {1, 1, 1})->transform()->SetParent(own->transform());
+        rival = Box("Rival", {0, 0, 10}, {2, 2, 2}, 50.0f);
+        rival->GetComponent<Rigidbody>()->useGravity = false;
+    });
+    game.Step(3);  // past the first physics step
+    RaycastHit hit;
+    // From inside its own hull: the closest thing that is not part of the vehicle.
+    ASSERT_TRUE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0, 0, 1}, hit, 30.0f));
+    EXPECT_EQ(hit.gameObject(), rival);
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 30.0f));
+    EXPECT_EQ(hit.gameObject()->name, "Hull") << "an ordinary ray still sees it";
+
+    // Moved through the rigid body after this frame's first query: the next ray sees it there.
+    rival->GetComponent<Rigidbody>()->SetPosition({0, 0, 20});
+    ASSERT_TRUE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0, 0, 1}, hit, 30.0f));
+    EXPECT_NEAR(hit.distance, 19.0f, 1e-3f);
+    rival->GetComponent<Rigidbody>()->SetRotation(Quat::Euler(0, 45, 0));
+    ASSERT_TRUE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0, 0, 1}, hit, 30.0f));
+    EXPECT_NEAR(hit.distance, 20.0f - std::sqrt(2.0f), 0.05f) << "its corner turned towards us";
+    EXPECT_FALSE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0, 0, 1}, hit, 15.0f));
 }
 
 TEST_F(PhysicsTest, TriangleMeshRoadCarriesABodyAndAnswersRays) {

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "race_checks.h"
 #include "race_process.h"
 
 namespace races_test {
@@ -38,6 +39,7 @@ TEST(CircuitRace, ThreeLapsOnEveryTrackFinishTogetherWithFewRespawnsAndRepeatByS
         ASSERT_TRUE(race.Ok()) << "exit " << race.exitCode << "\n" << race.logTail;
         const nlohmann::json& racers = race.results["racers"];
         ASSERT_EQ(racers.size(), static_cast<size_t>(kRacers));
+        CheckRaceRules(race);
         const double winner = racers[0]["totalTime"].get<double>();
         EXPECT_GT(winner, 0.0);
         for (const nlohmann::json& r : racers) {

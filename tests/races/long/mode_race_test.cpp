@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "race_checks.h"
 #include "race_process.h"
 
 namespace races_test {
@@ -12,11 +13,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kRacers = 6;
-
-std::string Who(const json& r) {
-    return "P" + std::to_string(r["position"].get<int>()) + " " + r["name"].get<std::string>() +
-           " (" + r["vehicle"].get<std::string>() + ")";
-}
 
 /// Every racer is either out or through, never both and never neither.
 void ExpectEveryRacerFinishedOrOut(const json& racers) {
@@ -29,6 +25,8 @@ void CheckSprint(const json& racers) {
         EXPECT_TRUE(r["finished"].get<bool>()) << Who(r);
         EXPECT_EQ(r["laps"].get<int>(), 1) << Who(r);
     }
+    // A sprint hands nobody to the AI at the line: finishers brake to a stop.
+    CheckFinishersStop(racers);
     for (size_t i = 1; i < racers.size(); ++i)
         EXPECT_GE(racers[i]["totalTime"].get<double>(), racers[i - 1]["totalTime"].get<double>())
             << Who(racers[i]) << " finished ahead of the racer placed before";
@@ -81,6 +79,7 @@ void CheckSpeedTrap(const json& racers) {
     for (const json& r : racers) {
         EXPECT_TRUE(r["finished"].get<bool>()) << Who(r);
         EXPECT_GT(r["speedRecord"].get<double>(), 0.0) << Who(r) << " passed no speed trap";
+        EXPECT_EQ(r["speedTrapSum"], r["speedRecord"]) << Who(r);
     }
     for (size_t i = 1; i < racers.size(); ++i)
         EXPECT_GE(racers[i - 1]["speedRecord"].get<double>(),
@@ -116,6 +115,7 @@ TEST_P(ModeRace, ComesToItsEndOnEveryTrackWithSeedsOneToFive) {
         ASSERT_EQ(racers.size(), static_cast<size_t>(kRacers));
         for (size_t p = 0; p < racers.size(); ++p)
             ASSERT_EQ(racers[p]["position"].get<int>(), static_cast<int>(p) + 1);
+        CheckRaceRules(race);
         mode.check(racers);
     }
 }

@@ -1,5 +1,8 @@
 #include "race_process.h"
 
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -81,6 +84,7 @@ std::string RaceOutcome::Name() const {
     std::string name = setup.track + " " + setup.mode;
     if (setup.laps > 0)
         name += " " + std::to_string(setup.laps) + (setup.laps == 1 ? " lap" : " laps");
+    if (!setup.vehicle.empty()) name += " in the " + setup.vehicle;
     return name + " seed " + std::to_string(setup.seed);
 }
 
@@ -128,6 +132,10 @@ std::vector<RaceOutcome> RunRaces(const std::vector<RaceSetup>& setups, float ma
                 args.push_back("--laps");
                 args.push_back(std::to_string(setup.laps));
             }
+            if (!setup.vehicle.empty()) {
+                args.push_back("--vehicle");
+                args.push_back(setup.vehicle);
+            }
             out.exitCode = RunGame(args, stem + ".log");
             out.logTail = LastLines(ReadFile(stem + ".log"), 12);
             out.resultsText = ReadFile(stem + ".json");
@@ -141,6 +149,21 @@ std::vector<RaceOutcome> RunRaces(const std::vector<RaceSetup>& setups, float ma
         workers.emplace_back(worker);
     for (std::thread& w : workers)
         w.join();
+    // The store is one per process in the engine, so the races' stores are read one by one.
+    const std::vector<std::string> tracks = ShippedTracks();
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        RaceOutcome& out = outcomes[i];
+        const auto at = std::find(tracks.begin(), tracks.end(), out.setup.track);
+        out.level = at == tracks.end() ? -1 : static_cast<int>(at - tracks.begin());
+        const std::string db = dir.path / ("race" + std::to_string(i) + ".db");
+        std::string error;
+        if (!fs::exists(db) || !engine::Prefs::Open(db, &error)) continue;
+        out.stored.tutorial = engine::Prefs::GetInt(data::kTutorial, 0);
+        out.stored.unlockedLevel = engine::Prefs::GetInt(data::kUnlockedLevel, 0);
+        const std::string bestKey = std::string(data::kBestTimeFloat) + out.setup.track;
+        if (engine::Prefs::HasKey(bestKey)) out.stored.bestTime = engine::Prefs::GetFloat(bestKey);
+        engine::Prefs::Close();
+    }
     return outcomes;
 }
 

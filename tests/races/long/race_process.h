@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct RaceSetup {
     int laps = 0;  ///< 0: the track's default, no --laps given
     unsigned seed = 1;
     int opponents = 5;
+    /// The player's vehicle; empty for the game's choice.
+    std::string vehicle;
 };
 
 /// What one race process left behind.
@@ -23,6 +26,15 @@ struct RaceOutcome {
     std::string resultsText;  ///< the results file as written
     nlohmann::json results;   ///< parsed, null when the file was missing or not JSON
     std::string logTail;      ///< the last lines of the game's output, for failure messages
+    /// What the race left in its preference store once it had ended.
+    struct Stored {
+        int tutorial = 0;       ///< "Tutorial"
+        int unlockedLevel = 0;  ///< "unlockedlevel"
+        /// "BestTimeFloat" of the track, when there is one.
+        std::optional<float> bestTime;
+    } stored;
+    /// The track's place in `--list-tracks`, which is the level a quick race on it counts as.
+    int level = -1;
 
     /// "Cragholm Pass Circuit 3 laps seed 4", for failure messages.
     std::string Name() const;
