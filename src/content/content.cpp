@@ -1,6 +1,8 @@
 #include "content/content.h"
 
+#include "content/garage_scene.h"
 #include "content/sandbox_scene.h"
+#include "content/splash_scene.h"
 #include "content/track/track_scene.h"
 #include "content/vehicle/vehicle_templates.h"
 
@@ -16,7 +18,9 @@ void RegisterAll() {
     if (done) return;
     done = true;
     RegisterVehicleTemplates();
-    // The race scenes first: until the menus exist, the first track is where the game starts.
+    // The build list: the splash (0), the garage (1), then one race scene per track.
+    RegisterSplashScene();
+    RegisterGarageScene();
     RegisterTrackScenes();
     RegisterSandboxScene();
 }

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "content/race_sounds.h"
 #include "ads/show_ads.h"
+#include "content/race_sounds.h"
 #include "engine/core/core.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"

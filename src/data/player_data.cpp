@@ -1,5 +1,8 @@
 #include "data/player_data.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "data/pref_keys.h"
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
@@ -22,13 +25,31 @@ void PlayerData::SaveCurrency() {
 
 void PlayerData::AddCurrency(int amount) {
     // Another scene may have paid since we last loaded; build on what is stored.
-    currency = Prefs::GetInt(kCurrency, currency) + amount;
+    const long long stored = std::max(0, Prefs::GetInt(kCurrency, currency));
+    const long long total = stored + std::max(0, amount);
+    currency = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
     SaveCurrency();
 }
 
-void PlayerData::DeductCurrency(int amount) {
-    if (currency > 0) currency -= amount;
+bool PlayerData::DeductCurrency(int amount) {
+    if (amount < 0 || amount > currency) return false;
+    currency -= amount;
     SaveCurrency();
+    return true;
+}
+
+bool PlayerData::Purchase(int price, const std::vector<std::string>& unlockKeys) {
+    if (price < 0 || price > currency) return false;
+    const int before = currency;
+    bool paid = false;
+    const bool saved = Prefs::Atomically([&] {
+        paid = DeductCurrency(price);
+        if (!paid) return;
+        for (const auto& key : unlockKeys)
+            Prefs::SetInt(key, 1);
+    });
+    if (!saved) currency = before;
+    return paid && saved;
 }
 
 void PlayerData::ClearData() {

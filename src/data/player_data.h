@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace data {
 
@@ -16,10 +17,16 @@ class PlayerData {
     static void LoadCurrency();
     /// Stores `currency`.
     static void SaveCurrency();
-    /// Adds to the stored currency (the store is the authority, not the copy here).
+    /// Adds to the stored currency (the store is the authority, not the copy here). The total
+    /// stops at the largest 32-bit value instead of wrapping; a negative amount adds nothing.
     static void AddCurrency(int amount);
-    /// Takes `amount` off while the player has any currency; the result may go below 0.
-    static void DeductCurrency(int amount);
+    /// Takes `amount` off when the player has at least that much; false, and nothing taken,
+    /// otherwise (currency never goes below 0). A negative amount is refused.
+    static bool DeductCurrency(int amount);
+    /// A purchase as one commit: takes `price` and stores every key of `unlockKeys` = 1, or,
+    /// when the currency does not reach the price, changes nothing and returns false. A crash
+    /// half-way never keeps the payment without the item.
+    static bool Purchase(int price, const std::vector<std::string>& unlockKeys);
     /// Deletes every stored key and starts again with `startingCurrency`.
     static void ClearData();
     /// Stores `name` = 1.

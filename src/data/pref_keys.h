@@ -58,6 +58,11 @@ inline constexpr const char* kCurrentBodyColor = "CurrentBodyColor";
 inline constexpr const char* kVehicleRim = "VehicleRim";
 inline constexpr const char* kCurrentRim = "CurrentRim";
 
+/// Prefixes before a vehicle index: float, upgrades bought for that stat (0.1 each).
+inline constexpr const char* kAccelerationUpgrade = "Acceleration";
+inline constexpr const char* kHandlingUpgrade = "Handling";
+inline constexpr const char* kBrakingUpgrade = "Braking";
+
 /// The highest level number.
 inline constexpr int kLastLevel = 40;
 

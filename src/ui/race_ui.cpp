@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "cameras/player_camera.h"
 #include "ads/all_ads_settings.h"
+#include "cameras/player_camera.h"
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"

@@ -38,18 +38,36 @@ TEST(PlayerData, AddCurrencyBuildsOnTheStoredValue) {
     EXPECT_EQ(Prefs::GetInt(data::kCurrency), 1800);
 }
 
-TEST(PlayerData, DeductCurrencyOnlyWhileThereIsSome) {
+TEST(PlayerData, DeductCurrencyNeverGoesBelowZero) {
     struct Case {
         int have, amount, expect;
+        bool paid;
     };
-    const Case cases[] = {{100, 300, -200}, {0, 300, 0}, {-50, 10, -50}, {500, 200, 300}};
+    // Refused deductions leave the store untouched (12345 stands for "not written").
+    const Case cases[] = {{100, 300, 100, false},
+                          {0, 300, 0, false},
+                          {500, 200, 300, true},
+                          {250, 250, 0, true},
+                          {400, -50, 400, false}};
     for (const Case& c : cases) {
         testing_support::GameHarness h;
         PlayerData::currency = c.have;
-        PlayerData::DeductCurrency(c.amount);
+        EXPECT_EQ(c.paid, PlayerData::DeductCurrency(c.amount)) << c.have << " - " << c.amount;
         EXPECT_EQ(PlayerData::currency, c.expect) << c.have << " - " << c.amount;
-        EXPECT_EQ(Prefs::GetInt(data::kCurrency, 12345), c.expect);
+        EXPECT_EQ(Prefs::GetInt(data::kCurrency, 12345), c.paid ? c.expect : 12345);
     }
+}
+
+TEST(PlayerData, AddCurrencyStopsAtTheLargestValueAndIgnoresNegativeAmounts) {
+    testing_support::GameHarness h;
+    Prefs::SetInt(data::kCurrency, 2147483000);
+    PlayerData::AddCurrency(5000);
+    EXPECT_EQ(PlayerData::currency, 2147483647);
+    PlayerData::AddCurrency(-10);
+    EXPECT_EQ(PlayerData::currency, 2147483647);
+    Prefs::SetInt(data::kCurrency, -40);  // an edited save
+    PlayerData::AddCurrency(100);
+    EXPECT_EQ(PlayerData::currency, 100);
 }
 
 TEST(PlayerData, UnlockStoresOne) {

@@ -11,6 +11,7 @@
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
 #include "content/mobile_controls_builder.h"
+#include "content/race_flow_builder.h"
 #include "content/race_hud_builder.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "cameras/reflection.h"
@@ -572,9 +573,11 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     // Environment variants and the day and night objects; the chosen ones are shown.
     int variant = options.environment >= 0 ? options.environment : track.defaultEnvironment;
     GameObject* env = GameObject::Create("Environment");
+    RaceEnvironment chosen;
     for (int v = 0; v < kEnvironmentVariants; ++v) {
         GameObject* set =
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
+        chosen.variants.push_back(set);
         for (const auto& p : layout.props[static_cast<size_t>(v)])
             BuildProp(OnLand(p, geo.terrain), set->transform(), look);
         set->SetActive(v == variant);
@@ -594,6 +597,10 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         BuildProp(OnLand(p, geo.terrain), night->transform(), look);
     day->SetActive(!options.night);
     night->SetActive(options.night);
+    chosen.day = day;
+    chosen.night = night;
+    chosen.sun = sunLight;
+    chosen.moon = moonLight;
 
     // Race singletons.
     GameObject::Create("RankManager")->AddComponent<race::RankManager>();
@@ -624,6 +631,9 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     manager->AddComponent<replay::ReplayManager>();
     race->autoStartReplay = true;
     BuildRaceInterface(race);
+    // Levels of the career choose the environment, the sky and the rewards when the scene
+    // starts; a scene built with an explicit environment keeps it.
+    AddRaceFlow(track, layout, chosen, options.environment < 0);
     BuildAdManager();
     BuildMobileControls();
 }

@@ -1,5 +1,7 @@
 #include "content/vehicle/vehicle_templates.h"
 
+#include <algorithm>
+
 #include "content/mesh/mesh_objects.h"
 #include "content/vehicle/car_looks.h"
 #include "content/race_cameras_builder.h"
@@ -10,6 +12,7 @@
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
+#include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
@@ -41,10 +44,9 @@ MeshData Pair(const Vector3& a, const Vector3& b, float thickness) {
     return m;
 }
 
-void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v) {
-    Transform* chassis = bike->chassis->transform();
-    auto paint = ColourMaterial(v.paint);
-    auto trim = ColourMaterial(v.trim);
+/// Frame, bodywork, seat, screen, exhaust and bars of a motorbike on its chassis.
+void BuildBikeBodywork(Transform* chassis, Transform* bars, const std::shared_ptr<Material>& paint,
+                       const std::shared_ptr<Material>& trim) {
     // Frame and forks.
     MeshData frame;
     frame.Append(Shapes::Limb(Vector3(0, 0.32f, -0.71f), Vector3(0, 0.78f, -0.25f), 0.08f));
@@ -73,25 +75,39 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
     MeshData exhaust = Shapes::Cylinder(0.06f, 0.55f, 10);
     exhaust.Transform(Vector3(0.16f, 0.45f, -0.3f), Quat::Euler(-90 - 8, 0, 0));
     MeshObject("Exhaust", chassis, exhaust, ColourMaterial(Color(0.3f, 0.3f, 0.32f, 1)));
-    // Wheels spin with their visual transforms.
-    for (Transform* w : {bike->frontWheelTransform.Get(), bike->rearWheelTransform.Get()}) {
-        if (!w) continue;
-        MeshObject("Tyre", w, Shapes::Wheel(0.32f, 0.14f, 18), ColourMaterial(kTyre));
-        MeshData rim = Shapes::Wheel(0.2f, 0.15f, 5);
-        rim.Append(Shapes::Wheel(0.06f, 0.2f, 8));
-        MeshObject("Rim", w, rim, trim);
-    }
-    if (GameObject* bars = bike->handlebars.Get()) {
-        MeshObject("Bar", bars->transform(),
-                   Shapes::Limb(Vector3(-0.32f, 0, 0), Vector3(0.32f, 0, 0), 0.04f),
+    if (bars) {
+        MeshObject("Bar", bars, Shapes::Limb(Vector3(-0.32f, 0, 0), Vector3(0.32f, 0, 0), 0.04f),
                    ColourMaterial(kTyre));
     }
+}
+
+/// A tyre and the rim of a wheel set on a wheel transform.
+void BuildWheel(Transform* w, bool car, int wheelSet, const std::shared_ptr<Material>& rim) {
+    MeshObject("Tyre", w, car ? Shapes::Wheel(0.34f, 0.24f, 16) : Shapes::Wheel(0.32f, 0.14f, 18),
+               ColourMaterial(kTyre));
+    MeshObject("Rim", w, WheelSetRim(wheelSet, car), rim);
+}
+
+/// The articulated rider on the seat, hands on the bars, feet on the pegs.
+void AddRider(Transform* chassis, Transform* bars, const VehicleModel& v) {
     RiderMounts mounts;
     mounts.seat = Vector3(0, 0.86f, -0.32f);
-    mounts.handlebars = bike->handlebars ? bike->handlebars->transform() : nullptr;
+    mounts.handlebars = bars;
     mounts.leftPeg = Vector3(-0.17f, 0.42f, -0.12f);
     mounts.rightPeg = Vector3(0.17f, 0.42f, -0.12f);
     BuildRider(chassis, RiderLook{v.riderSuit, v.helmet}, mounts);
+}
+
+void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v) {
+    Transform* chassis = bike->chassis->transform();
+    auto paint = ColourMaterial(v.paint);
+    auto trim = ColourMaterial(v.trim);
+    GameObject* bars = bike->handlebars.Get();
+    BuildBikeBodywork(chassis, bars ? bars->transform() : nullptr, paint, trim);
+    // Wheels spin with their visual transforms.
+    for (Transform* w : {bike->frontWheelTransform.Get(), bike->rearWheelTransform.Get()})
+        if (w) BuildWheel(w, false, 0, trim);
+    AddRider(chassis, bars ? bars->transform() : nullptr, v);
     AddBikeViewPoints(chassis);
 
     // Brake light: lit while braking by the controller.
@@ -193,6 +209,70 @@ GameObject* BuildCarTemplate(const VehicleModel& v, bool player) {
 }
 
 }  // namespace
+
+MeshData WheelSetRim(int wheelSet, bool car) {
+    // Spokes, hub size and depth make each set read differently on the turntable and in the race.
+    static const struct {
+        int spokes;
+        float hub;
+        float depth;
+    } kSets[5] = {{5, 0.06f, 0.15f},
+                  {3, 0.09f, 0.17f},
+                  {7, 0.05f, 0.15f},
+                  {10, 0.07f, 0.16f},
+                  {16, 0.1f, 0.18f}};
+    const auto& set = kSets[std::clamp(wheelSet, 0, 4)];
+    const float r = car ? 0.22f : 0.2f;
+    MeshData rim = Shapes::Wheel(r, set.depth + (car ? 0.08f : 0.0f), set.spokes);
+    rim.Append(Shapes::Wheel(set.hub, set.depth + 0.05f, 8));
+    return rim;
+}
+
+DisplayModel BuildDisplayModel(const VehicleModel& v, Transform* parent) {
+    DisplayModel out;
+    out.root = GameObject::Create(v.name, parent);
+    out.body = ColourMaterial(v.paint);
+    out.rims = ColourMaterial(v.car ? kMetal : v.trim);
+    const float wheelbase = v.car ? 1.3f : 0.71f;
+    const float axle = v.car ? 0.34f : 0.32f;
+    // Children 0..4: the wheel sets, one shown at a time.
+    for (int k = 0; k < 5; ++k) {
+        GameObject* set =
+            GameObject::Create("WheelSet " + std::to_string(k), out.root->transform());
+        std::vector<Vector3> spots;
+        if (v.car) {
+            for (float x : {-0.8f, 0.8f})
+                for (float z : {-wheelbase, wheelbase})
+                    spots.push_back(Vector3(x, axle, z));
+        } else {
+            spots = {Vector3(0, axle, wheelbase), Vector3(0, axle, -wheelbase)};
+        }
+        for (const Vector3& p : spots) {
+            GameObject* w = GameObject::Create("Wheel", set->transform());
+            w->transform()->SetLocalPosition(p);
+            BuildWheel(w->transform(), v.car, k, out.rims);
+        }
+        set->SetActive(k == 0);
+    }
+    GameObject* chassis = GameObject::Create("Chassis", out.root->transform());
+    if (v.car) {
+        MeshObject("Body", chassis->transform(),
+                   At(Shapes::Box(Vector3(1.75f, 0.55f, 4.1f)), Vector3(0, 0.62f, 0)), out.body);
+        MeshObject("Cabin", chassis->transform(),
+                   At(Shapes::Box(Vector3(1.5f, 0.45f, 2.0f)), Vector3(0, 1.12f, -0.2f)),
+                   ColourMaterial(Color(0.12f, 0.16f, 0.2f, 1)));
+    } else {
+        GameObject* bars = GameObject::Create("Handlebars", chassis->transform());
+        bars->transform()->SetLocalPosition(Vector3(0, 1.05f, 0.45f));
+        BuildBikeBodywork(chassis->transform(), bars->transform(), out.body,
+                          ColourMaterial(v.trim));
+        AddRider(chassis->transform(), bars->transform(), v);
+    }
+    auto* box = out.root->AddComponent<BoxCollider>();
+    box->size = v.car ? Vector3(1.9f, 1.5f, 4.3f) : Vector3(0.7f, 1.6f, 2.1f);
+    box->center = Vector3(0, box->size.y * 0.5f, 0);
+    return out;
+}
 
 const std::vector<VehicleModel>& VehicleModels() {
     static const std::vector<VehicleModel> models = [] {

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "content/mesh/mesh_data.h"
 #include "engine/core/math.h"
+
+namespace engine {
+class GameObject;
+class Material;
+class Transform;
+}  // namespace engine
 
 namespace content {
 
@@ -23,6 +31,18 @@ struct VehicleModel {
     engine::Color riderSuit{0.15f, 0.15f, 0.2f, 1};
     engine::Color helmet{0.9f, 0.9f, 0.9f, 1};
 };
+
+/// A vehicle as the garage shows it: the looks without physics or controls. The root's first
+/// five children are the wheel-set variants (only set 0 active); it has a box collider for
+/// turning it by dragging.
+struct DisplayModel {
+    engine::GameObject* root = nullptr;
+    /// The paintwork's material and the rims' material (shared by every wheel set).
+    std::shared_ptr<engine::Material> body, rims;
+};
+DisplayModel BuildDisplayModel(const VehicleModel& v, engine::Transform* parent);
+/// The rim of wheel set 0..4 (0 is the standard set every vehicle leaves the factory with).
+MeshData WheelSetRim(int wheelSet, bool car);
 
 /// The line-up: four motorbikes and two cars, in list order.
 const std::vector<VehicleModel>& VehicleModels();

@@ -319,6 +319,8 @@ void Engine::UnloadActive() {
 void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
     UnloadActive();
     active_ = std::move(scene);
+    // One line per scene, so a log shows the way the player took through the game.
+    Log::Info("Scene: " + active_->name());
     for (GameObject* root : active_->GetRootGameObjects())
         AwakeHierarchy(root);
 }

@@ -35,9 +35,11 @@ struct Row {
 
 /// One change waiting for the lock.
 struct Op {
-    enum Kind { Set, Delete, DeleteAll } kind = Set;
+    enum Kind { Set, Delete, DeleteAll, Batch } kind = Set;
     std::string key;
     Row row;
+    /// The changes of a `Batch`, written in one transaction: all of them or none.
+    std::vector<Op> parts;
 };
 
 struct Store {
@@ -53,6 +55,9 @@ struct Store {
     std::set<std::string> warnedLong;
     unsigned long revision = 0;
     std::chrono::steady_clock::time_point lastRetry{};
+    /// Inside `Prefs::Atomically`: how deep, and the changes gathered for its one commit.
+    int batchDepth = 0;
+    std::vector<Op> batch;
 };
 
 Store& S() {
@@ -209,6 +214,18 @@ std::optional<std::optional<Row>> ReadDb(const std::string& key) {
 
 /// Runs one change on the file; the SQLite result code.
 int ExecuteOp(const Op& op) {
+    if (op.kind == Op::Batch) {
+        sqlite3* db = S().db;
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;  // nothing applied: a lock error queues the whole batch
+        for (const Op& part : op.parts) {
+            rc = ExecuteOp(part);
+            if (rc != SQLITE_OK) break;
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
     sqlite3_stmt* st = nullptr;
     if (op.kind == Op::Set) {
         st = Prepare(
@@ -305,10 +322,23 @@ void Flush(int waitMs) {
     }
 }
 
+/// Writes one change (or batch) to the file, queueing it behind earlier ones that wait for the
+/// lock.
+void Submit(Op op);
+
 void Apply(Op op) {
     Store& s = S();
     ++s.revision;
     Remember(op);
+    if (s.batchDepth > 0) {
+        s.batch.push_back(std::move(op));
+        return;
+    }
+    Submit(std::move(op));
+}
+
+void Submit(Op op) {
+    Store& s = S();
     if (!s.db) {
         Log::Error("The preference store is not open; '" + op.key + "' was not saved");
         return;
@@ -500,6 +530,39 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
 
 void Prefs::DeleteKey(const std::string& key) {
     Apply(Op{Op::Delete, key, Row{}});
+}
+
+bool Prefs::Atomically(const std::function<void()>& writes) {
+    Store& s = S();
+    if (!s.db) {
+        writes();
+        return false;
+    }
+    if (s.batchDepth > 0) {  // joins the outer commit
+        ++s.batchDepth;
+        writes();
+        --s.batchDepth;
+        return true;
+    }
+    ++s.batchDepth;
+    try {
+        writes();
+    } catch (...) {
+        --s.batchDepth;
+        s.batch.clear();
+        throw;
+    }
+    --s.batchDepth;
+    if (s.batch.empty()) return true;
+    Op op;
+    op.kind = Op::Batch;
+    op.key = "a purchase";
+    op.parts = std::move(s.batch);
+    s.batch.clear();
+    // Like a single write: saved now, or queued whole behind the lock, or kept in memory when
+    // the file cannot be written.
+    Submit(std::move(op));
+    return true;
 }
 
 void Prefs::DeleteAll() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,11 @@ class Prefs {
     /// Grows by one with every change this process makes; a value read every frame may be
     /// cached until it moves.
     static unsigned long Revision();
+    /// Runs `writes` as one commit: a crash or a kill part-way leaves either all of them or
+    /// none in the file. Nested calls join the outer commit. While another program holds the
+    /// lock the commit waits in the queue whole, like a single write. Returns false when the
+    /// store is not open.
+    static bool Atomically(const std::function<void()>& writes);
 };
 
 }  // namespace engine

@@ -1,0 +1,696 @@
+#include "content/garage_scene.h"
+
+#include <memory>
+
+#include "content/ads/ad_manager_builder.h"
+#include "audio/sound_manager.h"
+#include "content/garage_catalog.h"
+#include "content/mesh/mesh_objects.h"
+#include "content/track/centreline.h"
+#include "content/track/track_scene.h"
+#include "content/vehicle/vehicle_templates.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/core/core.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_style.h"
+#include "flow/level_selection.h"
+#include "flow/level_table.h"
+#include "garage/garage_keys.h"
+#include "garage/menu_manager.h"
+#include "ui/number_format.h"
+
+namespace content {
+namespace {
+
+using namespace engine;
+using engine::ui::Button;
+using engine::ui::Image;
+using engine::ui::RectTransform;
+using engine::ui::Text;
+using engine::ui::UiStyle;
+namespace build = engine::ui::build;
+using garage::MenuManager;
+
+const Color kBackdrop{0.05f, 0.06f, 0.09f, 1.0f};
+const Color kCard{0.07f, 0.09f, 0.13f, 0.9f};
+const Color kDark{0.12f, 0.14f, 0.19f, 0.95f};
+
+/// The stage's light and air, set when the scene starts (a scene loaded in the background is
+/// built while the previous one still owns the render settings).
+class StageLighting : public Component {
+    ENGINE_COMPONENT(StageLighting)
+  public:
+    void Awake() override {
+        RenderSettings::fog = true;
+        RenderSettings::fogMode = FogMode::Exponential;
+        RenderSettings::fogColor = kBackdrop;
+        RenderSettings::fogDensity = 0.035f;
+        RenderSettings::ambientSkyColor = Color(0.36f, 0.4f, 0.5f, 1);
+        RenderSettings::ambientGroundColor = Color(0.12f, 0.12f, 0.14f, 1);
+        RenderSettings::skybox = nullptr;
+    }
+};
+
+/// What the build steps share.
+struct Build {
+    MenuManager* menu = nullptr;
+    flow::LevelSelection* levels = nullptr;
+    Transform* canvas = nullptr;
+};
+
+GameObject* Layer(Transform* parent, const std::string& name) {
+    GameObject* go = GameObject::Create(name, parent);
+    build::Rect(go)->Stretch();
+    return go;
+}
+
+Image* Card(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
+            Vector2 size, const Color& color = kCard) {
+    Image* img = build::Box(parent, name, size, color);
+    img->sprite = UiStyle::RoundedSprite();
+    img->type = engine::ui::ImageType::Sliced;
+    img->GetComponent<RectTransform>()->Place(anchor, position, size);
+    return img;
+}
+
+Text* Label(Transform* parent, const std::string& name, const std::string& text, int size,
+            Vector2 anchor, Vector2 position, Vector2 box,
+            TextAnchor align = TextAnchor::MiddleCenter, const Color& color = Color(1, 1, 1, 1)) {
+    Text* t = build::Label(parent, name, text, size, box, align);
+    t->color = color;
+    t->GetComponent<RectTransform>()->Place(anchor, position, box);
+    return t;
+}
+
+Button* Action(Transform* parent, const std::string& name, const std::string& label, Vector2 anchor,
+               Vector2 position, Vector2 size, std::function<void()> fn,
+               const Color* tint = nullptr) {
+    Button* b = build::PushButton(parent, name, label, size);
+    b->GetComponent<RectTransform>()->Place(anchor, position, size);
+    if (tint)
+        if (auto* img = b->GetComponent<Image>()) img->color = *tint;
+    b->onClick.AddListener(std::move(fn));
+    return b;
+}
+
+/// A call on the menu, safe once the menu is gone.
+std::function<void()> On(MenuManager* menu, void (MenuManager::*fn)()) {
+    return [ref = Ref<MenuManager>(menu), fn] {
+        if (MenuManager* m = ref.Get()) (m->*fn)();
+    };
+}
+std::function<void()> On(MenuManager* menu, void (MenuManager::*fn)(int), int arg) {
+    return [ref = Ref<MenuManager>(menu), fn, arg] {
+        if (MenuManager* m = ref.Get()) (m->*fn)(arg);
+    };
+}
+
+// ---- Step 1: the stage ----------------------------------------------------------------------
+
+void BuildStage() {
+    GameObject::Create("StageLighting")->AddComponent<StageLighting>();
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->transform()->SetPosition(Vector3(0.0f, 2.2f, -6.4f));
+    camGo->transform()->LookAt(Vector3(0.0f, 0.75f, 0.0f));
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->fieldOfView = 38.0f;
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = kBackdrop;
+    camGo->AddComponent<AudioListener>();
+
+    GameObject* key = GameObject::Create("KeyLight");
+    key->transform()->SetRotation(Quat::Euler(55, -30, 0));
+    auto* light = key->AddComponent<Light>();
+    light->intensity = 1.15f;
+    light->color = Color(1.0f, 0.96f, 0.9f, 1);
+    light->shadowStrength = 0.7f;
+
+    GameObject* stage = GameObject::Create("Stage");
+    GameObject* floor = MeshObject("Floor", stage->transform(), Shapes::Cylinder(14.0f, 0.1f, 48),
+                                   ColourMaterial(Color(0.13f, 0.14f, 0.17f, 1)));
+    floor->transform()->SetLocalPosition(Vector3(0, -0.15f, 0));
+    MeshObject("Turntable", stage->transform(), Shapes::Cylinder(2.9f, 0.12f, 48),
+               ColourMaterial(Color(0.32f, 0.34f, 0.38f, 1)))
+        ->transform()
+        ->SetLocalPosition(Vector3(0, -0.06f, 0));
+    // A glowing rim round the turntable and light strips on the floor and overhead.
+    MeshObject("TurntableGlow", stage->transform(), Shapes::Cylinder(3.05f, 0.04f, 48),
+               ColourMaterial(UiStyle::Default().accent, "Unlit"))
+        ->transform()
+        ->SetLocalPosition(Vector3(0, -0.1f, 0));
+    for (int i = 0; i < 3; ++i) {
+        const float x = -5.0f + 5.0f * static_cast<float>(i);
+        MeshObject("CeilingLight " + std::to_string(i + 1), stage->transform(),
+                   Shapes::Box(Vector3(2.6f, 0.06f, 0.35f)),
+                   ColourMaterial(Color(1.0f, 0.98f, 0.92f, 1), "Unlit"))
+            ->transform()
+            ->SetLocalPosition(Vector3(x, 5.2f, 1.5f));
+    }
+    GameObject* wall = MeshObject("BackWall", stage->transform(), Shapes::Box(Vector3(30, 9, 0.4f)),
+                                  ColourMaterial(Color(0.09f, 0.1f, 0.13f, 1)));
+    wall->transform()->SetLocalPosition(Vector3(0, 4.0f, 9.0f));
+    for (int i = 0; i < 7; ++i) {
+        const float x = -9.0f + 3.0f * static_cast<float>(i);
+        MeshObject(
+            "WallStrip " + std::to_string(i + 1), stage->transform(),
+            Shapes::Box(Vector3(0.12f, 5.0f, 0.05f)),
+            ColourMaterial(i % 3 == 1 ? UiStyle::Default().accent : Color(0.5f, 0.6f, 0.8f, 1),
+                           "Unlit"))
+            ->transform()
+            ->SetLocalPosition(Vector3(x, 3.2f, 8.75f));
+    }
+    // Tool benches and tyre stacks either side make it a workshop.
+    for (float side : {-1.0f, 1.0f}) {
+        MeshObject("Bench", stage->transform(), Shapes::Box(Vector3(3.0f, 1.0f, 0.9f)),
+                   ColourMaterial(Color(0.55f, 0.12f, 0.1f, 1)))
+            ->transform()
+            ->SetLocalPosition(Vector3(side * 6.5f, 0.35f, 6.5f));
+        for (int k = 0; k < 3; ++k)
+            MeshObject("Tyres", stage->transform(), Shapes::Wheel(0.45f, 0.3f, 18),
+                       ColourMaterial(Color(0.05f, 0.05f, 0.05f, 1)))
+                ->transform()
+                ->SetLocalPosition(
+                    Vector3(side * 4.6f, 0.15f + 0.31f * static_cast<float>(k), 5.0f));
+    }
+    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    BuildAdManager();
+}
+
+// ---- Step 2: the vehicles and the menu's lists ----------------------------------------------
+
+void BuildVehicles(Build& b) {
+    GameObject* turntable = GameObject::Create("Vehicles");
+    GameObject* menuGo = GameObject::Create("MenuManager");
+    b.menu = menuGo->AddComponent<MenuManager>();
+    MenuManager& m = *b.menu;
+    const auto& models = VehicleModels();
+    const auto& offers = VehicleOffers();
+    for (size_t i = 0; i < models.size(); ++i) {
+        DisplayModel model = BuildDisplayModel(models[i], turntable->transform());
+        // Cars are longer than bikes; a smaller scale keeps both filling the stage alike.
+        if (models[i].car) model.root->transform()->SetLocalScale(Vector3(0.62f));
+        // Three quarters from the front: the first look at a vehicle shows its face.
+        model.root->transform()->SetRotation(Quat::Euler(0, 215, 0));
+        model.root->SetActive(i == 0);
+        garage::MenuVehicle v;
+        v.name = models[i].name;
+        v.resourceName = models[i].name;
+        v.vehicle = model.root->transform();
+        v.price = offers[i].price;
+        v.unlocked = offers[i].freeFromStart;
+        v.vehicleBody = model.body;
+        v.VehicleRims = model.rims;
+        v.speed = offers[i].speed;
+        v.acceleration = offers[i].acceleration;
+        v.handling = offers[i].handling;
+        v.braking = offers[i].braking;
+        m.menuVehicles.push_back(v);
+    }
+    const auto& tracks = RegisteredTracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        garage::MenuTrack t;
+        t.name = tracks[i].name;
+        t.sceneName = tracks[i].name;
+        t.trackLength = hud::FormatN0(Centreline(tracks[i]).Length()) + " m";
+        t.laps = tracks[i].defaultLaps;
+        t.price = TrackPrice(static_cast<int>(i));
+        t.unlocked = t.price == 0;
+        m.menuTracks.push_back(t);
+    }
+    auto looks = [&](const std::vector<LookOffer>& offers2,
+                     std::vector<garage::VisualUpgrade>& out) {
+        for (const LookOffer& o : offers2) {
+            garage::VisualUpgrade u;
+            u.name = o.name;
+            u.ID = o.id;
+            u.price = o.price;
+            for (size_t i = 0; i < models.size() && i < o.perVehicle.size(); ++i)
+                u.visualUpgrade.push_back({models[i].name, o.perVehicle[i]});
+            out.push_back(u);
+        }
+    };
+    looks(BodyColorOffers(), m.bodyColors);
+    looks(RimOffers(), m.rims);
+    m.RimPrices = WheelSetPrices();
+}
+
+// ---- Step 3: canvas, top bar, main page ----------------------------------------------------
+
+void BuildTopBar(Build& b) {
+    auto* canvas = build::CanvasObject("GarageCanvas");
+    b.canvas = canvas->transform();
+    MenuManager& m = *b.menu;
+    Transform* c = b.canvas;
+    const UiStyle& style = UiStyle::Default();
+    Image* bar = Card(c, "TopBar", Vector2(0.5f, 1.0f), Vector2(0, -16), Vector2(1880, 118));
+    Transform* t = bar->transform();
+    m.pageTitle = Label(t, "PageTitle", "GARAGE", 62, Vector2(0, 0.5f), Vector2(40, 0),
+                        Vector2(760, 100), TextAnchor::MiddleLeft);
+    Card(t, "CurrencyBox", Vector2(1, 0.5f), Vector2(-300, 0), Vector2(400, 84), kDark);
+    m.currencyText = Label(t, "CurrencyText", "0 Cr", 50, Vector2(1, 0.5f), Vector2(-320, 0),
+                           Vector2(360, 84), TextAnchor::MiddleRight, style.accent);
+    Action(t, "SettingsButton", "SETTINGS", Vector2(1, 0.5f), Vector2(-24, 0), Vector2(250, 84),
+           On(&m, &MenuManager::Settings));
+    m.cartImage = Card(t, "CartImage", Vector2(1, 0.5f), Vector2(-730, 0), Vector2(300, 84), kDark)
+                      ->gameObject();
+    Label(m.cartImage->transform(), "CartLabel", "CART", 34, Vector2(0, 0.5f), Vector2(18, 0),
+          Vector2(100, 70), TextAnchor::MiddleLeft, style.textDim);
+    m.cartPrice = Label(m.cartImage->transform(), "CartPrice", "", 38, Vector2(1, 0.5f),
+                        Vector2(-16, 0), Vector2(180, 70), TextAnchor::MiddleRight);
+
+    // Main page: the vehicle large in the middle and the big choices on the right.
+    GameObject* main = Layer(c, "MainPanel");
+    m.mainPanel = main;
+    Transform* mp = main->transform();
+    Label(mp, "Logo", "LEANLINE", 110, Vector2(0, 1), Vector2(60, -170), Vector2(900, 140),
+          TextAnchor::MiddleLeft, style.accent);
+    Label(mp, "Tagline", "Motorbike racing on the limit", 40, Vector2(0, 1), Vector2(64, -290),
+          Vector2(900, 60), TextAnchor::MiddleLeft, style.textDim);
+    const Vector2 big(440, 110);
+    Action(mp, "PlayButton", "RACE", Vector2(1, 0.5f), Vector2(-60, 150), big,
+           On(&m, &MenuManager::GotoGarage));
+    Action(mp, "MainSettingsButton", "SETTINGS", Vector2(1, 0.5f), Vector2(-60, 10), big,
+           On(&m, &MenuManager::Settings), &style.panelLight);
+    Action(mp, "QuitButton", "QUIT", Vector2(1, 0.5f), Vector2(-60, -130), big,
+           On(&m, &MenuManager::QuitGame), &style.panelLight);
+}
+
+// ---- Step 4: vehicle page, stats and the customise page ------------------------------------
+
+void BuildStats(Build& b) {
+    MenuManager& m = *b.menu;
+    const UiStyle& style = UiStyle::Default();
+    Image* stats =
+        Card(b.canvas, "VehicleStats", Vector2(0, 0.5f), Vector2(40, -20), Vector2(560, 560));
+    m.vehicleStats = stats->gameObject();
+    Transform* s = stats->transform();
+    Label(s, "StatsTitle", "PERFORMANCE", 40, Vector2(0.5f, 1), Vector2(0, -20), Vector2(520, 60),
+          TextAnchor::MiddleCenter, style.textDim);
+    struct Row {
+        const char* label;
+        Ref<Image> MenuManager::*bar;
+        void (MenuManager::*upgrade)();
+        int price;
+    };
+    const Row rows[] = {
+        {"SPEED", &MenuManager::speedBar, &MenuManager::UpgradeTopSpeed, 95000},
+        {"ACCELERATION", &MenuManager::accelerationBar, &MenuManager::UpgradeAcceleration, 8500},
+        {"HANDLING", &MenuManager::handlingBar, &MenuManager::UpgradeHandling, 6500},
+        {"BRAKING", &MenuManager::brakingBar, &MenuManager::UpgradeBraking, 5500},
+    };
+    float y = -100;
+    for (const Row& r : rows) {
+        Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
+              Vector2(300, 44), TextAnchor::MiddleLeft);
+        Label(s, std::string(r.label) + "Price", "+ " + hud::FormatN0(r.price) + " Cr", 26,
+              Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
+              style.textDim);
+        Image* fill =
+            build::FillBar(s, std::string(r.label) + "Bar", Vector2(380, 34), style.accent);
+        fill->fillAmount = 0.0f;
+        fill->transform()->parent()->GetComponent<RectTransform>()->Place(
+            Vector2(0, 1), Vector2(28, y - 48), Vector2(380, 34));
+        m.*r.bar = fill;
+        Action(s, std::string("Upgrade") + r.label, "+", Vector2(1, 1), Vector2(-28, y - 30),
+               Vector2(84, 74), On(&m, r.upgrade));
+        y -= 112;
+    }
+}
+
+void BuildVehiclePage(Build& b) {
+    MenuManager& m = *b.menu;
+    const UiStyle& style = UiStyle::Default();
+    GameObject* page = Layer(b.canvas, "VehicleSelectPanel");
+    m.vehicleSelectPanel = page;
+    Transform* p = page->transform();
+    m.previousArrow = Action(p, "PreviousArrow", "<", Vector2(0.5f, 0.5f), Vector2(-330, 0),
+                             Vector2(110, 150), On(&m, &MenuManager::PreviousArrow))
+                          ->gameObject();
+    m.nextArrow = Action(p, "NextArrow", ">", Vector2(0.5f, 0.5f), Vector2(330, 0),
+                         Vector2(110, 150), On(&m, &MenuManager::NextArrow))
+                      ->gameObject();
+    // The plate under the vehicle: its name and the price of the vehicle (or of the cart).
+    Image* plate =
+        Card(b.canvas, "NamePlate", Vector2(0.5f, 0), Vector2(0, 170), Vector2(760, 130));
+    m.namePlate = plate->gameObject();
+    m.vehicleName = Label(plate->transform(), "VehicleName", "", 60, Vector2(0.5f, 1),
+                          Vector2(0, -8), Vector2(740, 76));
+    m.itemPrice = Label(plate->transform(), "ItemPrice", "", 40, Vector2(0.5f, 0), Vector2(0, 6),
+                        Vector2(740, 50), TextAnchor::MiddleCenter, style.accent);
+    m.lockImage = Card(p, "LockImage", Vector2(0.5f, 0.5f), Vector2(0, 300), Vector2(300, 80),
+                       Color(0.75f, 0.1f, 0.08f, 0.92f))
+                      ->gameObject();
+    Label(m.lockImage->transform(), "LockText", "LOCKED", 46, Vector2(0.5f, 0.5f), Vector2(0),
+          Vector2(300, 80));
+    Action(p, "VehicleBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
+           On(&m, &MenuManager::Back), &style.panelLight);
+    m.customizeButton =
+        Action(p, "CustomizeButton", "CUSTOMIZE", Vector2(1, 0), Vector2(-400, 40),
+               Vector2(340, 100), On(&m, &MenuManager::Customize), &style.panelLight)
+            ->gameObject();
+    m.selectButton = Action(p, "SelectButton", "SELECT", Vector2(1, 0), Vector2(-40, 40),
+                            Vector2(340, 100), On(&m, &MenuManager::ChooseVehicle))
+                         ->gameObject();
+    m.buyButton = Action(p, "BuyButton", "BUY", Vector2(1, 0), Vector2(-40, 40), Vector2(340, 100),
+                         On(&m, &MenuManager::Buy))
+                      ->gameObject();
+}
+
+/// A row of swatch buttons for colour or rim looks.
+void Swatches(MenuManager& m, Transform* parent, const std::string& prefix,
+              std::vector<garage::VisualUpgrade>& looks, void (MenuManager::*select)(int),
+              float y) {
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const float x = 24.0f + 100.0f * static_cast<float>(i);
+        const Color c = looks[i].visualUpgrade.empty() ? Color(1, 1, 1, 1)
+                                                       : looks[i].visualUpgrade.front().texture;
+        Button* sw = Action(parent, prefix + " " + std::to_string(looks[i].ID), "", Vector2(0, 1),
+                            Vector2(x, y), Vector2(88, 88), On(&m, select, looks[i].ID), &c);
+        (void)sw;
+        looks[i].priceText = Label(parent, prefix + "Price " + std::to_string(looks[i].ID), "", 22,
+                                   Vector2(0, 1), Vector2(x - 6, y - 92), Vector2(100, 32));
+    }
+}
+
+void BuildCustomizePage(Build& b) {
+    MenuManager& m = *b.menu;
+    const UiStyle& style = UiStyle::Default();
+    GameObject* page = Layer(b.canvas, "CustomizePanel");
+    m.customizePanel = page;
+    Transform* p = page->transform();
+    Image* card = Card(p, "ColorsPanel", Vector2(1, 0.5f), Vector2(-40, 10), Vector2(860, 700));
+    m.colorsPanel = card->gameObject();
+    Transform* cp = card->transform();
+    Label(cp, "ColorsTitle", "BODY COLOUR", 36, Vector2(0, 1), Vector2(24, -14), Vector2(500, 50),
+          TextAnchor::MiddleLeft, style.textDim);
+    Swatches(m, cp, "ColorButton", m.bodyColors, &MenuManager::SelectColor, -70);
+    Label(cp, "RimsTitle", "RIM FINISH", 36, Vector2(0, 1), Vector2(24, -210), Vector2(500, 50),
+          TextAnchor::MiddleLeft, style.textDim);
+    Swatches(m, cp, "RimButton", m.rims, &MenuManager::SelectRim, -266);
+    Label(cp, "WheelsTitle", "WHEEL SETS", 36, Vector2(0, 1), Vector2(24, -406), Vector2(500, 50),
+          TextAnchor::MiddleLeft, style.textDim);
+    for (int k = 0; k < 5; ++k) {
+        const float x = 24.0f + 164.0f * static_cast<float>(k);
+        Button* fit = Action(cp, "FitWheels " + std::to_string(k), "SET " + std::to_string(k + 1),
+                             Vector2(0, 1), Vector2(x, -462), Vector2(150, 84),
+                             On(&m, &MenuManager::SelecctTyreRim, k), &style.panelLight);
+        m.selectRimButtons.push_back(fit->gameObject());
+        Image* marker = Card(cp, "FittedMarker " + std::to_string(k), Vector2(0, 1),
+                             Vector2(x, -552), Vector2(150, 10), style.good);
+        marker->raycastTarget = false;
+        m.selectedImg.push_back(marker->gameObject());
+        if (k == 0) continue;
+        Button* buyRim =
+            Action(cp, "BuyWheels " + std::to_string(k), "BUY", Vector2(0, 1), Vector2(x, -462),
+                   Vector2(150, 84), On(&m, &MenuManager::BuyRim, k));
+        m.buyButtons.push_back(buyRim->gameObject());
+        m.priceTxt.push_back(Label(cp, "WheelPrice " + std::to_string(k), "", 24, Vector2(0, 1),
+                                   Vector2(x, -570), Vector2(150, 36)));
+    }
+    Action(p, "CustomizeBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
+           On(&m, &MenuManager::Back), &style.panelLight);
+    m.apply = Action(p, "ApplyButton", "APPLY", Vector2(1, 0), Vector2(-40, 40), Vector2(340, 100),
+                     On(&m, &MenuManager::ApplyCustomizationChanges))
+                  ->gameObject();
+    m.buy = Action(p, "CartBuyButton", "BUY", Vector2(1, 0), Vector2(-40, 40), Vector2(340, 100),
+                   On(&m, &MenuManager::Buy))
+                ->gameObject();
+}
+
+// ---- Step 5: the track page and the level selection ----------------------------------------
+
+void BuildTrackPage(Build& b) {
+    MenuManager& m = *b.menu;
+    const UiStyle& style = UiStyle::Default();
+    GameObject* page = Layer(b.canvas, "TrackSelectPanel");
+    m.trackSelectPanel = page;
+    Transform* p = page->transform();
+    Image* card = Card(p, "TrackCard", Vector2(0, 0.5f), Vector2(40, -10), Vector2(660, 760));
+    Transform* tc = card->transform();
+    Action(tc, "PreviousTrack", "<", Vector2(0, 1), Vector2(20, -20), Vector2(90, 100),
+           On(&m, &MenuManager::PreviousArrow));
+    Action(tc, "NextTrack", ">", Vector2(1, 1), Vector2(-20, -20), Vector2(90, 100),
+           On(&m, &MenuManager::NextArrow));
+    m.trackName =
+        Label(tc, "TrackName", "", 48, Vector2(0.5f, 1), Vector2(0, -22), Vector2(440, 60));
+    m.trackInfo = Label(tc, "TrackInfo", "", 30, Vector2(0.5f, 1), Vector2(0, -84),
+                        Vector2(440, 40), TextAnchor::MiddleCenter, style.textDim);
+    m.trackLock = Label(tc, "TrackLock", "LOCKED", 30, Vector2(0.5f, 1), Vector2(0, -122),
+                        Vector2(440, 40), TextAnchor::MiddleCenter, Color(1, 0.35f, 0.3f, 1))
+                      ->gameObject();
+    struct Setting {
+        const char* label;
+        Ref<Text> MenuManager::*value;
+        void (MenuManager::*adjust)(int);
+    };
+    const Setting settings[] = {
+        {"MODE", &MenuManager::raceTypeText, &MenuManager::AdjustRaceType},
+        {"LAPS", &MenuManager::lapsText, &MenuManager::AdjustLaps},
+        {"OPPONENTS", &MenuManager::opponentsText, &MenuManager::AdjustAiCount},
+        {"DIFFICULTY", &MenuManager::difficultyText, &MenuManager::AdjustAiDifficulty}};
+    float y = -180;
+    for (const Setting& s : settings) {
+        Card(tc, std::string(s.label) + "Row", Vector2(0.5f, 1), Vector2(0, y), Vector2(620, 84),
+             kDark);
+        Label(tc, std::string(s.label) + "Label", s.label, 30, Vector2(0, 1), Vector2(40, y - 20),
+              Vector2(220, 44), TextAnchor::MiddleLeft, style.textDim);
+        Action(tc, std::string(s.label) + "Less", "-", Vector2(1, 1), Vector2(-330, y - 8),
+               Vector2(70, 68), On(&m, s.adjust, -1), &style.panelLight);
+        m.*s.value = Label(tc, std::string(s.label) + "Value", "", 32, Vector2(1, 1),
+                           Vector2(-100, y - 20), Vector2(220, 44));
+        Action(tc, std::string(s.label) + "More", "+", Vector2(1, 1), Vector2(-30, y - 8),
+               Vector2(70, 68), On(&m, s.adjust, +1), &style.panelLight);
+        y -= 96;
+    }
+    Button* day = Action(tc, "DayButton", "DAY", Vector2(0, 1), Vector2(20, y - 10),
+                         Vector2(300, 80), On(&m, &MenuManager::DayTime), &style.panelLight);
+    Button* night = Action(tc, "NightButton", "NIGHT", Vector2(1, 1), Vector2(-20, y - 10),
+                           Vector2(300, 80), On(&m, &MenuManager::NightTime), &style.panelLight);
+    auto marker = [&](Button* under, const std::string& name) {
+        Image* img = build::Box(under->transform(), name, Vector2(0), style.good);
+        auto* rt = img->GetComponent<RectTransform>();
+        rt->anchorMin = Vector2(0, 0);
+        rt->anchorMax = Vector2(1, 0);
+        rt->SetOffsetMin(Vector2(16, 6));
+        rt->SetOffsetMax(Vector2(-16, 14));
+        img->raycastTarget = false;
+        return img->gameObject();
+    };
+    m.dayMarker = marker(day, "DayMarker");
+    m.nightMarker = marker(night, "NightMarker");
+    m.modeDescription = Label(tc, "ModeDescription", "", 26, Vector2(0.5f, 0), Vector2(0, 20),
+                              Vector2(620, 80), TextAnchor::MiddleCenter, style.textDim);
+
+    // The career: 41 levels in a grid, with the tier buttons above.
+    Image* levelsCard =
+        Card(p, "LevelsCard", Vector2(1, 0.5f), Vector2(-40, 40), Vector2(760, 660));
+    Transform* lc = levelsCard->transform();
+    Label(lc, "LevelsTitle", "CAREER", 40, Vector2(0, 1), Vector2(24, -12), Vector2(300, 56),
+          TextAnchor::MiddleLeft, style.textDim);
+    GameObject* levelsGo = GameObject::Create("LevelSelection");
+    b.levels = levelsGo->AddComponent<flow::LevelSelection>();
+    flow::LevelSelection& ls = *b.levels;
+    ls.MM = &m;
+    const char* tierNames[4] = {"BASIC", "INTERMEDIATE", "ADVANCE", "EXPERT"};
+    Ref<Button> flow::LevelSelection::*tierFields[4] = {
+        &flow::LevelSelection::BasicBtn, &flow::LevelSelection::IntermediateBtn,
+        &flow::LevelSelection::AdvanceBtn, &flow::LevelSelection::ExpertBtn};
+    for (int k = 0; k < 4; ++k) {
+        const int first = flow::LevelTable::kTierStarts[static_cast<size_t>(k)];
+        Button* tier = Action(
+            lc, std::string(tierNames[k]) + "Button", tierNames[k], Vector2(0, 1),
+            Vector2(24.0f + 180.0f * static_cast<float>(k), -78), Vector2(170, 64),
+            [ref = Ref<flow::LevelSelection>(b.levels), first] {
+                if (auto* l = ref.Get()) l->LoadLevel(first);
+            },
+            &style.panelLight);
+        tier->interactable = false;
+        if (auto* label = tier->transform()->Find("Text"))
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 22;
+        ls.*tierFields[k] = tier;
+    }
+    for (int i = 0; i < flow::LevelTable::kLevels; ++i) {
+        const int col = i % 9, row = i / 9;
+        Button* level = Action(
+            lc, "LevelButton " + std::to_string(i), std::to_string(i + 1), Vector2(0, 1),
+            Vector2(24.0f + 80.0f * static_cast<float>(col),
+                    -160.0f - 80.0f * static_cast<float>(row)),
+            Vector2(70, 70),
+            [ref = Ref<flow::LevelSelection>(b.levels), i] {
+                if (auto* l = ref.Get()) l->LoadLevel(i);
+            },
+            flow::LevelTable::Get(i).night ? &style.panelLight : nullptr);
+        ls.levelbtns.push_back(level);
+    }
+    Image* selector = build::Box(lc, "LevelSelector", Vector2(70, 70), Color(1, 1, 1, 0.35f));
+    selector->raycastTarget = false;
+    ls.selector_Img = selector->GetComponent<RectTransform>();
+    Label(lc, "LevelsHint", "Grey: a night race   Dim: not open yet", 24, Vector2(0.5f, 0),
+          Vector2(0, 14), Vector2(700, 40), TextAnchor::MiddleCenter, style.textDim);
+
+    Action(p, "TrackBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
+           On(&m, &MenuManager::Back), &style.panelLight);
+    m.raceButton = Action(p, "RaceButton", "RACE", Vector2(1, 0), Vector2(-40, 40),
+                          Vector2(360, 100), On(&m, &MenuManager::Play))
+                       ->gameObject();
+    m.trackBuyButton = Action(p, "TrackBuyButton", "BUY TRACK", Vector2(1, 0), Vector2(-40, 40),
+                              Vector2(360, 100), On(&m, &MenuManager::Buy))
+                           ->gameObject();
+}
+
+// ---- Step 6: settings, loading and the modal panels ----------------------------------------
+
+void BuildSettingsAndPanels(Build& b) {
+    MenuManager& m = *b.menu;
+    const UiStyle& style = UiStyle::Default();
+    Transform* c = b.canvas;
+    GameObject* settings = Layer(c, "SettingsPanel");
+    m.settingsPanel = settings;
+    Image* card = Card(settings->transform(), "SettingsCard", Vector2(0.5f, 0.5f), Vector2(0, -40),
+                       Vector2(1100, 760));
+    Transform* sc = card->transform();
+    auto row = [&](const char* label, float y) {
+        Label(sc, std::string(label) + "Label", label, 34, Vector2(0, 1), Vector2(50, y),
+              Vector2(360, 70), TextAnchor::MiddleLeft, style.textDim);
+    };
+    row("VOLUME", -40);
+    m.volumeSlider = build::SliderControl(sc, "VolumeSlider", Vector2(560, 48));
+    m.volumeSlider->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -51),
+                                                         Vector2(560, 48));
+    m.volumeSlider->SetValueWithoutNotify(1.0f);
+    row("PLAYER NAME", -150);
+    m.nameField = build::InputFieldControl(sc, "NameField", "You", Vector2(560, 80));
+    m.nameField->characterLimit = 16;
+    m.nameField->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -145),
+                                                      Vector2(560, 80));
+    row("GRAPHICS", -260);
+    m.graphicsDropdown =
+        build::DropdownControl(sc, "GraphicsDropdown", {"Low", "Medium", "High"}, Vector2(560, 80));
+    m.graphicsDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -255),
+                                                             Vector2(560, 80));
+    row("SPEED UNIT", -370);
+    m.speedUnitDropdown =
+        build::DropdownControl(sc, "SpeedUnitDropdown", {"MPH", "KM/H"}, Vector2(560, 80));
+    m.speedUnitDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -365),
+                                                              Vector2(560, 80));
+    row("CONTROLS", -480);
+    const struct {
+        const char* name;
+        const char* label;
+        Ref<engine::ui::Toggle> MenuManager::*field;
+        float x;
+    } toggles[] = {{"TouchToggle", "TOUCH", &MenuManager::touchToggle, -620},
+                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -380},
+                   {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -140}};
+    for (const auto& t : toggles) {
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(220, 72));
+        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x + 220, -478),
+                                                     Vector2(220, 72));
+        m.*t.field = toggle;
+    }
+    Action(sc, "SettingsBackButton", "BACK", Vector2(0.5f, 0), Vector2(0, 36), Vector2(320, 100),
+           On(&m, &MenuManager::Back));
+
+    // Loading: the description of the race and the bar that follows the background load.
+    GameObject* loading = Layer(c, "LoadingPanel");
+    loading->AddComponent<Image>()->color = Color(0.02f, 0.03f, 0.05f, 0.92f);
+    m.loadingPanel = loading;
+    Label(loading->transform(), "LoadingTitle", "LOADING", 80, Vector2(0.5f, 0.5f), Vector2(0, 160),
+          Vector2(900, 110), TextAnchor::MiddleCenter, style.accent);
+    m.descriptionText = Label(loading->transform(), "LoadingDescription", "", 34,
+                              Vector2(0.5f, 0.5f), Vector2(0, 30), Vector2(1400, 120));
+    m.loadingBar =
+        build::FillBar(loading->transform(), "LoadingBar", Vector2(1100, 44), style.accent);
+    m.loadingBar->fillAmount = 0.0f;
+    m.loadingBar->transform()->parent()->GetComponent<RectTransform>()->Place(
+        Vector2(0.5f, 0.5f), Vector2(0, -120), Vector2(1100, 44));
+
+    // The modal panels over everything else.
+    auto modal = [&](const std::string& name, Vector2 size) {
+        GameObject* panel = Layer(c, name);
+        panel->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
+        Image* box = Card(panel->transform(), "Card", Vector2(0.5f), Vector2(0), size,
+                          UiStyle::Default().panel);
+        panel->SetActive(false);
+        return std::pair{panel, box->transform()};
+    };
+    auto [prompt, pc] = modal("PromptPanel", Vector2(1000, 460));
+    m.promptPanel = prompt;
+    m.promptTitle = Label(pc, "PromptTitle", "", 52, Vector2(0.5f, 1), Vector2(0, -30),
+                          Vector2(940, 70), TextAnchor::MiddleCenter, style.accent);
+    m.promptText =
+        Label(pc, "PromptText", "", 34, Vector2(0.5f, 1), Vector2(0, -120), Vector2(900, 170));
+    m.accept =
+        Action(pc, "AcceptButton", "OK", Vector2(1, 0), Vector2(-40, 36), Vector2(320, 96), [] {});
+    m.cancel = Action(
+        pc, "CancelButton", "CANCEL", Vector2(0, 0), Vector2(40, 36), Vector2(320, 96), [] {},
+        &style.panelLight);
+
+    auto [poor, nc] = modal("NotEnoughMoneyPanel", Vector2(1000, 420));
+    m.notEnoughMoneyPanel = poor;
+    Label(nc, "PoorTitle", "NOT ENOUGH CURRENCY", 52, Vector2(0.5f, 1), Vector2(0, -30),
+          Vector2(940, 70), TextAnchor::MiddleCenter, style.accent);
+    Label(nc, "PoorText", "Watch a short video and earn a prize.", 34, Vector2(0.5f, 1),
+          Vector2(0, -120), Vector2(900, 100));
+    Action(nc, "WatchVideoButton", "WATCH VIDEO", Vector2(1, 0), Vector2(-40, 36), Vector2(360, 96),
+           On(&m, &MenuManager::WatchVideo));
+    Action(nc, "SkipVideoButton", "CLOSE", Vector2(0, 0), Vector2(40, 36), Vector2(320, 96),
+           On(&m, &MenuManager::SkipVideoPanal), &style.panelLight);
+
+    auto [quit, qc] = modal("QuitPanel", Vector2(900, 380));
+    m.quitPanel = quit;
+    Label(qc, "QuitTitle", "LEAVE THE GARAGE?", 52, Vector2(0.5f, 1), Vector2(0, -40),
+          Vector2(840, 80), TextAnchor::MiddleCenter, style.accent);
+    Action(qc, "QuitYesButton", "QUIT", Vector2(1, 0), Vector2(-40, 36), Vector2(320, 96),
+           On(&m, &MenuManager::Quit));
+    Action(
+        qc, "QuitNoButton", "STAY", Vector2(0, 0), Vector2(40, 36), Vector2(320, 96),
+        [ref = Ref<GameObject>(quit)] {
+            if (GameObject* q = ref.Get()) q->SetActive(false);
+        },
+        &style.panelLight);
+
+    auto* keys = c->gameObject()->AddComponent<garage::GarageKeys>();
+    keys->modals = {m.promptPanel, m.notEnoughMoneyPanel, m.quitPanel};
+}
+
+}  // namespace
+
+void RegisterGarageScene() {
+    auto shared = std::make_shared<Build>();
+    SceneManager::Register("CarMenu", std::vector<SceneBuildStep>{
+                                          [shared](Scene&) {
+                                              *shared = Build{};
+                                              BuildStage();
+                                          },
+                                          [shared](Scene&) { BuildVehicles(*shared); },
+                                          [shared](Scene&) {
+                                              BuildTopBar(*shared);
+                                              BuildStats(*shared);
+                                          },
+                                          [shared](Scene&) {
+                                              BuildVehiclePage(*shared);
+                                              BuildCustomizePage(*shared);
+                                          },
+                                          [shared](Scene&) { BuildTrackPage(*shared); },
+                                          [shared](Scene&) { BuildSettingsAndPanels(*shared); },
+                                      });
+}
+
+}  // namespace content

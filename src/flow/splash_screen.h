@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/core.h"
+
+namespace engine::ui {
+class Image;
+}
+
+namespace flow {
+
+/// The splash scene's loader: waits 4 s, then loads the garage "CarMenu" in the background
+/// while `Img` fills with the progress.
+class SplashScreen : public engine::Component {
+    ENGINE_COMPONENT(SplashScreen)
+  public:
+    /// Seconds of game time before the garage starts loading.
+    float delay = 4.0f;
+    /// Scene loaded after the splash.
+    std::string sceneName = "CarMenu";
+    /// Image whose fill amount shows the progress; may be absent.
+    engine::Ref<engine::ui::Image> Img;
+    /// The background load, once started.
+    std::shared_ptr<engine::AsyncOperation> async;
+
+    void Start() override;
+
+  private:
+    engine::Routine LoadScene();
+};
+
+}  // namespace flow

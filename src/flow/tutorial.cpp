@@ -1,0 +1,64 @@
+#include "flow/tutorial.h"
+
+#include "data/pref_keys.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/prefs.h"
+#include "race/rank_manager.h"
+
+namespace flow {
+
+using namespace engine;
+
+namespace {
+
+bool TutorialDone() {
+    return Prefs::GetInt(data::kTutorial, 0) == 1;
+}
+
+/// The player's body: a collider named "...Body..." or the collider of the player's vehicle,
+/// whose root carries it (opponents never start a hint).
+bool IsPlayerBody(Collider* other) {
+    if (!other) return false;
+    GameObject* go = other->gameObject();
+    if (go->name.find("Body") != std::string::npos) return true;
+    Transform* root = go->transform()->root();
+    return root && root->gameObject()->CompareTag("Player");
+}
+
+}  // namespace
+
+void Tutorial::Start() {
+    if (TutorialDone()) gameObject()->SetActive(false);
+}
+
+void Tutorial::OnTriggerEnter(Collider* other) {
+    if (!IsPlayerBody(other)) return;
+    if (GameObject* hint = TutorialObj.Get()) hint->SetActive(true);
+    Time::timeScale = 0.2f;
+}
+
+void Tutorial::OnTriggerExit(Collider* other) {
+    if (IsPlayerBody(other)) gameObject()->SetActive(false);
+}
+
+void TutorialHint::OnEnable() {
+    StartCoroutine(DismissLater());
+}
+
+Routine TutorialHint::DismissLater() {
+    co_await WaitRealtime(seconds);
+    // A pause taken meanwhile keeps its stopped clock; the slow motion of the hint ends.
+    if (Time::timeScale > 0.0f) {
+        if (race::RankManager* ranks = race::RankManager::instance.Get())
+            ranks->ButtonPressedTut();
+        else
+            Time::timeScale = 1.0f;
+    }
+    gameObject()->SetActive(false);
+}
+
+void EnableFirst::OnEnable() {
+    if (TutorialDone()) gameObject()->SetActive(false);
+}
+
+}  // namespace flow

@@ -1,0 +1,655 @@
+#include "garage/menu_manager.h"
+
+#include <algorithm>
+
+#include "audio/sound_manager.h"
+#include "data/player_data.h"
+#include "data/pref_keys.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/quality_settings.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "flow/level_table.h"
+#include "garage/garage_ads.h"
+#include "ui/number_format.h"
+
+namespace garage {
+
+using namespace engine;
+using data::PlayerData;
+using engine::ui::Dropdown;
+using engine::ui::InputField;
+using engine::ui::Slider;
+using engine::ui::Toggle;
+
+namespace {
+
+int Wrap(int i, int count) {
+    return count <= 0 ? 0 : ((i % count) + count) % count;
+}
+
+/// The place of a race mode in the track page's selector (1..6), or 0 when it offers none.
+int SelectorIndexOf(MenuRaceType type) {
+    switch (type) {
+        case MenuRaceType::Circuit:
+            return 1;
+        case MenuRaceType::LapKnockout:
+            return 2;
+        case MenuRaceType::SpeedTrap:
+            return 3;
+        case MenuRaceType::Checkpoints:
+            return 4;
+        case MenuRaceType::Elimination:
+            return 5;
+        case MenuRaceType::Drift:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+bool IsDescendant(Transform* t, Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- Life cycle ----------------------------------------------------------------------------
+
+void MenuManager::Awake() {
+    instance = this;
+    LoadValues();
+    Time::targetFrameRate = 125;
+    Time::timeScale = 1.0f;
+}
+
+void MenuManager::OnDestroy() {
+    if (instance.Get() == this) instance = nullptr;
+}
+
+void MenuManager::Start() {
+    // The level selection may already have started the next level's race.
+    if (state != State::Loading) state = State::Main;
+    CycleVehicles();
+    if (Slider* s = volumeSlider.Get())
+        s->onValueChanged.AddListener([this](float) { SetMasterVolFromSlider(); });
+    if (InputField* f = nameField.Get())
+        f->onEndEdit.AddListener([this](const std::string&) { SetPlayerNameFromInputField(); });
+    if (Dropdown* d = graphicsDropdown.Get()) {
+        d->SetValueWithoutNotify(QualitySettings::GetQualityLevel());
+        d->onValueChanged.AddListener([this](int) { GetGrahicLevelFromDropdown(); });
+    }
+    if (Dropdown* d = speedUnitDropdown.Get()) {
+        d->SetValueWithoutNotify(Prefs::GetInt(data::kSpeedUnit, 1) == 0 ? 0 : 1);
+        d->onValueChanged.AddListener([this](int) { SetSpeedUnitFromDropdown(); });
+    }
+    // The control type is a choice of one: every toggle click picks its own type.
+    if (Toggle* t = touchToggle.Get())
+        t->onValueChanged.AddListener([this](bool) { ToggleTouchControl(true); });
+    if (Toggle* t = tiltToggle.Get())
+        t->onValueChanged.AddListener([this](bool) { ToggleTiltControl(true); });
+    if (Toggle* t = autoAccelToggle.Get())
+        t->onValueChanged.AddListener([this](bool) { ToggleAutoAccel(true); });
+    const int controls = Prefs::GetInt(data::kControls, 1);
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(controls == 1);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(controls == 2);
+    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(controls == 0);
+    SetShown(dayMarker.Get(), daynighttime == 0);
+    SetShown(nightMarker.Get(), daynighttime != 0);
+    PrepareWheelSets();
+    UpdateUI();
+    ads::MenuStarted();
+}
+
+void MenuManager::LoadValues() {
+    PlayerData::LoadCurrency();
+    if (Prefs::HasKey(data::kSelectedVehicle)) {
+        const int stored = Prefs::GetInt(data::kSelectedVehicle, 0);
+        if (stored >= 0 && stored < static_cast<int>(menuVehicles.size())) {
+            vehicleIndex = stored;
+        } else {
+            Log::Warning("The stored vehicle " + std::to_string(stored) +
+                         " does not exist; the first vehicle is chosen instead.");
+            vehicleIndex = 0;
+            Prefs::SetInt(data::kSelectedVehicle, 0);
+        }
+    }
+    prevVehicleIndex = vehicleIndex;
+    if (Slider* s = volumeSlider.Get())
+        s->SetValueWithoutNotify(Prefs::GetFloat(data::kMasterVolume, 1.0f));
+    if (Prefs::HasKey(data::kGraphicLevel))
+        SetGraphicsQuality(Prefs::GetInt(data::kGraphicLevel, QualitySettings::GetQualityLevel()));
+    if (Prefs::HasKey(data::kPlayerName))
+        if (InputField* f = nameField.Get())
+            f->SetTextWithoutNotify(Prefs::GetString(data::kPlayerName));
+    // Upgrades bought earlier raise the stats the bars show.
+    for (size_t i = 0; i < menuVehicles.size(); ++i) {
+        MenuVehicle& v = menuVehicles[i];
+        const int index = static_cast<int>(i);
+        v.speed += StoredUpgrade(data::kTopSpeed, index);
+        v.acceleration += StoredUpgrade(data::kAccelerationUpgrade, index);
+        v.handling += StoredUpgrade(data::kHandlingUpgrade, index);
+        v.braking += StoredUpgrade(data::kBrakingUpgrade, index);
+    }
+    CheckForUnlockedVehiclesAndTracks();
+    LoadCustomizations();
+}
+
+float MenuManager::StoredUpgrade(const char* key, int vehicle) {
+    // An edited save may hold anything; no more than the ten steps the shop sells count.
+    return std::clamp(Prefs::GetFloat(key + std::to_string(vehicle), 0.0f), 0.0f, 1.0f);
+}
+
+void MenuManager::Update() {
+    if (Input::GetKeyDown(KeyCode::Escape) ||
+        Input::GetKeyDown(JoystickButton(ControllerButton::B)))
+        Back();
+    RotateVehicle();
+    LerpStats();
+}
+
+// ---- Helpers -------------------------------------------------------------------------------
+
+MenuVehicle* MenuManager::ShownVehicle() {
+    if (menuVehicles.empty()) return nullptr;
+    vehicleIndex = Wrap(vehicleIndex, static_cast<int>(menuVehicles.size()));
+    return &menuVehicles[static_cast<size_t>(vehicleIndex)];
+}
+
+MenuTrack* MenuManager::ShownTrack() {
+    if (menuTracks.empty()) return nullptr;
+    trackIndex = Wrap(trackIndex, static_cast<int>(menuTracks.size()));
+    return &menuTracks[static_cast<size_t>(trackIndex)];
+}
+
+void MenuManager::SetShown(GameObject* go, bool shown) {
+    if (go && go->activeSelf() != shown) go->SetActive(shown);
+}
+
+void MenuManager::SetText(const Ref<ui::Text>& text, const std::string& value) {
+    if (ui::Text* t = text.Get()) t->text = value;
+}
+
+void MenuManager::RefreshCurrencyText() {
+    SetText(currencyText, hud::FormatN0(PlayerData::currency) + " Cr");
+}
+
+void MenuManager::ButtonSFX() {
+    if (auto* sound = audio::SoundManager::instance.Get()) sound->PlaySound("Button", true);
+}
+
+// ---- Pages ---------------------------------------------------------------------------------
+
+void MenuManager::GotoGarage() {
+    VehicleSelect();
+}
+
+void MenuManager::VehicleSelect() {
+    ButtonSFX();
+    state = State::VehicleSelect;
+    UpdateUI();
+}
+
+void MenuManager::TrackSelect() {
+    ButtonSFX();
+    state = State::TrackSelect;
+    UpdateUI();
+}
+
+void MenuManager::Customize() {
+    ButtonSFX();
+    CheckForUnlockedCustomizations();
+    state = State::Customize;
+    UpdateUI();
+}
+
+void MenuManager::Settings() {
+    ButtonSFX();
+    if (state == State::Settings) {
+        state = previousState;
+    } else {
+        previousState = state;
+        state = State::Settings;
+    }
+    UpdateUI();
+}
+
+void MenuManager::ChooseVehicle() {
+    Prefs::SetInt(data::kSelectedVehicle, vehicleIndex);
+    ButtonSFX();
+    state = State::TrackSelect;
+    UpdateUI();
+}
+
+void MenuManager::NextArrow() {
+    ButtonSFX();
+    if (state == State::VehicleSelect) {
+        prevVehicleIndex = vehicleIndex;
+        vehicleIndex = Wrap(vehicleIndex + 1, static_cast<int>(menuVehicles.size()));
+        CycleVehicles();
+    } else if (state == State::TrackSelect) {
+        trackIndex = Wrap(trackIndex + 1, static_cast<int>(menuTracks.size()));
+        CycleTracks();
+    }
+}
+
+void MenuManager::PreviousArrow() {
+    ButtonSFX();
+    if (state == State::VehicleSelect) {
+        prevVehicleIndex = vehicleIndex;
+        vehicleIndex = Wrap(vehicleIndex - 1, static_cast<int>(menuVehicles.size()));
+        CycleVehicles();
+    } else if (state == State::TrackSelect) {
+        trackIndex = Wrap(trackIndex - 1, static_cast<int>(menuTracks.size()));
+        CycleTracks();
+    }
+}
+
+void MenuManager::CycleVehicles() {
+    Transform* previous = nullptr;
+    if (prevVehicleIndex >= 0 && prevVehicleIndex < static_cast<int>(menuVehicles.size()))
+        previous = menuVehicles[static_cast<size_t>(prevVehicleIndex)].vehicle.Get();
+    for (size_t i = 0; i < menuVehicles.size(); ++i) {
+        Transform* model = menuVehicles[i].vehicle.Get();
+        if (!model) continue;
+        if (static_cast<int>(i) == vehicleIndex) {
+            if (previous && previous != model) model->SetRotation(previous->rotation());
+            model->gameObject()->SetActive(true);
+            ChangeWheels(Prefs::GetInt(data::kSelectdRim, 0));
+            UpdateUI();
+        } else {
+            model->gameObject()->SetActive(false);
+        }
+    }
+}
+
+void MenuManager::CycleTracks() {
+    UpdateUI();
+}
+
+void MenuManager::Back() {
+    ButtonSFX();
+    switch (state) {
+        case State::Main:
+            if (GameObject* quit = quitPanel.Get(); quit && !quit->activeSelf()) {
+                quit->SetActive(true);
+                ads::QuitPanelOpened();
+            } else if (quit) {
+                // A second back closes the question again.
+                quit->SetActive(false);
+            }
+            break;
+        case State::VehicleSelect:
+            state = State::Main;
+            prevVehicleIndex = vehicleIndex;
+            vehicleIndex = Prefs::GetInt(data::kSelectedVehicle, 0);
+            if (vehicleIndex < 0 || vehicleIndex >= static_cast<int>(menuVehicles.size()))
+                vehicleIndex = 0;
+            CycleVehicles();
+            break;
+        case State::TrackSelect:
+            state = State::VehicleSelect;
+            break;
+        case State::Customize:
+            RevertCustomizationChanges();
+            state = State::VehicleSelect;
+            break;
+        case State::Settings:
+            state = previousState;
+            break;
+        case State::Loading:
+            break;
+    }
+    UpdateUI();
+    ads::MenuBack();
+}
+
+void MenuManager::QuitGame() {
+    if (GameObject* quit = quitPanel.Get()) quit->SetActive(true);
+    ads::QuitPanelOpened();
+}
+
+void MenuManager::Quit() {
+    if (Engine::Exists()) Engine::Get().RequestQuit();
+}
+
+void MenuManager::UpdateUI() {
+    RefreshCurrencyText();
+    SetShown(cartImage.Get(), state == State::Customize);
+    SetShown(nextArrow.Get(), state == State::VehicleSelect);
+    SetShown(previousArrow.Get(), state == State::VehicleSelect);
+    SetShown(vehicleStats.Get(), state == State::VehicleSelect || state == State::Customize);
+    SetShown(namePlate.Get(), state == State::VehicleSelect);
+    SetShown(mainPanel.Get(), state == State::Main);
+    SetShown(vehicleSelectPanel.Get(), state == State::VehicleSelect);
+    SetShown(trackSelectPanel.Get(), state == State::TrackSelect);
+    SetShown(customizePanel.Get(), state == State::Customize);
+    SetShown(settingsPanel.Get(), state == State::Settings);
+    SetShown(loadingPanel.Get(), state == State::Loading);
+
+    MenuVehicle* v = ShownVehicle();
+    switch (state) {
+        case State::Main:
+            SetText(itemPrice, "");
+            SetShown(lockImage.Get(), false);
+            SetText(pageTitle, "GARAGE");
+            break;
+        case State::VehicleSelect:
+            if (v) {
+                SetText(vehicleName, v->name);
+                SetText(itemPrice, v->unlocked ? "" : hud::FormatN0(v->price) + " Cr");
+                SetShown(lockImage.Get(), !v->unlocked);
+                SetShown(selectButton.Get(), v->unlocked);
+                SetShown(customizeButton.Get(), v->unlocked);
+                SetShown(buyButton.Get(), !v->unlocked);
+            }
+            SetText(pageTitle, "VEHICLE SELECT");
+            break;
+        case State::TrackSelect: {
+            SetShown(lockImage.Get(), false);
+            if (MenuTrack* t = ShownTrack()) {
+                SetShown(raceButton.Get(), t->unlocked);
+                SetShown(trackBuyButton.Get(), !t->unlocked);
+                SetShown(trackLock.Get(), !t->unlocked);
+                SetText(trackName, t->name);
+                SetText(
+                    trackInfo,
+                    t->trackLength + (t->unlocked ? "" : "   " + hud::FormatN0(t->price) + " Cr"));
+                SetText(raceTypeText, MenuRaceTypeName(t->raceType));
+                SetText(lapsText, std::to_string(t->laps));
+                SetText(opponentsText, std::to_string(t->aiCount));
+                SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
+            }
+            SetText(pageTitle, "TRACK SELECT");
+            break;
+        }
+        case State::Customize: {
+            incartCr = bodyColPrice + rimPrice;
+            for (auto* list : {&bodyColors, &rims})
+                for (VisualUpgrade& look : *list)
+                    SetText(look.priceText, look.unlocked ? "Owned" : hud::FormatN0(look.price));
+            SetShown(colorsPanel.Get(), true);
+            const bool previewing = selectedColorID >= 0 || selectedRimID >= 0;
+            SetShown(apply.Get(), incartCr == 0 && previewing);
+            SetShown(buy.Get(), incartCr > 0);
+            SetText(itemPrice, incartCr > 0 ? hud::FormatN0(incartCr) + " Cr" : "");
+            SetText(cartPrice, hud::FormatN0(incartCr) + " Cr");
+            if (v) SetText(vehicleName, v->name);
+            SetText(pageTitle, "CUSTOMIZE");
+            break;
+        }
+        case State::Settings:
+            SetText(pageTitle, "SETTINGS");
+            break;
+        case State::Loading:
+            SetText(pageTitle, "LOADING");
+            break;
+    }
+    ads::MenuRefreshed(state);
+}
+
+// ---- Turntable and stat bars ---------------------------------------------------------------
+
+void MenuManager::RotateVehicle() {
+    MenuVehicle* v = ShownVehicle();
+    Transform* model = v ? v->vehicle.Get() : nullptr;
+    if (!model) return;
+    if (autoRotateVehicles && !dragging_)
+        model->Rotate(Vector3(0, rotateSpeed * Time::deltaTime * rotateDir, 0));
+    if (!rotateVehicleByDrag) return;
+
+    const bool touching = Input::touchCount() > 0;
+    const Vector2 pointer = touching ? Input::GetTouch(0).position : Input::mousePosition();
+    const bool down =
+        touching ? Input::GetTouch(0).phase == TouchPhase::Began : Input::GetMouseButtonDown(0);
+    const bool up = touching ? (Input::GetTouch(0).phase == TouchPhase::Ended ||
+                                Input::GetTouch(0).phase == TouchPhase::Canceled)
+                             : Input::GetMouseButtonUp(0);
+    if (down) {
+        Camera* cam = Camera::main();
+        RaycastHit hit;
+        if (cam &&
+            Physics::Raycast(cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).origin,
+                             cam->ScreenPointToRay(Vector3(pointer.x, pointer.y, 0)).direction, hit,
+                             100.0f) &&
+            hit.collider && IsDescendant(hit.collider->transform(), model)) {
+            dragging_ = true;
+            lastPointer_ = pointer;
+        } else {
+            dragging_ = false;
+        }
+    }
+    if (dragging_ && !down) {
+        // The model follows the finger or the mouse: a drag to the right turns it left.
+        const float dx = pointer.x - lastPointer_.x;
+        if (dx != 0.0f) model->Rotate(Vector3(0, -dx * 0.5f, 0));
+        lastPointer_ = pointer;
+    }
+    if (up && dragging_) {
+        rotateDir = pointer.x < static_cast<float>(Screen::width) * 0.5f ? 1.0f : -1.0f;
+        dragging_ = false;
+    }
+}
+
+void MenuManager::LerpStats() {
+    MenuVehicle* v = ShownVehicle();
+    if (!v) return;
+    const float t = std::min(1.0f, Time::deltaTime * 3.0f);
+    auto lerp = [t](const Ref<ui::Image>& bar, float target) {
+        if (ui::Image* img = bar.Get())
+            img->fillAmount += (std::clamp(target, 0.0f, 1.0f) - img->fillAmount) * t;
+    };
+    lerp(speedBar, v->speed);
+    lerp(accelerationBar, v->acceleration);
+    lerp(handlingBar, v->handling);
+    lerp(brakingBar, v->braking);
+}
+
+// ---- Race set-up ---------------------------------------------------------------------------
+
+void MenuManager::AdjustRaceType(int val) {
+    raceTypeIndex = std::clamp(raceTypeIndex + val, 1, raceTypes);
+    MenuTrack* t = ShownTrack();
+    static const struct {
+        MenuRaceType type;
+        const char* text;
+    } kModes[] = {
+        {MenuRaceType::Circuit, "RACE TYPE CIRCUIT /n BEAT YOUR OPPONENTS"},
+        {MenuRaceType::LapKnockout,
+         "RACE TYPE LAPKNOCKOUT /n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
+        {MenuRaceType::SpeedTrap, "RACE TYPE SPEEDTRAP /n REACH AT MAX SPEED ON CHECKPOINTS"},
+        {MenuRaceType::Checkpoints, "RACE TYPE CHECKPOINTS /n REACH AT CHECKPOINTS IN TIME "},
+        {MenuRaceType::Elimination,
+         "RACE TYPE ELIMINATION /n REACH AT FINISHLINE AT FIRST POSITION "},
+        {MenuRaceType::Drift, "RACE TYPE DRIFTING /n DIRFT MAX TO WIN "},
+    };
+    if (t && raceTypeIndex >= 1 && raceTypeIndex <= 6) {
+        t->raceType = kModes[raceTypeIndex - 1].type;
+        SetText(descriptionText, kModes[raceTypeIndex - 1].text);
+        SetText(modeDescription, kModes[raceTypeIndex - 1].text);
+    }
+    UpdateUI();
+}
+
+void MenuManager::AdjustLaps(int val) {
+    if (MenuTrack* t = ShownTrack()) t->laps = std::clamp(t->laps + val, 1, 1000);
+    UpdateUI();
+}
+
+void MenuManager::AdjustAiCount(int val) {
+    if (MenuTrack* t = ShownTrack()) t->aiCount = std::clamp(t->aiCount + val, 0, maxOpponents);
+    UpdateUI();
+}
+
+void MenuManager::AdjustAiDifficulty(int val) {
+    aiDiffIndex = std::clamp(aiDiffIndex + val, 1, 4);
+    if (MenuTrack* t = ShownTrack())
+        t->aiDifficulty = static_cast<MenuAiDifficulty>(aiDiffIndex - 1);
+    UpdateUI();
+}
+
+void MenuManager::SetDescription() {
+    static const struct {
+        const char* type;
+        const char* text;
+    } kTexts[] = {
+        {"Circuit", "RACE TYPE CIRCUIT \n \n BEAT YOUR OPPONENTS"},
+        {"Sprint", "RACE TYPE Sprint \n \n  STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
+        {"LapKnockout", "RACE TYPE LAPKNOCKOUT \n \n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
+        {"SpeedTrap", "RACE TYPE SPEEDTRAP \n \n  REACH AT MAX SPEED ON CHECKPOINTS"},
+        {"Checkpoints", "RACE TYPE CHECKPOINTS \n \n  REACH AT CHECKPOINTS IN TIME "},
+        {"Elimination", "RACE TYPE ELIMINATION  \n \n REACH AT FINISHLINE AT FIRST POSITION "},
+        {"Drift", "RACE TYPE DRIFTING \n \n DIRFT MAX TO WIN "},
+    };
+    const std::string stored = Prefs::GetString(data::kRaceType);
+    for (const auto& entry : kTexts)
+        if (stored == entry.type) SetText(descriptionText, entry.text);
+}
+
+void MenuManager::SelectLevel(int level) {
+    const flow::LevelInfo& info = flow::LevelTable::Get(level);
+    for (size_t i = 0; i < menuTracks.size(); ++i) {
+        MenuTrack& t = menuTracks[i];
+        if (t.sceneName != info.track) continue;
+        trackIndex = static_cast<int>(i);
+        for (int m = 0; m <= static_cast<int>(MenuRaceType::Drift); ++m)
+            if (std::string(MenuRaceTypeName(static_cast<MenuRaceType>(m))) == info.mode)
+                t.raceType = static_cast<MenuRaceType>(m);
+        t.laps = info.laps;
+        t.aiCount = std::clamp(info.opponents, 0, maxOpponents);
+        for (int d = 0; d <= 3; ++d)
+            if (std::string(MenuAiDifficultyText(static_cast<MenuAiDifficulty>(d))) ==
+                info.difficulty)
+                t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
+        aiDiffIndex = static_cast<int>(t.aiDifficulty) + 1;
+        if (int sel = SelectorIndexOf(t.raceType); sel > 0) raceTypeIndex = sel;
+        break;
+    }
+    if (info.night)
+        NightTime();
+    else
+        DayTime();
+}
+
+void MenuManager::Play() {
+    MenuVehicle* v = ShownVehicle();
+    MenuTrack* t = ShownTrack();
+    if (!v || !t) {
+        Log::Error("The garage has no vehicle or no track to race with!");
+        return;
+    }
+    if (loading_) return;
+    state = State::Loading;
+    SetDescription();
+    UpdateUI();
+    Prefs::SetString(data::kPlayerVehicle, v->resourceName);
+    Prefs::SetString(data::kRaceType, MenuRaceTypeName(t->raceType));
+    Prefs::SetString(data::kAiDifficulty, MenuAiDifficultyText(t->aiDifficulty));
+    Prefs::SetInt(data::kOpponents, t->aiCount);
+    Prefs::SetInt(data::kLaps, t->laps);
+    loading_ = true;
+    StartCoroutine(LoadScene(t->sceneName));
+    ads::RaceLoading();
+}
+
+Routine MenuManager::LoadScene(std::string sceneName) {
+    auto async = SceneManager::LoadSceneAsync(sceneName);
+    if (!async) {
+        // The message naming the known scenes is already in the log.
+        loading_ = false;
+        state = State::TrackSelect;
+        UpdateUI();
+        co_return;
+    }
+    while (!async->isDone) {
+        if (ui::Image* bar = loadingBar.Get()) bar->fillAmount = async->progress;
+        co_await NextFrame();
+    }
+}
+
+void MenuManager::DayTime() {
+    daynighttime = 0;
+    SetShown(dayMarker.Get(), true);
+    SetShown(nightMarker.Get(), false);
+}
+
+void MenuManager::NightTime() {
+    daynighttime = 1;
+    SetShown(dayMarker.Get(), false);
+    SetShown(nightMarker.Get(), true);
+}
+
+void MenuManager::HideBannerAd() {
+    ads::HideBanner();
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+void MenuManager::SetGraphicsQuality(int level) {
+    QualitySettings::SetQualityLevel(level, applyExpensiveGraphicChanges);
+    Prefs::SetInt(data::kGraphicLevel, QualitySettings::GetQualityLevel());
+}
+
+void MenuManager::GetGrahicLevelFromDropdown() {
+    if (Dropdown* d = graphicsDropdown.Get()) SetGraphicsQuality(d->value());
+}
+
+void MenuManager::SetMasterVolFromSlider() {
+    Slider* s = volumeSlider.Get();
+    if (!s) return;
+    Prefs::SetFloat(data::kMasterVolume, std::clamp(s->value(), 0.0f, 1.0f));
+    if (auto* sound = audio::SoundManager::instance.Get())
+        sound->SetVolume();
+    else
+        AudioListener::SetVolume(std::clamp(s->value(), 0.0f, 1.0f));
+}
+
+void MenuManager::SetPlayerNameFromInputField() {
+    if (InputField* f = nameField.Get()) Prefs::SetString(data::kPlayerName, f->text());
+}
+
+void MenuManager::SetSpeedUnitFromDropdown() {
+    if (Dropdown* d = speedUnitDropdown.Get())
+        Prefs::SetInt(data::kSpeedUnit, d->value() == 0 ? 0 : 1);
+}
+
+void MenuManager::ToggleTouchControl(bool) {
+    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(true);
+    Prefs::SetInt(data::kControls, 1);
+    Prefs::SetString(data::kMobileControlType, "Touch");
+    Prefs::SetString(data::kAutoAcceleration, "False");
+}
+
+void MenuManager::ToggleTiltControl(bool) {
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(true);
+    Prefs::SetInt(data::kControls, 2);
+    Prefs::SetString(data::kMobileControlType, "Tilt");
+    Prefs::SetString(data::kAutoAcceleration, "False");
+}
+
+void MenuManager::ToggleAutoAccel(bool) {
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(true);
+    Prefs::SetInt(data::kControls, 0);
+    Prefs::SetString(data::kMobileControlType, "Touch");
+    Prefs::SetString(data::kAutoAcceleration, "True");
+}
+
+}  // namespace garage

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/ad_reward_receiver.h"
+#include "engine/core/core.h"
+#include "garage/menu_types.h"
+
+namespace engine::ui {
+class Button;
+class Dropdown;
+class Image;
+class InputField;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace engine::ui
+
+namespace garage {
+
+/// The garage menu: one vehicle on a turntable with its stat bars, the pages of the menu, the
+/// race settings of a track, the settings of the game, purchases, looks and upgrades, and the
+/// start of a race (it stores the race preferences and loads the track in the background).
+class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
+    ENGINE_COMPONENT(MenuManager)
+  public:
+    static inline engine::Ref<MenuManager> instance;
+
+    // Designer lists.
+    std::vector<MenuVehicle> menuVehicles;
+    std::vector<MenuTrack> menuTracks;
+    std::vector<VisualUpgrade> bodyColors, rims;
+    /// Prices of wheel sets 0..4 (entry 0, the standard set, is free).
+    std::vector<int> RimPrices{0, 1500, 3000, 4500, 6000};
+
+    // Configuration and state.
+    State state = State::Main;
+    State previousState = State::Main;
+    int vehicleIndex = 0, prevVehicleIndex = 0;
+    int trackIndex = 0;
+    int raceTypeIndex = 1;
+    int raceTypes = 7;
+    int aiDiffIndex = 1;
+    int maxOpponents = 5;
+    bool autoRotateVehicles = true;
+    bool rotateVehicleByDrag = true;
+    /// Turntable speed, degrees per second.
+    float rotateSpeed = 5.0f;
+    float rotateDir = 1.0f;
+    bool applyExpensiveGraphicChanges = false;
+    /// 0 day, 1 night; read by the race scene's environment chooser.
+    static inline int daynighttime = 0;
+    /// Kind of pending video reward (1: currency).
+    static inline int rewardType = 0;
+
+    // Pages and their controls (each may be absent).
+    engine::Ref<engine::GameObject> mainPanel, vehicleSelectPanel, trackSelectPanel, customizePanel,
+        settingsPanel, loadingPanel, quitPanel;
+    engine::Ref<engine::ui::Text> currencyText, itemPrice, pageTitle, vehicleName, descriptionText;
+    /// The track page's line about the chosen mode (the loading page has `descriptionText`).
+    engine::Ref<engine::ui::Text> modeDescription;
+    engine::Ref<engine::ui::Text> trackName, trackInfo, raceTypeText, lapsText, opponentsText,
+        difficultyText;
+    /// The plate under the vehicle (name and price), shown on the vehicle page.
+    engine::Ref<engine::GameObject> namePlate;
+    /// The cart's total beside the cart image.
+    engine::Ref<engine::ui::Text> cartPrice;
+    engine::Ref<engine::GameObject> lockImage, cartImage, nextArrow, previousArrow, vehicleStats;
+    engine::Ref<engine::GameObject> selectButton, customizeButton, buyButton, raceButton,
+        trackBuyButton, trackLock;
+    engine::Ref<engine::ui::Image> loadingBar;
+    engine::Ref<engine::ui::Image> speedBar, accelerationBar, handlingBar, brakingBar;
+    engine::Ref<engine::GameObject> dayMarker, nightMarker;
+    // Settings controls.
+    engine::Ref<engine::ui::Slider> volumeSlider;
+    engine::Ref<engine::ui::InputField> nameField;
+    engine::Ref<engine::ui::Dropdown> graphicsDropdown, speedUnitDropdown;
+    engine::Ref<engine::ui::Toggle> touchToggle, tiltToggle, autoAccelToggle;
+
+    // Purchases and looks.
+    int selectedColorID = -1, selectedRimID = -1;
+    int bodyColPrice = 0, rimPrice = 0, incartCr = 0;
+    std::optional<engine::Color> lastColTex, lastRimTex;
+    std::vector<engine::Ref<engine::GameObject>> selectRimButtons, buyButtons, selectedImg;
+    std::vector<engine::Ref<engine::ui::Text>> priceTxt;
+    engine::Ref<engine::GameObject> promptPanel, notEnoughMoneyPanel, colorsPanel, apply, buy;
+    engine::Ref<engine::ui::Text> promptTitle, promptText, upgradeInfo;
+    engine::Ref<engine::ui::Button> accept, cancel;
+
+    // Hooks.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Pages.
+    void VehicleSelect();
+    void TrackSelect();
+    void Customize();
+    void Settings();
+    void GotoGarage();
+    void NextArrow();
+    void PreviousArrow();
+    void ChooseVehicle();
+    void Back();
+    void QuitGame();
+    void Quit();
+    void UpdateUI();
+    void CycleVehicles();
+    void CycleTracks();
+
+    // Race set-up.
+    void AdjustRaceType(int val);
+    void AdjustLaps(int val);
+    void AdjustAiCount(int val);
+    void AdjustAiDifficulty(int val);
+    void SetDescription();
+    /// Stores the race preferences of the shown vehicle and track and loads the track.
+    void Play();
+    /// Makes a career level the selection: its track, mode, laps, field, difficulty and sky.
+    void SelectLevel(int level);
+    void DayTime();
+    void NightTime();
+    void HideBannerAd();
+
+    // Settings.
+    void SetMasterVolFromSlider();
+    void SetPlayerNameFromInputField();
+    void GetGrahicLevelFromDropdown();
+    void SetGraphicsQuality(int level);
+    void SetSpeedUnitFromDropdown();
+    void ToggleTouchControl(bool on);
+    void ToggleTiltControl(bool on);
+    void ToggleAutoAccel(bool on);
+
+    // Purchases, looks and upgrades.
+    void Buy();
+    void AcceptPrompt();
+    void ClosePromptPanel();
+    void CreatePromptPanel(const std::string& title, const std::string& prompt);
+    void BuyRim(int i);
+    void SelecctTyreRim(int i);
+    void ChangeWheels(int i);
+    void SelectColor(int c);
+    void SelectRim(int r);
+    void ApplyCustomizationChanges();
+    void RevertCustomizationChanges();
+    void ApplyColorCustomization(int bodyCol, int tovehicleIndex);
+    void ApplyRimCustomization(int rimIndex, int tovehicleIndex);
+    void CheckForUnlockedVehiclesAndTracks();
+    void LoadCustomizations();
+    void CheckForUnlockedCustomizations();
+    void UpgradeTopSpeed();
+    void UpgradeAcceleration();
+    void UpgradeHandling();
+    void UpgradeBraking();
+    void WatchVideo();
+    void SkipVideoPanal();
+    /// The rewarded video's payment: a random 500..1999.
+    void Complete() override;
+    void AddCurrency(int i);
+
+    /// The shown vehicle and track (null when the lists are empty).
+    MenuVehicle* ShownVehicle();
+    MenuTrack* ShownTrack();
+    /// True while the turntable is being turned by a drag.
+    bool dragging() const { return dragging_; }
+
+  private:
+    void LoadValues();
+    void RotateVehicle();
+    void LerpStats();
+    void ButtonSFX();
+    void PrepareWheelSets();
+    void RefreshCurrencyText();
+    void SetShown(engine::GameObject* go, bool shown);
+    void SetText(const engine::Ref<engine::ui::Text>& text, const std::string& value);
+    /// Applies a stored upgrade level to the shown vehicle's stat of that name.
+    void Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
+                 bool promptWhenPoor);
+    engine::Routine LoadScene(std::string sceneName);
+    /// The stored upgrade of a stat key for vehicle index i (0 when none).
+    static float StoredUpgrade(const char* key, int vehicle);
+
+    bool dragging_ = false;
+    bool loading_ = false;
+    engine::Vector2 lastPointer_{0.0f};
+};
+
+}  // namespace garage

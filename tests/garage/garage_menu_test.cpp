@@ -1,0 +1,440 @@
+// The garage scene as the game builds it, driven through its buttons and keys.
+#include <gtest/gtest.h>
+
+#include "ads/all_ads_settings.h"
+#include "content/content.h"
+#include "content/garage_catalog.h"
+#include "content/mesh/mesh_objects.h"
+#include "content/vehicle/vehicle_templates.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "vehicles/motorbike_controller.h"
+#include "engine/platform/scripted_ad_service.h"
+#include "ui/number_format.h"
+#include "data/player_data.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/material.h"
+#include "engine/render/quality_settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "garage/garage_keys.h"
+#include "garage/menu_manager.h"
+#include "harness/game_harness.h"
+#include "harness/input_script.h"
+
+namespace {
+
+using namespace engine;
+using data::PlayerData;
+using garage::MenuManager;
+using garage::State;
+using testing_support::GameHarness;
+using testing_support::InputScript;
+
+/// The garage, opened on a store prepared by `prepare` (after the first start's reset).
+struct Garage {
+    explicit Garage(const std::function<void()>& prepare = {}) {
+        content::RegisterAll();
+        if (prepare) {
+            PlayerData::LoadCurrency();
+            prepare();
+        }
+        game.LoadScene("CarMenu");
+        game.Step(2);
+    }
+    MenuManager& menu() { return *MenuManager::instance; }
+    bool Shown(const char* name) {
+        GameObject* go = GameObject::Find(name);
+        return go && go->activeInHierarchy();
+    }
+    std::string TextOf(const Ref<ui::Text>& t) { return t ? t->text : ""; }
+    GameHarness game;
+    InputScript input{game};
+};
+
+TEST(GarageMenu, FirstStartGivesTheStartingCurrencyAndOnlyTheFreeBikeAndTrack) {
+    Garage g;
+    EXPECT_EQ(5000, Prefs::GetInt(data::kCurrency));
+    EXPECT_EQ("5,000 Cr", g.TextOf(g.menu().currencyText));
+    ASSERT_EQ(6u, g.menu().menuVehicles.size());
+    ASSERT_EQ(3u, g.menu().menuTracks.size());
+    for (size_t i = 0; i < g.menu().menuVehicles.size(); ++i)
+        EXPECT_EQ(i == 0, g.menu().menuVehicles[i].unlocked) << g.menu().menuVehicles[i].name;
+    for (size_t i = 0; i < g.menu().menuTracks.size(); ++i)
+        EXPECT_EQ(i == 0, g.menu().menuTracks[i].unlocked) << g.menu().menuTracks[i].name;
+    EXPECT_TRUE(g.Shown("MainPanel"));
+    EXPECT_TRUE(g.game.log().Contains("Scene: CarMenu"));
+}
+
+TEST(GarageMenu, PagesArrowsAndBackFollowTheMenuRules) {
+    Garage g;
+    MenuManager& m = g.menu();
+    ASSERT_TRUE(g.input.TapUi("PlayButton"));
+    EXPECT_EQ(State::VehicleSelect, m.state);
+    EXPECT_TRUE(g.Shown("NextArrow"));
+    // Wrapping backwards from the first vehicle shows the last one, a locked car.
+    ASSERT_TRUE(g.input.TapUi("PreviousArrow"));
+    EXPECT_EQ(5, m.vehicleIndex);
+    EXPECT_TRUE(g.Shown("LockImage"));
+    EXPECT_TRUE(g.Shown("BuyButton"));
+    EXPECT_FALSE(g.Shown("SelectButton"));
+    EXPECT_TRUE(m.menuVehicles[5].vehicle->gameObject()->activeSelf());
+    EXPECT_FALSE(m.menuVehicles[0].vehicle->gameObject()->activeSelf());
+    ASSERT_TRUE(g.input.TapUi("NextArrow"));
+    EXPECT_EQ(0, m.vehicleIndex);
+    ASSERT_TRUE(g.input.TapUi("NextArrow"));
+    // Back returns to the vehicle last chosen, not the one being looked at.
+    ASSERT_TRUE(g.input.TapUi("VehicleBackButton"));
+    EXPECT_EQ(State::Main, m.state);
+    EXPECT_EQ(0, m.vehicleIndex);
+
+    // Settings pressed twice returns to the page it was opened from.
+    m.VehicleSelect();
+    ASSERT_TRUE(g.input.TapUi("SettingsButton"));
+    EXPECT_EQ(State::Settings, m.state);
+    EXPECT_TRUE(g.Shown("SettingsPanel"));
+    ASSERT_TRUE(g.input.TapUi("SettingsButton"));
+    EXPECT_EQ(State::VehicleSelect, m.state);
+
+    // Escape is the back key; on the main page it opens the quit question.
+    g.input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(State::Main, m.state);
+    EXPECT_FALSE(g.Shown("QuitPanel"));
+    g.input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_TRUE(g.Shown("QuitPanel"));
+}
+
+TEST(GarageMenu, TrackSettingsStayInTheirRanges) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    garage::MenuTrack& t = *m.ShownTrack();
+    t.laps = 1;
+    m.AdjustLaps(-1);
+    EXPECT_EQ(1, t.laps);
+    t.aiCount = 5;
+    ASSERT_TRUE(g.input.TapUi("OPPONENTSMore"));
+    EXPECT_EQ(5, t.aiCount);
+    EXPECT_EQ("5", g.TextOf(m.opponentsText));
+    m.raceTypeIndex = 5;
+    m.AdjustRaceType(+1);
+    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
+    const std::string text = g.TextOf(m.modeDescription);
+    m.AdjustRaceType(+1);  // index 7: neither mode nor text change
+    EXPECT_EQ(7, m.raceTypeIndex);
+    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
+    EXPECT_EQ(text, g.TextOf(m.modeDescription));
+    m.AdjustAiDifficulty(-10);
+    EXPECT_EQ(garage::MenuAiDifficulty::Custom, t.aiDifficulty);
+    // Paging the tracks wraps; a locked track offers BUY instead of RACE.
+    ASSERT_TRUE(g.input.TapUi("PreviousTrack"));
+    EXPECT_EQ(2, m.trackIndex);
+    EXPECT_TRUE(g.Shown("TrackBuyButton"));
+    EXPECT_FALSE(g.Shown("RaceButton"));
+}
+
+TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
+    Garage g([] {
+        PlayerData::currency = 12000;  // exactly the price of the second bike
+        PlayerData::SaveCurrency();
+    });
+    MenuManager& m = g.menu();
+    m.VehicleSelect();
+    m.NextArrow();
+    ASSERT_EQ("Vortex 600", m.ShownVehicle()->name);
+    ASSERT_TRUE(g.input.TapUi("BuyButton"));
+    EXPECT_EQ("CONFIRM ACTION", g.TextOf(m.promptTitle));
+    EXPECT_EQ("Do you really want to purchase this vehicle?", g.TextOf(m.promptText));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_EQ(0, PlayerData::currency);
+    EXPECT_EQ(0, Prefs::GetInt(data::kCurrency, -1));
+    EXPECT_EQ(1, Prefs::GetInt("Vortex 600Unlocked"));
+    EXPECT_TRUE(m.ShownVehicle()->unlocked);
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+    EXPECT_TRUE(g.Shown("SelectButton"));
+
+    // With nothing left the next bike is refused with the reason, and nothing is taken.
+    m.NextArrow();
+    ASSERT_TRUE(g.input.TapUi("BuyButton"));
+    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
+    EXPECT_NE(std::string::npos,
+              g.TextOf(m.promptText).find("enough currency to buy this vehicle"));
+    EXPECT_FALSE(g.Shown("CancelButton"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_EQ(0, PlayerData::currency);
+    EXPECT_FALSE(m.ShownVehicle()->unlocked);
+    EXPECT_FALSE(Prefs::HasKey("Kestrel 750Unlocked"));
+}
+
+TEST(GarageMenu, ColourPreviewRevertsAndBuyingTheCartAppliesIt) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.VehicleSelect();
+    ASSERT_TRUE(g.input.TapUi("CustomizeButton"));
+    garage::MenuVehicle& bike = *m.ShownVehicle();
+    const Color factory = bike.vehicleBody->color();
+    ASSERT_TRUE(g.input.TapUi("ColorButton 2"));
+    EXPECT_NE(factory, bike.vehicleBody->color());
+    EXPECT_EQ(1200, m.incartCr);
+    EXPECT_TRUE(g.Shown("CartBuyButton"));
+    EXPECT_FALSE(g.Shown("ApplyButton"));
+    // Leaving the page cancels the preview.
+    ASSERT_TRUE(g.input.TapUi("CustomizeBackButton"));
+    EXPECT_EQ(factory, bike.vehicleBody->color());
+    EXPECT_EQ(-1, m.selectedColorID);
+
+    m.Customize();
+    ASSERT_TRUE(g.input.TapUi("ColorButton 2"));
+    ASSERT_TRUE(g.input.TapUi("CartBuyButton"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_EQ(5000 - 1200, PlayerData::currency);
+    EXPECT_EQ(1, Prefs::GetInt("BodyColor2Sparrow 300"));
+    EXPECT_EQ(2, Prefs::GetInt("CurrentBodyColor" + bike.name));
+    EXPECT_EQ(State::VehicleSelect, m.state);
+    const Color bought = bike.vehicleBody->color();
+    EXPECT_NE(factory, bought);
+
+    // An owned look costs nothing: APPLY shows and BUY hides.
+    m.Customize();
+    ASSERT_TRUE(g.input.TapUi("ColorButton 2"));
+    EXPECT_EQ(0, m.incartCr);
+    EXPECT_TRUE(g.Shown("ApplyButton"));
+    EXPECT_FALSE(g.Shown("CartBuyButton"));
+}
+
+TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.Customize();
+    ASSERT_TRUE(g.input.TapUi("BuyWheels 2"));
+    EXPECT_TRUE(g.Shown("FitWheels 2"));
+    EXPECT_FALSE(g.Shown("BuyWheels 2"));
+    EXPECT_EQ(1, Prefs::GetInt("Rims2"));
+    EXPECT_EQ(0, Prefs::GetInt(data::kSelectdRim, 0));
+    EXPECT_EQ(5000 - 3000, PlayerData::currency);
+    ASSERT_TRUE(g.input.TapUi("FitWheels 2"));
+    EXPECT_EQ(2, Prefs::GetInt(data::kSelectdRim));
+    Transform* model = m.ShownVehicle()->vehicle.Get();
+    EXPECT_TRUE(model->GetChild(2)->gameObject()->activeSelf());
+    EXPECT_FALSE(model->GetChild(0)->gameObject()->activeSelf());
+    // Too dear: the not-enough-money panel opens and nothing is taken.
+    ASSERT_TRUE(g.input.TapUi("BuyWheels 4"));
+    EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_EQ(2000, PlayerData::currency);
+    // Without a loaded video the video control does nothing.
+    m.WatchVideo();
+    EXPECT_EQ(0, MenuManager::rewardType);
+    ASSERT_TRUE(g.input.TapUi("SkipVideoButton"));
+
+    // Top speed: from 0.95 one step to 1.05 and stored, then no further.
+    PlayerData::AddCurrency(200000);
+    m.VehicleSelect();
+    m.ShownVehicle()->speed = 0.95f;
+    const int before = PlayerData::currency;
+    ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
+    EXPECT_NEAR(1.05f, m.ShownVehicle()->speed, 1e-4f);
+    EXPECT_NEAR(0.1f, Prefs::GetFloat("TopSpeed0"), 1e-4f);
+    EXPECT_EQ(before - 95000, PlayerData::currency);
+    ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
+    EXPECT_EQ(before - 95000, PlayerData::currency);
+    ASSERT_TRUE(g.input.TapUi("UpgradeBRAKING"));
+    EXPECT_NEAR(0.1f, Prefs::GetFloat("Braking0"), 1e-4f);
+}
+
+TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
+    QualitySettings::SetQualityLevel(2);
+    {
+        Garage g;
+        MenuManager& m = g.menu();
+        m.Settings();
+        m.volumeSlider->SetValue(0.3f);
+        m.nameField->SetText("Ria");
+        m.nameField->onEndEdit.Invoke("Ria");
+        m.graphicsDropdown->SetValue(0);
+        m.speedUnitDropdown->SetValue(0);
+        ASSERT_TRUE(g.input.TapUi("TiltToggle"));
+        EXPECT_TRUE(m.tiltToggle->isOn());
+        EXPECT_FALSE(m.touchToggle->isOn());
+        EXPECT_EQ(ShadowQuality::Disable, QualitySettings::shadows);
+        EXPECT_EQ(512, QualitySettings::shadowResolution);
+        EXPECT_EQ(1, QualitySettings::globalTextureMipmapLimit);
+        g.game.engine().LoadSceneNow("CarMenu");  // the next start of the garage
+        g.game.Step(2);
+        MenuManager& again = *MenuManager::instance;
+        EXPECT_NEAR(0.3f, again.volumeSlider->value(), 1e-5f);
+        EXPECT_EQ("Ria", again.nameField->text());
+        EXPECT_EQ(0, again.graphicsDropdown->value());
+        EXPECT_EQ(0, again.speedUnitDropdown->value());
+        EXPECT_TRUE(again.tiltToggle->isOn());
+        EXPECT_EQ(2, Prefs::GetInt(data::kControls));
+        EXPECT_EQ("Tilt", Prefs::GetString(data::kMobileControlType));
+        EXPECT_EQ("Ria", Prefs::GetString(data::kPlayerName));
+    }
+    QualitySettings::SetQualityLevel(2);
+}
+
+TEST(GarageMenu, AnEditedSaveFallsBackToTheDefaultsWithOneLineEach) {
+    Garage g([] {
+        Prefs::SetInt(data::kSelectedVehicle, 99);
+        Prefs::SetInt("CurrentBodyColorSparrow 300", 42);
+        Prefs::SetInt(data::kSelectdRim, 3);  // a wheel set never bought
+        Prefs::SetFloat("TopSpeed0", 1e9f);
+        Prefs::SetInt(data::kCurrency, -70);
+    });
+    MenuManager& m = g.menu();
+    EXPECT_EQ(0, m.vehicleIndex);
+    EXPECT_EQ(1, g.game.log().Count("The stored vehicle 99 does not exist"));
+    EXPECT_EQ(1, g.game.log().Count("The stored colour 42 of Sparrow 300 does not exist"));
+    EXPECT_EQ(1, g.game.log().Count("The stored wheel set 3 is not owned"));
+    EXPECT_EQ(0, Prefs::GetInt(data::kSelectdRim, -1));
+    EXPECT_LE(m.ShownVehicle()->speed, 2.0f);
+    // Negative stored currency buys nothing.
+    m.VehicleSelect();
+    m.NextArrow();
+    m.Buy();
+    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
+}
+
+TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
+    Garage g;
+    MenuManager& m = g.menu();
+    auto* keys = FindObjectOfType<garage::GarageKeys>();
+    ASSERT_NE(nullptr, keys);
+    // Down moves the focus through the main page's controls; Enter presses the focused one.
+    std::string seen;
+    for (int i = 0; i < 8 && m.state == State::Main; ++i) {
+        g.input.HoldKey(KeyCode::DownArrow, 1);
+        ASSERT_NE(nullptr, keys->focused());
+        if (keys->focused()->gameObject()->name == "PlayButton") {
+            g.input.HoldKey(KeyCode::Return, 1);
+            break;
+        }
+        seen += keys->focused()->gameObject()->name + " ";
+    }
+    ASSERT_EQ(State::VehicleSelect, m.state) << "focus went through: " << seen;
+    // Right pages the vehicles; the controller's B is the back key.
+    g.input.HoldKey(KeyCode::RightArrow, 1);
+    EXPECT_EQ(1, m.vehicleIndex);
+    const int pad = g.input.events().ConnectController("Test Pad");
+    g.game.Step();
+    g.input.HoldControllerButton(pad, ControllerButton::RB, 1);
+    EXPECT_EQ(2, m.vehicleIndex);
+    g.input.HoldControllerButton(pad, ControllerButton::B, 1);
+    EXPECT_EQ(State::Main, m.state);
+    // An open prompt keeps the focus to itself.
+    m.VehicleSelect();
+    m.NextArrow();
+    m.Buy();
+    for (engine::ui::Selectable* s : keys->Reachable())
+        EXPECT_TRUE(s->transform()->IsChildOf(m.promptPanel->transform())) << s->gameObject()->name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GarageAds, TheRewardedVideoPaysCurrencyAndClosesThePanel) {
+    content::RegisterAll();
+    GameHarness game;
+    auto* service = game.engine().AddSystem(std::make_unique<engine::ScriptedAdService>());
+    service->answer = engine::ScriptedAdService::Answer::Load;
+    data::PlayerData::LoadCurrency();
+    game.LoadScene("CarMenu");
+    game.Step(3);
+    MenuManager& m = *MenuManager::instance;
+    ASSERT_TRUE(::ads::AllAdsSettings::Instance);
+    m.Customize();
+    m.BuyRim(4);  // too dear: the video panel opens
+    ASSERT_TRUE(m.notEnoughMoneyPanel->activeSelf());
+    ASSERT_TRUE(
+        game.StepUntil([] { return ::ads::AllAdsSettings::Instance->isRewardedAdLoaded(); }, 2.0f));
+    const int before = PlayerData::currency;
+    m.WatchVideo();
+    EXPECT_EQ(1, MenuManager::rewardType);
+    game.Step(2);
+    service->Complete();
+    game.Step(2);
+    const int paid = PlayerData::currency - before;
+    EXPECT_GE(paid, 500);
+    EXPECT_LE(paid, 1999);
+    EXPECT_EQ(PlayerData::currency, Prefs::GetInt(data::kCurrency));
+    EXPECT_FALSE(m.notEnoughMoneyPanel->activeSelf());
+    EXPECT_EQ(hud::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GarageMenu, DraggingTheVehicleTurnsItAndSetsTheTurntableDirection) {
+    Garage g;
+    MenuManager& m = g.menu();
+    Transform* model = m.ShownVehicle()->vehicle.Get();
+    const Vector2 centre(640, 330);  // the bike stands in the middle of the 1280x720 screen
+    auto& ev = g.input.events();
+    ev.SetMousePosition(centre);
+    ev.PressMouse(0);
+    g.game.Step();
+    ASSERT_TRUE(m.dragging());
+    const float yaw = model->eulerAngles().y;
+    ev.SetMousePosition(centre + Vector2(-120, 0));
+    g.game.Step();
+    EXPECT_GT(std::abs(Mathf::DeltaAngle(yaw, model->eulerAngles().y)), 30.0f);
+    ev.ReleaseMouse(0);
+    g.game.Step();
+    EXPECT_FALSE(m.dragging());
+    EXPECT_EQ(1.0f, m.rotateDir) << "released on the left half";
+    // A press beside the vehicle does not grab it.
+    ev.SetMousePosition(Vector2(100, 400));
+    ev.PressMouse(0);
+    g.game.Step();
+    EXPECT_FALSE(m.dragging());
+    ev.ReleaseMouse(0);
+}
+
+TEST(GarageLoadout, ThePlayersBikeInTheRaceCarriesTheGaragesLooksAndUpgrades) {
+    content::RegisterAll();
+    GameHarness game;
+    data::PlayerData::LoadCurrency();
+    Prefs::SetString(data::kPlayerVehicle, "Sparrow 300");
+    Prefs::SetInt("CurrentBodyColorSparrow 300", 3);
+    Prefs::SetInt("CurrentRimSparrow 300", 2);
+    Prefs::SetInt("Rims4", 1);
+    Prefs::SetInt(data::kSelectdRim, 4);
+    Prefs::SetFloat("TopSpeed0", 0.2f);
+    Prefs::SetFloat("Acceleration0", 0.5f);
+    Prefs::SetFloat("Braking0", 0.3f);
+    Prefs::SetFloat("Handling0", 1e9f);  // an edited save counts as the ten steps the shop sells
+    game.LoadScene("Saltmarsh Bay");
+    ASSERT_TRUE(game.StepUntil([] { return GameObject::FindWithTag("Player") != nullptr; }, 5.0f));
+    game.Step(2);
+    GameObject* player = GameObject::FindWithTag("Player");
+    auto* bike = player->GetComponent<vehicles::Motorbike_Controller>();
+    const auto& stock = content::VehicleModels().front();
+    EXPECT_NEAR(stock.topSpeed * (1 + 0.04f * 2), bike->topSpeed, 0.01f);
+    EXPECT_NEAR(stock.engineTorque * (1 + 0.08f * 5), bike->engineTorque, 0.01f);
+    EXPECT_NEAR(stock.brakeTorque * (1 + 0.08f * 3), bike->brakeTorque, 0.01f);
+    EXPECT_NEAR(stock.maxSteerAngle * (1 + 0.04f * 10), bike->maxSteerAngle, 0.01f);
+    EXPECT_NEAR(bike->topSpeed, bike->topspeedCache, 0.01f);
+    int rims = 0;
+    for (auto* r : player->GetComponentsInChildren<MeshRenderer>()) {
+        const std::string& name = r->gameObject()->name;
+        if (name == "Fairing") {
+            EXPECT_EQ(content::BodyColorOffers()[3].perVehicle[0], r->material()->color());
+        }
+        if (name == "Rim") {
+            ++rims;
+            EXPECT_EQ(content::RimOffers()[2].perVehicle[0], r->material()->color());
+            EXPECT_EQ(content::ToMesh(content::WheelSetRim(4, false))->vertexCount(),
+                      r->GetComponent<MeshFilter>()->mesh()->vertexCount());
+        }
+    }
+    EXPECT_EQ(2, rims);
+}
+
+}  // namespace
