@@ -145,12 +145,27 @@ void RaceUI::SetFailRace(const std::string& title, const std::string& reason) {
     SetText(failReason, reason);
 }
 
+namespace {
+
+/// What the player reads of an unlock reward: the store key names the item followed by
+/// "Unlocked" ("Cragholm PassUnlocked"); the screen shows the item.
+std::string UnlockName(const std::string& key) {
+    static const std::string kSuffix = "Unlocked";
+    if (key.size() > kSuffix.size() &&
+        key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        return key.substr(0, key.size() - kSuffix.size());
+    return key;
+}
+
+}  // namespace
+
 void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
                            const std::string& trackUnlock) {
     if (!currency.empty()) SetText(rewardTexts.rewardCurrency, "You won : " + currency + " Cr");
     if (!vehicleUnlock.empty())
-        SetText(rewardTexts.rewardVehicle, "You Unlocked : " + vehicleUnlock);
-    if (!trackUnlock.empty()) SetText(rewardTexts.rewardTrack, "You Unlocked : " + trackUnlock);
+        SetText(rewardTexts.rewardVehicle, "You Unlocked : " + UnlockName(vehicleUnlock));
+    if (!trackUnlock.empty())
+        SetText(rewardTexts.rewardTrack, "You Unlocked : " + UnlockName(trackUnlock));
 }
 
 }  // namespace hud
