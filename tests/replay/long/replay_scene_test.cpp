@@ -42,6 +42,8 @@ struct TrackRace {
         content::RegisterAll();
         control::PlayerControl::autopilot = true;
         replay::GhostStore::directoryOverride = game.tempDir() + "/ghosts";
+        // A rider who has done the tutorial: no hint slows the race down while it is recorded.
+        Prefs::SetInt(data::kTutorial, 1);
         Prefs::SetString(data::kRaceType, mode);
         Prefs::SetInt(data::kOpponents, opponents);
         Prefs::SetInt(data::kLaps, 1);
