@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "content/ads/ad_manager_builder.h"
-#include "audio/sound_manager.h"
 #include "content/garage_catalog.h"
 #include "content/mesh/mesh_objects.h"
+#include "content/race_sounds.h"
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
 #include "content/vehicle/vehicle_templates.h"
@@ -188,7 +188,8 @@ void BuildStage() {
                 ->SetLocalPosition(
                     Vector3(side * 4.6f, 0.15f + 0.31f * static_cast<float>(k), 5.0f));
     }
-    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    // Button clicks and the music between races.
+    AddSoundManager();
     BuildAdManager();
 }
 

@@ -12,9 +12,14 @@ namespace content {
 
 using namespace engine;
 
-audio::SoundManager* AddRaceSoundManager() {
+audio::SoundManager* AddSoundManager() {
     auto* manager = GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
     audio::SoundLibrary::Get().FillSoundManager(*manager);
+    return manager;
+}
+
+audio::SoundManager* AddRaceSoundManager() {
+    audio::SoundManager* manager = AddSoundManager();
     // Loud enough to carry over a field of engines at the start.
     manager->musicVolume = 0.45f;
     return manager;

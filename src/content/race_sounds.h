@@ -16,8 +16,10 @@ class SoundManager;
 
 namespace content {
 
-/// The race scene's "SoundManager" object, given the countdown, start, checkpoint and
-/// speed-trap sounds, the "Button" sound and the music tracks.
+/// A scene's "SoundManager" object, given the countdown, start, checkpoint and speed-trap
+/// sounds, the "Button" sound and the music tracks.
+audio::SoundManager* AddSoundManager();
+/// The race scene's sound manager: music loud enough to carry over a field of engines.
 audio::SoundManager* AddRaceSoundManager();
 
 /// Gives a vehicle its sounds: engine note number `engineNote` of the sound library (wrapping

@@ -184,6 +184,21 @@ bool IsLockError(int rc) {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
+/// The row whose type, int, float, text (NULL when longer than `kMaxTextBytes`) and
+/// has-text columns start at column `first` of the current result.
+Row RowAt(sqlite3_stmt* st, int first) {
+    Row row;
+    row.type = sqlite3_column_int(st, first);
+    row.i = sqlite3_column_int64(st, first + 1);
+    row.f = sqlite3_column_double(st, first + 2);
+    const unsigned char* text = sqlite3_column_text(st, first + 3);
+    if (text)
+        row.s.assign(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(st, first + 3)));
+    row.tooLong = !text && sqlite3_column_int(st, first + 4) != 0;
+    return row;
+}
+
 /// Reads one key from the file: the row, no row, or nothing when the file is locked or failing.
 std::optional<std::optional<Row>> ReadDb(const std::string& key) {
     sqlite3_stmt* st = Prepare(
@@ -195,16 +210,7 @@ std::optional<std::optional<Row>> ReadDb(const std::string& key) {
     std::optional<std::optional<Row>> result;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
-        Row row;
-        row.type = sqlite3_column_int(st, 0);
-        row.i = sqlite3_column_int64(st, 1);
-        row.f = sqlite3_column_double(st, 2);
-        const unsigned char* text = sqlite3_column_text(st, 3);
-        if (text)
-            row.s.assign(reinterpret_cast<const char*>(text),
-                         static_cast<size_t>(sqlite3_column_bytes(st, 3)));
-        row.tooLong = !text && sqlite3_column_int(st, 4) != 0;
-        result = std::optional<Row>(std::move(row));
+        result = std::optional<Row>(RowAt(st, 0));
     } else if (rc == SQLITE_DONE) {
         result = std::optional<Row>();
     }
@@ -388,17 +394,8 @@ void LoadKnown() {
     if (!st) return;
     sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(Prefs::kMaxTextBytes));
     while (sqlite3_step(st) == SQLITE_ROW) {
-        Row row;
-        row.type = sqlite3_column_int(st, 1);
-        row.i = sqlite3_column_int64(st, 2);
-        row.f = sqlite3_column_double(st, 3);
-        const unsigned char* text = sqlite3_column_text(st, 4);
-        if (text)
-            row.s.assign(reinterpret_cast<const char*>(text),
-                         static_cast<size_t>(sqlite3_column_bytes(st, 4)));
-        row.tooLong = !text && sqlite3_column_int(st, 5) != 0;
         const unsigned char* key = sqlite3_column_text(st, 0);
-        if (key) S().known[reinterpret_cast<const char*>(key)] = std::move(row);
+        if (key) S().known[reinterpret_cast<const char*>(key)] = RowAt(st, 1);
     }
     sqlite3_finalize(st);
 }

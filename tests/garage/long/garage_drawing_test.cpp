@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "garage/menu_manager.h"
+#include "harness/frame_capture.h"
 #include "harness/game_harness.h"
 
 namespace {
@@ -20,18 +21,6 @@ using garage::MenuManager;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-Vector4 Mean(const Image& img, int x0, int y0, int w, int h) {
-    Vector4 sum(0.0f);
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const uint8_t* p = img.Pixel(x, y);
-            sum += Vector4(p[0], p[1], p[2], p[3]);
-            ++n;
-        }
-    return sum / static_cast<float>(n);
-}
 
 TEST(GarageDrawing, MainAndVehiclePagesShowTheStageTheBikeAndTheControls) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw on";
@@ -59,14 +48,14 @@ TEST(GarageDrawing, MainAndVehiclePagesShowTheStageTheBikeAndTheControls) {
     Image main = frame("main");
     // The orange RACE button on the right, the bright turntable under the bike, the dark stage
     // wall above it.
-    const Vector4 race = Mean(main, 500, 120, 60, 12);
+    const Vector4 race = testing_support::MeanOf(main, 500, 120, 60, 12);
     EXPECT_GT(race.r, 180.0f);
     EXPECT_GT(race.r, race.b + 80.0f);
-    const Vector4 turntable = Mean(main, 120, 300, 60, 12);
-    const Vector4 wall = Mean(main, 280, 75, 80, 10);
+    const Vector4 turntable = testing_support::MeanOf(main, 120, 300, 60, 12);
+    const Vector4 wall = testing_support::MeanOf(main, 280, 75, 80, 10);
     EXPECT_GT(turntable.r + turntable.g + turntable.b, 2.0f * (wall.r + wall.g + wall.b));
     // The bike stands in the middle: its pixels differ from the turntable beside it.
-    const Vector4 bike = Mean(main, 305, 170, 30, 60);
+    const Vector4 bike = testing_support::MeanOf(main, 305, 170, 30, 60);
     EXPECT_GT(std::abs(bike.r - turntable.r) + std::abs(bike.g - turntable.g) +
                   std::abs(bike.b - turntable.b),
               40.0f);
@@ -75,18 +64,18 @@ TEST(GarageDrawing, MainAndVehiclePagesShowTheStageTheBikeAndTheControls) {
     game.StepSeconds(1.5f);  // the stat bars grow to their values
     Image vehicle = frame("vehicle");
     // The performance card on the left with its orange stat bars, over the dark card.
-    const Vector4 card = Mean(vehicle, 30, 150, 150, 10);
+    const Vector4 card = testing_support::MeanOf(vehicle, 30, 150, 150, 10);
     EXPECT_LT(card.r, 90.0f);
     bool orangeBar = false;
     for (int y = 110; y < 250 && !orangeBar; y += 2) {
-        const Vector4 bar = Mean(vehicle, 30, y, 20, 2);
+        const Vector4 bar = testing_support::MeanOf(vehicle, 30, y, 20, 2);
         orangeBar = bar.r > 170.0f && bar.r > bar.b + 80.0f;
     }
     EXPECT_TRUE(orangeBar) << "no stat bar filled on the vehicle page";
     // The arrows beside the bike and the SELECT button at the bottom right are orange.
-    const Vector4 arrow = Mean(vehicle, 418, 165, 20, 20);
+    const Vector4 arrow = testing_support::MeanOf(vehicle, 418, 165, 20, 20);
     EXPECT_GT(arrow.r, arrow.b + 80.0f);
-    const Vector4 select = Mean(vehicle, 560, 330, 40, 8);
+    const Vector4 select = testing_support::MeanOf(vehicle, 560, 330, 40, 8);
     EXPECT_GT(select.r, select.b + 80.0f);
 
     // The other pages, for the eye.

@@ -12,6 +12,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "harness/frame_capture.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
 #include "race/race_manager.h"
@@ -24,18 +25,6 @@ using race::RaceManager;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-Vector4 Mean(const Image& img, int x0, int y0, int w, int h) {
-    Vector4 sum(0.0f);
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const uint8_t* p = img.Pixel(x, y);
-            sum += Vector4(p[0], p[1], p[2], p[3]);
-            ++n;
-        }
-    return sum / static_cast<float>(n);
-}
 
 TEST(RaceScreenDrawing, GridHudAndPauseOverARealTrack) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw on";
@@ -67,7 +56,7 @@ TEST(RaceScreenDrawing, GridHudAndPauseOverARealTrack) {
     EXPECT_FALSE(ui.startingGrid[0].name->text.empty());
     Image grid = frame("grid");
     // The grid card fills the middle of the screen in the panel's dark blue.
-    const Vector4 middle = Mean(grid, kWidth / 2 - 20, kHeight / 2 - 4, 40, 8);
+    const Vector4 middle = testing_support::MeanOf(grid, kWidth / 2 - 20, kHeight / 2 - 4, 40, 8);
     EXPECT_LT(middle.r, 90.0f);
     EXPECT_GT(middle.b, middle.r);
 
@@ -77,7 +66,7 @@ TEST(RaceScreenDrawing, GridHudAndPauseOverARealTrack) {
     game.StepSeconds(1.0f);
     Image hud = frame("hud");
     // The position card at the top left: dark, with the orange position figure.
-    const Vector4 card = Mean(hud, 20, 15, 120, 45);
+    const Vector4 card = testing_support::MeanOf(hud, 20, 15, 120, 45);
     EXPECT_GT(card.r, card.b);
     EXPECT_EQ(ui.racingUI.rank->text.rfind("Pos ", 0), 0u);
 
@@ -86,8 +75,8 @@ TEST(RaceScreenDrawing, GridHudAndPauseOverARealTrack) {
     ASSERT_EQ(RaceManager::instance->_raceState, RaceManager::RaceState::Paused);
     Image pause = frame("pause");
     // The road in the middle is dimmed under the pause screen: darker than while racing.
-    const Vector4 before = Mean(hud, 20, kHeight - 40, 80, 30);
-    const Vector4 after = Mean(pause, 20, kHeight - 40, 80, 30);
+    const Vector4 before = testing_support::MeanOf(hud, 20, kHeight - 40, 80, 30);
+    const Vector4 after = testing_support::MeanOf(pause, 20, kHeight - 40, 80, 30);
     EXPECT_LT(after.r + after.g + after.b, 0.8f * (before.r + before.g + before.b));
     input.HoldKey(KeyCode::Escape, 1);
     EXPECT_EQ(RaceManager::instance->_raceState, RaceManager::RaceState::Racing);
