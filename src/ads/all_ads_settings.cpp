@@ -1,5 +1,6 @@
 #include "ads/all_ads_settings.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "ads/ad_reward_receiver.h"
@@ -100,8 +101,9 @@ void AllAdsSettings::ApplyDeviceQuality() {
         if (SystemInfo::graphicsShaderLevel < 46 || GetSDKLevel() <= 20)
             QualitySettings::shadows = ShadowQuality::Disable;
     } else if (SystemInfo::IsSoftwareRenderer(SystemInfo::graphicsDeviceName)) {
-        // A desktop drawing on the processor is the weak device here.
-        QualitySettings::shadows = ShadowQuality::Disable;
+        // A desktop drawing on the processor keeps its shadows, in a smaller map: filling
+        // and sampling the map is what costs there.
+        QualitySettings::shadowResolution = std::min(QualitySettings::shadowResolution, 1024);
     }
 }
 

@@ -411,15 +411,16 @@ TEST(AdManager, WeakDevicesGetLowerQualityAtStart) {
         int apiLevel;
         bool shadows;
         int textureLimit;
+        int shadowResolution;
     };
     const Case cases[] = {
-        {"2 GB", 2048, "AMD Radeon", false, 46, 0, false, 2},
-        {"just over 2 GB", 2049, "AMD Radeon", false, 46, 0, true, 0},
-        {"memory unknown", 0, "AMD Radeon", false, 46, 0, true, 0},
-        {"software renderer", 16000, "llvmpipe (LLVM 15.0.6, 256 bits)", false, 46, 0, false, 0},
-        {"phone, old shaders", 4096, "Adreno", true, 45, 30, false, 0},
-        {"phone, API 20", 4096, "Adreno", true, 46, 20, false, 0},
-        {"phone, API 21", 4096, "Adreno", true, 46, 21, true, 0},
+        {"2 GB", 2048, "AMD Radeon", false, 46, 0, false, 2, 2048},
+        {"just over 2 GB", 2049, "AMD Radeon", false, 46, 0, true, 0, 2048},
+        {"memory unknown", 0, "AMD Radeon", false, 46, 0, true, 0, 2048},
+        {"software renderer", 16000, "llvmpipe (LLVM 15.0.6, 256 bits)", false, 46, 0, true, 0, 1024},
+        {"phone, old shaders", 4096, "Adreno", true, 45, 30, false, 0, 2048},
+        {"phone, API 20", 4096, "Adreno", true, 46, 20, false, 0, 2048},
+        {"phone, API 21", 4096, "Adreno", true, 46, 21, true, 0, 2048},
     };
     for (const Case& c : cases) {
         AdsFixture f;
@@ -433,6 +434,7 @@ TEST(AdManager, WeakDevicesGetLowerQualityAtStart) {
         f.Start("AdsPlain");
         EXPECT_EQ(QualitySettings::shadows != ShadowQuality::Disable, c.shadows) << c.name;
         EXPECT_EQ(QualitySettings::globalTextureMipmapLimit, c.textureLimit) << c.name;
+        EXPECT_EQ(QualitySettings::shadowResolution, c.shadowResolution) << c.name;
     }
     SystemInfo::isMobilePlatform = false;
     SystemInfo::operatingSystemApiLevel = 0;

@@ -7,6 +7,7 @@
 #include "content/content.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_cameras_builder.h"
+#include "content/track/terrain_chunks.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
@@ -50,6 +51,13 @@ namespace {
 using namespace engine;
 
 const char* const kLayerNames[TerrainGrid::kLayers] = {"Asphalt", "Grass", "Dirt", "Sand"};
+
+/// The drawn land: chunks of this many grid cells a side, each with this many levels of
+/// detail, a coarser level once its error looks smaller than this angle (about two pixels of
+/// a 720-line picture).
+constexpr int kTerrainChunkCells = 32;
+constexpr int kTerrainLevels = 4;
+constexpr float kTerrainErrorAngle = 0.003f;
 
 std::vector<TrackDefinition>& Tracks() {
     static std::vector<TrackDefinition> tracks;
@@ -116,25 +124,6 @@ std::shared_ptr<Texture> RubberMarkTexture() {
     return t;
 }
 
-MeshData TerrainMesh(const TerrainGrid& g) {
-    MeshData m;
-    for (int z = 0; z < g.countZ; ++z)
-        for (int x = 0; x < g.countX; ++x)
-            m.Vertex(Vector3(g.origin.x + static_cast<float>(x) * g.cellSize, g.Height(x, z),
-                             g.origin.y + static_cast<float>(z) * g.cellSize),
-                     Vec3::up,
-                     {static_cast<float>(x) / static_cast<float>(g.countX - 1),
-                      static_cast<float>(z) / static_cast<float>(g.countZ - 1)});
-    for (int z = 0; z + 1 < g.countZ; ++z)
-        for (int x = 0; x + 1 < g.countX; ++x) {
-            uint32_t a = static_cast<uint32_t>(z * g.countX + x);
-            uint32_t b = a + 1, d = a + static_cast<uint32_t>(g.countX), c = d + 1;
-            m.Quad(a, d, c, b, Vec3::up);
-        }
-    m.ComputeNormals();
-    return m;
-}
-
 /// Makes a flat surface mirror the scene at the texture size the quality level affords.
 void AddMirror(GameObject* surface) {
     auto* mirror = surface->AddComponent<cameras::Reflection>();
@@ -168,12 +157,9 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
     land->AddComponent<Terrain>()->terrainData = data;
     land->AddComponent<TerrainCollider>()->sharedMaterial = PhysicMaterial::Create("Ground");
 
-    // What the land looks like: the same weights splatting four ground textures.
+    // What the land looks like: the same weights splatting four ground textures, drawn in
+    // chunks that each camera culls and draws coarser far away.
     GameObject* look3d = GameObject::Create("TerrainSurface", land->transform());
-    MeshData mesh = TerrainMesh(g);
-    for (auto& p : mesh.positions)
-        p.y -= g.minHeight, p.x -= g.origin.x, p.z -= g.origin.y;
-    look3d->AddComponent<MeshFilter>()->SetMesh(ToMesh(mesh));
     auto mat = std::make_shared<Material>("Terrain/Splat");
     mat->SetTexture("_Control", ControlTexture(g));
     mat->SetTexture("_Splat0", ProceduralTextures::Asphalt(256, 7));
@@ -184,7 +170,28 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         mat->SetTextureScale("_Splat" + std::to_string(k), Vector2(side / 8.0f));
     mat->SetColor(Color(1));
     (void)look;
-    look3d->AddComponent<MeshRenderer>()->SetMaterial(mat);
+    const Vector3 offset(g.origin.x, g.minHeight, g.origin.y);
+    for (TerrainChunk& chunk : BuildTerrainChunks(g, kTerrainChunkCells, kTerrainLevels)) {
+        GameObject* piece = GameObject::Create(
+            "TerrainChunk " + std::to_string(chunk.x0) + "," + std::to_string(chunk.z0),
+            look3d->transform());
+        piece->layer = land->layer;
+        std::vector<std::shared_ptr<Mesh>> meshes;
+        for (MeshData& level : chunk.levels) {
+            for (auto& p : level.positions)
+                p -= offset;
+            meshes.push_back(ToMesh(level));
+        }
+        const std::vector<float> from = TerrainLevelDistances(chunk, kTerrainErrorAngle);
+        std::vector<MeshLod> lods;
+        for (size_t k = 1; k < meshes.size(); ++k)
+            lods.push_back({from[k], meshes[k]});
+        auto* filter = piece->AddComponent<MeshFilter>();
+        filter->SetMesh(meshes.front());
+        filter->SetLods(std::move(lods));
+        auto* r = piece->AddComponent<MeshRenderer>();
+        r->SetMaterial(mat);
+    }
 
     if (geo.hasSea) {
         GameObject* sea = GameObject::Create("Sea", parent);

@@ -31,6 +31,11 @@ struct Bounds {
         return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y &&
                p.z <= hi.z;
     }
+    /// Distance from `p` to the nearest point of the box (0 inside).
+    float Distance(const Vector3& p) const {
+        Vector3 d = glm::max(glm::abs(p - center) - extents(), Vector3(0.0f));
+        return glm::length(d);
+    }
     /// The world box around this local box moved by `m`.
     Bounds Transformed(const Matrix4& m) const {
         Vector3 c = Vector3(m * Vector4(center, 1.0f));

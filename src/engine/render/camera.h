@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +60,9 @@ class Camera final : public Component {
     /// A camera drawing into a texture may redraw it only every Nth frame (a slow-moving map);
     /// in between the texture keeps its last picture. Cameras drawing to the screen ignore it.
     int renderEveryNthFrame = 1;
+    /// Per layer, the distance beyond which its objects are not drawn (nearest point of their
+    /// box from the camera); 0 leaves the layer to the far clip plane.
+    std::array<float, 32> layerCullDistances{};
 
     /// Width / height; follows the viewport unless set.
     float aspect() const;

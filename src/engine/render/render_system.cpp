@@ -3,6 +3,8 @@
 #include "engine/render/overlay_registry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
@@ -305,6 +307,9 @@ void RenderSystem::Render(float alpha) {
     device_->EndFrame();
     if (window_) window_->Present();
     ++stats_.frames;
+    if (getenv("LL_STATS") && stats_.frames % 100 == 0)
+        fprintf(stderr, "STATS cams %d draws %d tris %zu casters %d\n", stats_.cameras,
+                stats_.drawCalls, stats_.triangles, stats_.shadowCasters);
     inFrame_ = false;
     gFrameContentsValid = false;
 }
@@ -349,7 +354,7 @@ void RenderSystem::DrawShadows(Camera* focus) {
             continue;
         }
         r->PrepareForRender();
-        const Mesh* mesh = r->RenderMesh();
+        const Mesh* mesh = r->RenderMeshAt(camPos);
         if (!mesh || mesh->triangles().empty()) continue;
         Bounds b = r->bounds();
         // Casters behind the box's near side still throw shadows into it.
@@ -449,11 +454,15 @@ void RenderSystem::RenderCamera(Camera& camera) {
     Vector3 eye = pass.cameraPosition;
     std::vector<Renderer*> visible;
     for (Renderer* rd : contents.renderers) {
-        if (!InMask(camera.cullingMask, rd->gameObject()->layer)) continue;
+        const int layer = rd->gameObject()->layer;
+        if (!InMask(camera.cullingMask, layer)) continue;
         rd->PrepareForRender();
         const Mesh* mesh = rd->RenderMesh();
         if (!mesh || rd->sharedMaterials().empty()) continue;
-        if (!frustum.Intersects(rd->bounds())) continue;
+        const Bounds box = rd->bounds();
+        if (!frustum.Intersects(box)) continue;
+        const float cull = camera.layerCullDistances[static_cast<size_t>(layer & 31)];
+        if (cull > 0.0f && box.Distance(eye) > cull) continue;
         visible.push_back(rd);
     }
     // Hooks first, all of them, so a hook that renders another camera (a mirror) does so
@@ -480,7 +489,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     for (Renderer* rd : visible) {
         if (!rd->enabled() || !rd->gameObject()->activeInHierarchy()) continue;
-        const Mesh* mesh = rd->RenderMesh();
+        const Mesh* mesh = rd->RenderMeshAt(eye);
         if (!mesh || mesh->triangles().empty()) continue;
         Matrix4 model = WorldMatrix(*rd->gameObject());
         Vector3 centre = rd->bounds().center;

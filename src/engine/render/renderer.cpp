@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
@@ -64,6 +66,29 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> list) {
 const Mesh* MeshRenderer::RenderMesh() const {
     auto* filter = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
     return filter ? filter->mesh().get() : nullptr;
+}
+
+const Mesh* MeshRenderer::RenderMeshAt(const Vector3& eye) const {
+    auto* filter = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
+    if (!filter) return nullptr;
+    if (filter->lods().empty()) return filter->mesh().get();
+    return filter->MeshAt(bounds().Distance(eye));
+}
+
+void MeshFilter::SetLods(std::vector<MeshLod> lods) {
+    std::erase_if(lods, [](const MeshLod& l) { return !l.mesh; });
+    std::stable_sort(lods.begin(), lods.end(),
+                     [](const MeshLod& a, const MeshLod& b) { return a.distance < b.distance; });
+    lods_ = std::move(lods);
+}
+
+const Mesh* MeshFilter::MeshAt(float distance) const {
+    const Mesh* m = mesh_.get();
+    for (const auto& l : lods_) {
+        if (distance < l.distance) break;
+        m = l.mesh.get();
+    }
+    return m;
 }
 
 Bounds MeshRenderer::bounds() const {

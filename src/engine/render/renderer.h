@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/render/bounds.h"
 
 namespace engine {
@@ -46,6 +47,9 @@ class Renderer : public Component {
     virtual Bounds bounds() const = 0;
     /// The mesh drawn this frame (null when nothing), for the renderer's use.
     virtual const Mesh* RenderMesh() const = 0;
+    /// The mesh to draw for a camera at `eye` (a coarser level of detail far away); the same
+    /// as `RenderMesh` unless the renderer has levels.
+    virtual const Mesh* RenderMeshAt(const Vector3& eye) const { return RenderMesh(); }
     /// Brings generated geometry up to date before a camera looks at it.
     virtual void PrepareForRender() {}
 
@@ -54,6 +58,12 @@ class Renderer : public Component {
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> instanced_;
     bool visible_ = false;
+};
+
+/// A coarser mesh of a `MeshFilter`, drawn from `distance` metres on.
+struct MeshLod {
+    float distance = 0.0f;
+    std::shared_ptr<Mesh> mesh;
 };
 
 /// Holds the mesh a `MeshRenderer` on the same object draws.
@@ -66,8 +76,17 @@ class MeshFilter final : public Component {
     std::shared_ptr<Mesh> sharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
 
+    /// Levels of detail: coarser meshes by growing distance from the camera to the
+    /// renderer's box (sorted here). Each should cover the mesh's surface; the box stays the
+    /// mesh's own.
+    void SetLods(std::vector<MeshLod> lods);
+    const std::vector<MeshLod>& lods() const { return lods_; }
+    /// The mesh for a camera `distance` metres from the box.
+    const Mesh* MeshAt(float distance) const;
+
   private:
     std::shared_ptr<Mesh> mesh_;
+    std::vector<MeshLod> lods_;
 };
 
 /// Draws the `MeshFilter` mesh of its object with its materials (material i draws sub-mesh i;
@@ -77,6 +96,7 @@ class MeshRenderer final : public Renderer {
   public:
     Bounds bounds() const override;
     const Mesh* RenderMesh() const override;
+    const Mesh* RenderMeshAt(const Vector3& eye) const override;
 };
 
 }  // namespace engine

@@ -1,0 +1,190 @@
+#include "content/track/terrain_chunks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+/// Grid indices a level samples between `a` and `b`: every `step`-th, and `b` itself.
+std::vector<int> Samples(int a, int b, int step) {
+    std::vector<int> out;
+    for (int i = a; i < b; i += step)
+        out.push_back(i);
+    out.push_back(b);
+    return out;
+}
+
+/// The cell of `samples` holding `v` and the fraction across it.
+void Locate(const std::vector<int>& samples, int v, size_t& cell, float& t) {
+    auto it = std::upper_bound(samples.begin(), samples.end(), v);
+    size_t i = it == samples.begin() ? 0 : static_cast<size_t>(it - samples.begin()) - 1;
+    if (i + 1 >= samples.size()) i = samples.size() - 2;
+    cell = i;
+    t = static_cast<float>(v - samples[i]) / static_cast<float>(samples[i + 1] - samples[i]);
+}
+
+Vector3 GridPoint(const TerrainGrid& g, int x, int z) {
+    return Vector3(g.origin.x + static_cast<float>(x) * g.cellSize, g.Height(x, z),
+                   g.origin.y + static_cast<float>(z) * g.cellSize);
+}
+
+Vector2 GridUv(const TerrainGrid& g, int x, int z) {
+    return {static_cast<float>(x) / static_cast<float>(g.countX - 1),
+            static_cast<float>(z) / static_cast<float>(g.countZ - 1)};
+}
+
+float LevelHeightAt(const TerrainGrid& g, const std::vector<int>& xs, const std::vector<int>& zs,
+                    int x, int z) {
+    size_t i = 0, j = 0;
+    float u = 0, v = 0;
+    Locate(xs, x, i, u);
+    Locate(zs, z, j, v);
+    const float h00 = g.Height(xs[i], zs[j]), h10 = g.Height(xs[i + 1], zs[j]);
+    const float h01 = g.Height(xs[i], zs[j + 1]), h11 = g.Height(xs[i + 1], zs[j + 1]);
+    // Each cell is split along its diagonal from (x0, z0) to (x1, z1), as the mesh has it.
+    if (u >= v) return h00 + u * (h10 - h00) + v * (h11 - h10);
+    return h00 + v * (h01 - h00) + u * (h11 - h01);
+}
+
+}  // namespace
+
+MeshData TerrainSurfaceMesh(const TerrainGrid& g) {
+    MeshData m;
+    for (int z = 0; z < g.countZ; ++z)
+        for (int x = 0; x < g.countX; ++x)
+            m.Vertex(GridPoint(g, x, z), Vec3::up, GridUv(g, x, z));
+    for (int z = 0; z + 1 < g.countZ; ++z)
+        for (int x = 0; x + 1 < g.countX; ++x) {
+            uint32_t a = static_cast<uint32_t>(z * g.countX + x);
+            uint32_t b = a + 1, d = a + static_cast<uint32_t>(g.countX), c = d + 1;
+            m.Quad(a, d, c, b, Vec3::up);
+        }
+    m.ComputeNormals();
+    return m;
+}
+
+float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x,
+                         int z) {
+    const int step = 1 << level;
+    return LevelHeightAt(g, Samples(chunk.x0, chunk.x1, step), Samples(chunk.z0, chunk.z1, step),
+                         x, z);
+}
+
+std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels) {
+    std::vector<TerrainChunk> chunks;
+    if (g.countX < 2 || g.countZ < 2) return chunks;
+    cells = std::max(cells, 1);
+    levels = std::max(levels, 1);
+    // Normals of the full grid for every level, so that light falls alike near and far.
+    const std::vector<Vector3> normals = TerrainSurfaceMesh(g).normals;
+    auto normalAt = [&](int x, int z) { return normals[static_cast<size_t>(z * g.countX + x)]; };
+
+    float maxEdgeError = 0.0f;
+    for (int z0 = 0; z0 + 1 < g.countZ; z0 += cells)
+        for (int x0 = 0; x0 + 1 < g.countX; x0 += cells) {
+            TerrainChunk c;
+            c.x0 = x0;
+            c.z0 = z0;
+            c.x1 = std::min(x0 + cells, g.countX - 1);
+            c.z1 = std::min(z0 + cells, g.countZ - 1);
+            for (int level = 0; level < levels; ++level) {
+                const int step = 1 << level;
+                const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
+                float error = 0.0f, edgeError = 0.0f;
+                for (int z = c.z0; z <= c.z1; ++z)
+                    for (int x = c.x0; x <= c.x1; ++x) {
+                        const float e = std::abs(LevelHeightAt(g, xs, zs, x, z) - g.Height(x, z));
+                        error = std::max(error, e);
+                        const bool inner = (x == c.x0 && c.x0 > 0) ||
+                                           (x == c.x1 && c.x1 < g.countX - 1) ||
+                                           (z == c.z0 && c.z0 > 0) ||
+                                           (z == c.z1 && c.z1 < g.countZ - 1);
+                        if (inner) edgeError = std::max(edgeError, e);
+                    }
+                c.errors.push_back(error);
+                c.edgeErrors.push_back(edgeError);
+                maxEdgeError = std::max(maxEdgeError, edgeError);
+                MeshData m;
+                const auto w = static_cast<uint32_t>(xs.size());
+                for (int z : zs)
+                    for (int x : xs)
+                        m.Vertex(GridPoint(g, x, z), normalAt(x, z), GridUv(g, x, z));
+                for (uint32_t j = 0; j + 1 < zs.size(); ++j)
+                    for (uint32_t i = 0; i + 1 < w; ++i) {
+                        const uint32_t a = j * w + i, b = a + 1, d = a + w, cc = d + 1;
+                        m.Quad(a, d, cc, b, Vec3::up);
+                    }
+                c.levels.push_back(std::move(m));
+            }
+            chunks.push_back(std::move(c));
+        }
+
+    // Two neighbours' edges part by at most the sum of their edge errors; a little more for
+    // the depth precision far away.
+    const float skirt = 2.0f * maxEdgeError + 0.25f;
+    for (TerrainChunk& c : chunks) {
+        c.skirt = skirt;
+        for (size_t level = 0; level < c.levels.size(); ++level) {
+            MeshData& m = c.levels[level];
+            const int step = 1 << level;
+            const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
+            const auto w = static_cast<uint32_t>(xs.size());
+            auto hang = [&](std::vector<uint32_t> top) {
+                for (size_t k = 0; k + 1 < top.size(); ++k) {
+                    const uint32_t a = top[k], b = top[k + 1];
+                    const Vector3 down(0.0f, skirt, 0.0f);
+                    const uint32_t a2 = m.Vertex(m.positions[a] - down, m.normals[a], m.uvs[a]);
+                    const uint32_t b2 = m.Vertex(m.positions[b] - down, m.normals[b], m.uvs[b]);
+                    // Both faces: a gap may be seen from either side.
+                    m.indices.insert(m.indices.end(), {a, b, b2, a, b2, a2, a, b2, b, a, a2, b2});
+                }
+            };
+            std::vector<uint32_t> edge;
+            if (c.z0 > 0) {
+                edge.clear();
+                for (uint32_t i = 0; i < w; ++i)
+                    edge.push_back(i);
+                hang(edge);
+            }
+            if (c.z1 < g.countZ - 1) {
+                edge.clear();
+                for (uint32_t i = 0; i < w; ++i)
+                    edge.push_back(static_cast<uint32_t>(zs.size() - 1) * w + i);
+                hang(edge);
+            }
+            if (c.x0 > 0) {
+                edge.clear();
+                for (uint32_t j = 0; j < zs.size(); ++j)
+                    edge.push_back(j * w);
+                hang(edge);
+            }
+            if (c.x1 < g.countX - 1) {
+                edge.clear();
+                for (uint32_t j = 0; j < zs.size(); ++j)
+                    edge.push_back(j * w + w - 1);
+                hang(edge);
+            }
+        }
+    }
+    return chunks;
+}
+
+std::vector<float> TerrainLevelDistances(const TerrainChunk& chunk, float maxAngle) {
+    std::vector<float> out;
+    float previous = 0.0f;
+    for (size_t level = 0; level < chunk.errors.size(); ++level) {
+        float d = level == 0 ? 0.0f : chunk.errors[level] / std::max(maxAngle, 1e-6f);
+        // Each step coarser waits a little longer even on flat land, where the light across
+        // a long triangle shows before its shape does.
+        d = std::max({d, previous, 40.0f * static_cast<float>(level)});
+        out.push_back(d);
+        previous = d;
+    }
+    return out;
+}
+
+}  // namespace content

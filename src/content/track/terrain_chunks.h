@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "content/mesh/mesh_data.h"
+#include "content/track/track_geometry.h"
+
+namespace content {
+
+/// One square piece of the land's drawn surface, with its levels of detail. Level k samples
+/// every 2^k-th point of the grid (the chunk's last row and column always), so neighbouring
+/// chunks share their edge points at every level; where two levels meet, the coarser edge
+/// cuts a sliver off the finer one, and skirts hanging from the inner edges fill it.
+struct TerrainChunk {
+    /// The grid points covered, first and last (inclusive) along x and z.
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    /// The meshes, finest first, in the grid's world coordinates.
+    std::vector<MeshData> levels;
+    /// Per level, the largest height difference from the full grid over the chunk, metres.
+    std::vector<float> errors;
+    /// Per level, the largest height difference from the full grid along the inner edges.
+    std::vector<float> edgeErrors;
+    /// Depth of the skirts, metres: enough to close the gap to any level of any neighbour.
+    float skirt = 0.0f;
+};
+
+/// The whole land as one mesh: a vertex per grid point, smooth normals, uvs 0..1 across.
+MeshData TerrainSurfaceMesh(const TerrainGrid& g);
+
+/// Cuts the land into chunks of `cells` grid cells a side (smaller at the far edges), each
+/// with `levels` levels of detail. Every level has skirts, drawn from both sides, under the
+/// edges it shares with a neighbour (none along the land's outer border).
+std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels);
+
+/// Height of a chunk's level at grid point (x, z) (inside the chunk), as its triangles have it.
+float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x,
+                         int z);
+
+/// The distance from which a level may be drawn: where its error is at most `maxAngle`
+/// radians seen from the camera (never nearer than the level before).
+std::vector<float> TerrainLevelDistances(const TerrainChunk& chunk, float maxAngle);
+
+}  // namespace content
