@@ -1,8 +1,10 @@
 #include "cameras/reflection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/layers.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/quality_settings.h"
@@ -31,7 +33,9 @@ Reflection::Reflection(const Reflection& other)
       m_DisablePixelLights(other.m_DisablePixelLights),
       m_TextureSize(other.m_TextureSize),
       m_ClipPlaneOffset(other.m_ClipPlaneOffset),
-      m_ReflectLayers(other.m_ReflectLayers) {}
+      m_ReflectLayers(other.m_ReflectLayers),
+      m_CullDistance(other.m_CullDistance),
+      m_RefreshEveryNthFrame(other.m_RefreshEveryNthFrame) {}
 
 int Reflection::TextureSizeFor(ReflectionQuality quality) {
     switch (quality) {
@@ -51,6 +55,10 @@ void Reflection::OnWillRenderObject() {
     if (!enabled() || !rend || !rend->enabled() || rend->sharedMaterials().empty() || !cam) return;
     // A mirror seen inside a reflection (this one or another) does not reflect again.
     if (s_InsideRendering) return;
+    if (m_RefreshEveryNthFrame > 1 && m_ReflectionTexture && drawnFor_ == Key(*cam) &&
+        m_OldReflectionTextureSize == TextureSizeFor(reflectionQuality) &&
+        Time::frameCount - drawnFrame_ < m_RefreshEveryNthFrame && Time::frameCount >= drawnFrame_)
+        return;
     s_InsideRendering = true;
 
     Camera* reflectionCamera = nullptr;
@@ -77,6 +85,7 @@ void Reflection::OnWillRenderObject() {
 
     reflectionCamera->cullingMask = m_ReflectLayers & ~(1 << kWaterLayer);
     reflectionCamera->targetTexture = m_ReflectionTexture;
+    reflectionCamera->layerCullDistances.fill(std::max(m_CullDistance, 0.0f));
 
     const bool oldCulling = Camera::invertCulling;
     Camera::invertCulling = true;
@@ -85,6 +94,8 @@ void Reflection::OnWillRenderObject() {
     const Vector3 euler = cam->transform()->eulerAngles();
     rt->SetEulerAngles(Vector3(0.0f, euler.y, euler.z));
     reflectionCamera->Render();
+    drawnFor_ = Key(*cam);
+    drawnFrame_ = Time::frameCount;
     rt->SetPosition(oldPos);
     Camera::invertCulling = oldCulling;
 
@@ -104,6 +115,7 @@ void Reflection::Release() {
     // The texture's GPU copy is collected by the renderer once nothing holds it.
     m_ReflectionTexture.reset();
     m_OldReflectionTextureSize = 0;
+    drawnFor_ = 0;
     for (auto& [key, mirror] : m_ReflectionCameras)
         if (Camera* c = mirror.Get()) Destroy(c->gameObject());
     m_ReflectionCameras.clear();

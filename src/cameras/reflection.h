@@ -44,6 +44,13 @@ class Reflection : public engine::Component {
     /// Set while any reflection is being drawn.
     static inline bool s_InsideRendering = false;
 
+    /// The cheap path for slow devices (both off by default). Objects farther than this from
+    /// the mirror camera stay out of the reflection (0: as far as the viewer sees).
+    float m_CullDistance = 0.0f;
+    /// Redraw the reflection only every Nth frame for a viewing camera: in between, while
+    /// the texture still holds that camera's picture, the pass only hands it on.
+    int m_RefreshEveryNthFrame = 1;
+
     void OnWillRenderObject() override;
     void OnDisable() override;
 
@@ -63,6 +70,9 @@ class Reflection : public engine::Component {
 
   private:
     void Release();
+    /// The viewing camera whose picture the texture holds, and the frame it was drawn in.
+    uint64_t drawnFor_ = 0;
+    int drawnFrame_ = 0;
 };
 
 }  // namespace cameras

@@ -84,9 +84,10 @@ GameObject* BuildRaceCameras(const RaceCameraSetup& setup) {
     minimap->farClipPlane = 400.0f;
     minimap->clearFlags = CameraClearFlags::SolidColor;
     minimap->backgroundColor = Color(0.1f, 0.16f, 0.1f, 1.0f);
-    // Everything but the trigger markers; at this scale a racer is a pixel, so each one also
-    // gets a marker on top. The view moves slowly: a new picture every fourth frame is enough.
-    minimap->cullingMask = ~(1 << Layers::NameToLayer("Ignore Raycast"));
+    // The road, the land and the water; at this scale a racer or a tree is a pixel, so each
+    // racer gets a marker on top instead. The view moves slowly: a new picture every fourth
+    // frame is enough.
+    minimap->cullingMask = Layers::GetMask({"Track", "Water", "Minimap"});
     minimap->renderEveryNthFrame = 4;
     minimap->targetTexture =
         std::make_shared<RenderTexture>(kMinimapTextureSize, kMinimapTextureSize, 24);

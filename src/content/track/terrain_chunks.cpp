@@ -67,11 +67,10 @@ MeshData TerrainSurfaceMesh(const TerrainGrid& g) {
     return m;
 }
 
-float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x,
-                         int z) {
+float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x, int z) {
     const int step = 1 << level;
-    return LevelHeightAt(g, Samples(chunk.x0, chunk.x1, step), Samples(chunk.z0, chunk.z1, step),
-                         x, z);
+    return LevelHeightAt(g, Samples(chunk.x0, chunk.x1, step), Samples(chunk.z0, chunk.z1, step), x,
+                         z);
 }
 
 std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels) {
@@ -99,10 +98,9 @@ std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, in
                     for (int x = c.x0; x <= c.x1; ++x) {
                         const float e = std::abs(LevelHeightAt(g, xs, zs, x, z) - g.Height(x, z));
                         error = std::max(error, e);
-                        const bool inner = (x == c.x0 && c.x0 > 0) ||
-                                           (x == c.x1 && c.x1 < g.countX - 1) ||
-                                           (z == c.z0 && c.z0 > 0) ||
-                                           (z == c.z1 && c.z1 < g.countZ - 1);
+                        const bool inner =
+                            (x == c.x0 && c.x0 > 0) || (x == c.x1 && c.x1 < g.countX - 1) ||
+                            (z == c.z0 && c.z0 > 0) || (z == c.z1 && c.z1 < g.countZ - 1);
                         if (inner) edgeError = std::max(edgeError, e);
                     }
                 c.errors.push_back(error);

@@ -33,8 +33,7 @@ MeshData TerrainSurfaceMesh(const TerrainGrid& g);
 std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels);
 
 /// Height of a chunk's level at grid point (x, z) (inside the chunk), as its triangles have it.
-float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x,
-                         int z);
+float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x, int z);
 
 /// The distance from which a level may be drawn: where its error is at most `maxAngle`
 /// radians seen from the camera (never nearer than the level before).

@@ -6,6 +6,7 @@
 #include "content/ads/ad_manager_builder.h"
 #include "content/content.h"
 #include "content/mesh/mesh_objects.h"
+#include "content/mesh/static_batch.h"
 #include "content/race_cameras_builder.h"
 #include "content/track/terrain_chunks.h"
 #include "content/track/track_geometry.h"
@@ -23,6 +24,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/terrain.h"
 #include "engine/physics/terrain_collider.h"
+#include "engine/platform/system_info.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -58,6 +60,13 @@ const char* const kLayerNames[TerrainGrid::kLayers] = {"Asphalt", "Grass", "Dirt
 constexpr int kTerrainChunkCells = 32;
 constexpr int kTerrainLevels = 4;
 constexpr float kTerrainErrorAngle = 0.003f;
+/// Props are drawn merged per square cell of this side (metres) and material.
+constexpr float kPropCellSize = 80.0f;
+/// The road, its lines, kerbs and barriers are drawn in pieces of this side, metres.
+constexpr float kTrackCellSize = 60.0f;
+/// How far the sea and the puddles reflect, metres.
+constexpr float kSeaReflectionReach = 250.0f;
+constexpr float kPuddleReflectionReach = 80.0f;
 
 std::vector<TrackDefinition>& Tracks() {
     static std::vector<TrackDefinition> tracks;
@@ -75,6 +84,21 @@ void AddStaticCollider(GameObject* go, const MeshData& mesh,
     auto* c = go->AddComponent<MeshCollider>();
     c->SetMesh(mesh.positions, mesh.indices);
     c->sharedMaterial = material;
+}
+
+/// A part of the track that runs round the lap (road, lines, kerbs, barriers). It is drawn in
+/// pieces, one per square cell, children of the part's object on `layer`, so that each camera
+/// draws only the pieces it sees; a collider goes on the part's object, with the whole mesh.
+GameObject* TrackPart(const std::string& name, Transform* parent, const MeshData& mesh,
+                      std::shared_ptr<Material> material, int layer, bool castShadows = true) {
+    GameObject* go = GameObject::Create(name, parent);
+    StaticBatch batch(kTrackCellSize);
+    batch.AddSplit(mesh, material);
+    for (GameObject* piece : batch.Build(name, go->transform())) {
+        piece->layer = layer;
+        piece->GetComponent<MeshRenderer>()->castShadows = castShadows;
+    }
+    return go;
 }
 
 /// A trigger box on the "Ignore Raycast" layer.
@@ -124,12 +148,18 @@ std::shared_ptr<Texture> RubberMarkTexture() {
     return t;
 }
 
-/// Makes a flat surface mirror the scene at the texture size the quality level affords.
-void AddMirror(GameObject* surface) {
+/// Makes a flat surface mirror the scene at the texture size the quality level affords. The
+/// reflection holds what is within `reach` metres of the mirrored eye; markers and interface
+/// stay out. A software renderer gets the small texture and a new picture every other frame.
+void AddMirror(GameObject* surface, float reach) {
     auto* mirror = surface->AddComponent<cameras::Reflection>();
-    mirror->reflectionQuality = QualitySettings::GetQualityLevel() >= 2
+    const bool software = SystemInfo::IsSoftwareRenderer(SystemInfo::graphicsDeviceName);
+    mirror->reflectionQuality = QualitySettings::GetQualityLevel() >= 2 && !software
                                     ? cameras::ReflectionQuality::Medium
                                     : cameras::ReflectionQuality::Low;
+    mirror->m_ReflectLayers = ~Layers::GetMask({"Minimap", "UI", "Ignore Raycast"});
+    mirror->m_CullDistance = reach;
+    mirror->m_RefreshEveryNthFrame = software ? 2 : 1;
 }
 
 void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* parent) {
@@ -204,7 +234,7 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         water->SetMainTexture(ProceduralTextures::Noise(128, 11, 3));
         water->SetFloat("_ReflectionStrength", 0.45f);
         sea->AddComponent<MeshRenderer>()->SetMaterial(water);
-        AddMirror(sea);
+        AddMirror(sea, kSeaReflectionReach);
     }
 }
 
@@ -228,7 +258,7 @@ void BuildWetPatches(const TrackLayout& layout, int count, Transform* parent) {
         auto* r = puddle->AddComponent<MeshRenderer>();
         r->SetMaterial(wet);
         r->castShadows = false;
-        AddMirror(puddle);
+        AddMirror(puddle, kPuddleReflectionReach);
     }
 }
 
@@ -239,8 +269,9 @@ PropSpot OnLand(PropSpot p, const TerrainGrid& land) {
     return p;
 }
 
-/// One prop as a few low-poly pieces.
-void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look) {
+/// One prop as a few low-poly pieces. The prop's object marks where it stands; its pieces go
+/// into `batch`, placed as the object would place them.
+void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look, StaticBatch& batch) {
     static const auto trunk = ColourMaterial(Color(0.38f, 0.26f, 0.16f, 1));
     static const auto leaves = ColourMaterial(Color(0.2f, 0.45f, 0.18f, 1));
     static const auto pine = ColourMaterial(Color(0.12f, 0.32f, 0.16f, 1));
@@ -258,9 +289,9 @@ void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look) {
     GameObject* go = GameObject::Create("Prop", parent);
     go->transform()->SetPositionAndRotation(p.position, Quat::Euler(Euler(p.yaw)));
     go->transform()->SetLocalScale(Vector3(p.scale));
-    Transform* t = go->transform();
-    auto piece = [&](const char* name, MeshData m, const std::shared_ptr<Material>& mat) {
-        MeshObject(name, t, m, mat);
+    auto piece = [&](const char*, MeshData m, const std::shared_ptr<Material>& mat) {
+        m.Transform(p.position, Quat::Euler(Euler(p.yaw)), Vector3(p.scale));
+        batch.Add(m, mat, p.position);
     };
     switch (p.kind) {
         case PropKind::Tree:
@@ -433,29 +464,28 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     auto barrierMat = PhysicMaterial::Create("Barrier");
     barrierMat->dynamicFriction = 0.2f;
     barrierMat->staticFriction = 0.2f;
-    GameObject* road = MeshObject("Road", trackRoot->transform(), geo.road,
-                                  Textured(look.road * 1.6f, ProceduralTextures::Asphalt()));
+    const int trackLayer = Layers::NameToLayer("Track");
+    GameObject* road =
+        TrackPart("Road", trackRoot->transform(), geo.road,
+                  Textured(look.road * 1.6f, ProceduralTextures::Asphalt()), trackLayer, false);
     AddStaticCollider(road, geo.road, asphalt);
-    road->GetComponent<MeshRenderer>()->castShadows = false;
-    MeshObject("Markings", trackRoot->transform(), geo.markings, ColourMaterial(look.roadLine))
-        ->GetComponent<MeshRenderer>()
-        ->castShadows = false;
-    MeshObject("CentreLine", trackRoot->transform(), geo.centreDashes,
-               ColourMaterial(look.roadLine))
-        ->GetComponent<MeshRenderer>()
-        ->castShadows = false;
+    TrackPart("Markings", trackRoot->transform(), geo.markings, ColourMaterial(look.roadLine), 0,
+              false);
+    TrackPart("CentreLine", trackRoot->transform(), geo.centreDashes, ColourMaterial(look.roadLine),
+              0, false);
     for (int k = 0; k < 2; ++k) {
         if (geo.kerbs[static_cast<size_t>(k)].empty()) continue;
-        GameObject* kerb = MeshObject(k == 0 ? "KerbA" : "KerbB", trackRoot->transform(),
-                                      geo.kerbs[static_cast<size_t>(k)],
-                                      ColourMaterial(k == 0 ? look.kerbA : look.kerbB));
+        GameObject* kerb = TrackPart(k == 0 ? "KerbA" : "KerbB", trackRoot->transform(),
+                                     geo.kerbs[static_cast<size_t>(k)],
+                                     ColourMaterial(k == 0 ? look.kerbA : look.kerbB), trackLayer);
         AddStaticCollider(kerb, geo.kerbs[static_cast<size_t>(k)], kerbMat);
     }
-    GameObject* barriers = MeshObject("Barriers", trackRoot->transform(), geo.barriers,
-                                      Textured(look.barrier, ProceduralTextures::Noise(64, 3, 2)));
+    GameObject* barriers =
+        TrackPart("Barriers", trackRoot->transform(), geo.barriers,
+                  Textured(look.barrier, ProceduralTextures::Noise(64, 3, 2)), trackLayer);
     AddStaticCollider(barriers, geo.barriers, barrierMat);
-    GameObject* gantry = MeshObject("Gantry", trackRoot->transform(), geo.gantry,
-                                    ColourMaterial(Color(0.15f, 0.15f, 0.18f, 1)));
+    GameObject* gantry = TrackPart("Gantry", trackRoot->transform(), geo.gantry,
+                                   ColourMaterial(Color(0.15f, 0.15f, 0.18f, 1)), trackLayer);
     AddStaticCollider(gantry, geo.gantry, barrierMat);
     BuildLand(geo, look, trackRoot->transform());
     BuildWetPatches(layout, look.wetPatches, trackRoot->transform());
@@ -585,8 +615,10 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         GameObject* set =
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         chosen.variants.push_back(set);
+        StaticBatch batch(kPropCellSize);
         for (const auto& p : layout.props[static_cast<size_t>(v)])
-            BuildProp(OnLand(p, geo.terrain), set->transform(), look);
+            BuildProp(OnLand(p, geo.terrain), set->transform(), look, batch);
+        batch.Build("Props", set->transform());
         set->SetActive(v == variant);
     }
     GameObject* day = GameObject::Create("DayEnv", env->transform());
@@ -600,8 +632,10 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     auto* moonLight = moon->AddComponent<Light>();
     moonLight->color = Color(0.55f, 0.62f, 0.85f, 1);
     moonLight->intensity = 0.35f;
+    StaticBatch lamps(kPropCellSize);
     for (const auto& p : layout.nightLamps)
-        BuildProp(OnLand(p, geo.terrain), night->transform(), look);
+        BuildProp(OnLand(p, geo.terrain), night->transform(), look, lamps);
+    lamps.Build("Lamps", night->transform());
     day->SetActive(!options.night);
     night->SetActive(options.night);
     chosen.day = day;

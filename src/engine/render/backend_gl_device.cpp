@@ -107,7 +107,8 @@ class GlRenderDevice final : public RenderDevice {
     }
     void SetPassUniforms(Program& p, const ViewPass& pass);
     void DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended);
-    void DrawSky(const ViewPass& pass);
+    /// The sky at the far plane; `behind` tests it against the depth already drawn.
+    void DrawSky(const ViewPass& pass, bool behind);
     GLuint OverlayTexture(const Image* image);
     static void ReadPixels(int w, int h, Image& out);
 
@@ -649,7 +650,7 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
                    reinterpret_cast<void*>(sub.first * sizeof(uint32_t)));
 }
 
-void GlRenderDevice::DrawSky(const ViewPass& pass) {
+void GlRenderDevice::DrawSky(const ViewPass& pass, bool behind) {
     const Material& m = *pass.sky;
     Program& p = skyProgram_;
     glUseProgram(p.id);
@@ -669,10 +670,16 @@ void GlRenderDevice::DrawSky(const ViewPass& pass) {
     glUniform1f(p.U("u_night"), m.GetFloat("_Night", 0.0f));
     glUniform1i(p.U("u_fogOn"), pass.fog ? 1 : 0);
     glUniform3fv(p.U("u_fogColor"), 1, glm::value_ptr(Vector3(pass.fogColor)));
-    glDisable(GL_DEPTH_TEST);
+    if (behind) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -697,7 +704,9 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     }
     if (pass.clearDepth) clear |= GL_DEPTH_BUFFER_BIT;
     if (clear) glClear(clear);
-    if (pass.sky) DrawSky(pass);
+    // Without a cleared depth buffer the sky cannot wait for the solid things: it goes first.
+    const bool skyLast = pass.sky && pass.clearDepth;
+    if (pass.sky && !skyLast) DrawSky(pass, false);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -705,6 +714,10 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
     for (const auto& item : pass.opaque)
         DrawItemNow(item, pass, false);
+    // The sky fills only what the solid things left at the far plane, before anything blended.
+    if (skyLast) DrawSky(pass, true);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     for (const auto& item : pass.transparent)
         DrawItemNow(item, pass, true);
 

@@ -76,11 +76,14 @@ float ShadowFactor(vec3 n) {
     // Surfaces turned away from the sun need more offset to stay free of acne.
     float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
     float z = p.z - u_shadowBias * (1.0 + 3.0 * slope);
+    // Four filtered taps half a texel off the centre: each compares and blends four texels,
+    // so the edge is as soft as a three-by-three grid of single taps for under half the work.
     float s = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            s += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, z));
-    s /= 9.0;
+    s += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_shadowTexel, z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_shadowTexel, z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_shadowTexel, z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_shadowTexel, z));
+    s *= 0.25;
     return mix(1.0 - u_shadowStrength, 1.0, s);
 }
 

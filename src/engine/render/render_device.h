@@ -27,6 +27,9 @@ struct DrawItem {
     bool receiveShadows = true;
     /// Squared distance from the camera, for sorting blended items.
     float distance = 0.0f;
+    /// Distance from the camera to the nearest point of the item's box, for drawing solid
+    /// things near to far (hidden pixels then skip their shading).
+    float nearDistance = 0.0f;
 };
 
 /// The sun's shadow for a frame.

@@ -3,8 +3,6 @@
 #include "engine/render/overlay_registry.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
@@ -95,6 +93,12 @@ struct Frustum {
         return true;
     }
 };
+
+/// Solid things are drawn in bands of this depth, nearest band first.
+int NearBand(float distance) {
+    constexpr float kBand = 25.0f;
+    return static_cast<int>(std::min(distance, 1.0e6f) / kBand);
+}
 
 bool InMask(int mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
@@ -307,9 +311,6 @@ void RenderSystem::Render(float alpha) {
     device_->EndFrame();
     if (window_) window_->Present();
     ++stats_.frames;
-    if (getenv("LL_STATS") && stats_.frames % 100 == 0)
-        fprintf(stderr, "STATS cams %d draws %d tris %zu casters %d\n", stats_.cameras,
-                stats_.drawCalls, stats_.triangles, stats_.shadowCasters);
     inFrame_ = false;
     gFrameContentsValid = false;
 }
@@ -492,8 +493,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
         const Mesh* mesh = rd->RenderMeshAt(eye);
         if (!mesh || mesh->triangles().empty()) continue;
         Matrix4 model = WorldMatrix(*rd->gameObject());
-        Vector3 centre = rd->bounds().center;
+        const Bounds box = rd->bounds();
+        Vector3 centre = box.center;
         float dist = glm::dot(centre - eye, centre - eye);
+        const float nearDistance = box.Distance(eye);
         const auto& mats = rd->sharedMaterials();
         for (size_t i = 0; i < mats.size(); ++i) {
             if (!mats[i]) continue;
@@ -505,6 +508,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
             item.castShadows = rd->castShadows;
             item.receiveShadows = rd->receiveShadows;
             item.distance = dist;
+            item.nearDistance = nearDistance;
             (item.material->isTransparent() ? pass.transparent : pass.opaque).push_back(item);
         }
     }
@@ -577,6 +581,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
                      [](const DrawItem& a, const DrawItem& b) {
                          int qa = a.material->renderQueue(), qb = b.material->renderQueue();
                          if (qa != qb) return qa < qb;
+                         // Near to far in steps, and by shader and material within a step.
+                         const int da = NearBand(a.nearDistance), db = NearBand(b.nearDistance);
+                         if (da != db) return da < db;
                          if (a.material->shader() != b.material->shader())
                              return a.material->shader() < b.material->shader();
                          return a.material < b.material;
