@@ -136,3 +136,32 @@ TEST(ReflectionTest, ReflectionMatrixMirrorsInThePlaneAndTheClipPlaneFacesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cheap path: a new picture every other frame for the same viewer, at once for another
+// viewer (the shared texture holds the last viewer's picture), and only what is near.
+TEST(ReflectionTest, ACheapMirrorRedrawsEveryNthFrameAndReachesItsCullDistance) {
+    MirrorScene s(2);
+    s.mirror->m_RefreshEveryNthFrame = 2;
+    s.mirror->m_CullDistance = 40.0f;
+    s.cams[1]->SetEnabled(false);
+    std::vector<int> cameras;
+    for (int i = 0; i < 4; ++i) {
+        s.game.Step();
+        cameras.push_back(s.stats().cameras);
+    }
+    EXPECT_EQ(cameras, (std::vector<int>{2, 1, 2, 1}));
+    Camera* mirrorCam = s.mirror->m_ReflectionCameras.begin()->second.Get();
+    ASSERT_NE(mirrorCam, nullptr);
+    EXPECT_EQ(mirrorCam->layerCullDistances[0], 40.0f);
+    EXPECT_EQ(s.mirror->m_ReflectionTexture, s.Tex(s.mirror)) << "skipped frames keep the texture";
+    // Two viewers take turns with the texture: each needs its own picture every frame.
+    s.cams[1]->SetEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        s.game.Step();
+        EXPECT_EQ(4, s.stats().cameras);
+    }
+}
+
+}  // namespace

@@ -219,8 +219,11 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         auto* filter = piece->AddComponent<MeshFilter>();
         filter->SetMesh(meshes.front());
         filter->SetLods(std::move(lods));
+        // The land takes shadows but casts none: with the sun this high its slopes shade
+        // themselves by their light alone, and the shadow map is left to what stands on it.
         auto* r = piece->AddComponent<MeshRenderer>();
         r->SetMaterial(mat);
+        r->castShadows = false;
     }
 
     if (geo.hasSea) {

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -30,6 +32,13 @@ struct Program {
         locations.emplace(name, l);
         return l;
     }
+};
+
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
 };
 
 struct GpuMesh {
@@ -338,30 +347,39 @@ void GlRenderDevice::UploadMesh(const Mesh& mesh) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        const GLsizei stride = 16 * sizeof(float);
-        const int sizes[5] = {3, 3, 4, 4, 2};
-        size_t offset = 0;
-        for (int i = 0; i < 5; ++i) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offset * sizeof(float)));
-            offset += sizes[i];
-        }
+        // Position, normal, colour (bytes, 0..1) and uv: what the shaders read, and no more,
+        // so that every vertex costs less to keep and to fetch.
+        const GLsizei stride = sizeof(GpuVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     }
     size_t n = mesh.vertices().size();
-    bool hasN = mesh.normals().size() == n, hasT = mesh.tangents().size() == n;
+    bool hasN = mesh.normals().size() == n;
     bool hasC = mesh.colors().size() == n, hasU = mesh.uv().size() == n;
-    std::vector<float> data(n * 16);
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    std::vector<GpuVertex> data(n);
     for (size_t i = 0; i < n; ++i) {
-        float* d = &data[i * 16];
-        Vector3 p = mesh.vertices()[i];
-        Vector3 nn = hasN ? mesh.normals()[i] : Vector3(0, 1, 0);
-        Vector4 t = hasT ? mesh.tangents()[i] : Vector4(1, 0, 0, 1);
-        Color c = hasC ? mesh.colors()[i] : Color(1.0f);
-        Vector2 uv = hasU ? mesh.uv()[i] : Vector2(0.0f);
-        const float v[16] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, t.x,  t.y,
-                             t.z, t.w, c.r, c.g,  c.b,  c.a,  uv.x, uv.y};
-        std::copy(v, v + 16, d);
+        GpuVertex& d = data[i];
+        const Vector3 p = mesh.vertices()[i];
+        const Vector3 nn = hasN ? mesh.normals()[i] : Vector3(0, 1, 0);
+        const Color c = hasC ? mesh.colors()[i] : Color(1.0f);
+        const Vector2 uv = hasU ? mesh.uv()[i] : Vector2(0.0f);
+        d = GpuVertex{{p.x, p.y, p.z},
+                      {nn.x, nn.y, nn.z},
+                      {byte(c.r), byte(c.g), byte(c.b), byte(c.a)},
+                      {uv.x, uv.y}};
     }
     // Indices past the vertices would read outside the buffer: drop their triangles.
     std::vector<uint32_t> indices;
@@ -382,7 +400,7 @@ void GlRenderDevice::UploadMesh(const Mesh& mesh) {
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    size_t vbytes = data.size() * sizeof(float), ibytes = indices.size() * sizeof(uint32_t);
+    size_t vbytes = data.size() * sizeof(GpuVertex), ibytes = indices.size() * sizeof(uint32_t);
     if (vbytes <= g.vboBytes && mesh.isDynamic()) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, data.data());
     } else {
@@ -565,6 +583,10 @@ void GlRenderDevice::SetPassUniforms(Program& p, const ViewPass& pass) {
     p.passSerial = passSerial_;
     glUniformMatrix4fv(p.U("u_viewProj"), 1, GL_FALSE, glm::value_ptr(pass.projection * pass.view));
     glUniform3fv(p.U("u_camPos"), 1, glm::value_ptr(pass.cameraPosition));
+    glUniform4f(p.U("u_viewport"), static_cast<float>(pass.viewport[0]),
+                static_cast<float>(pass.viewport[1]),
+                static_cast<float>(std::max(pass.viewport[2], 1)),
+                static_cast<float>(std::max(pass.viewport[3], 1)));
     glUniform3fv(p.U("u_lightDir"), 1, glm::value_ptr(pass.lightDirection));
     glUniform3fv(p.U("u_lightColor"), 1, glm::value_ptr(Vector3(pass.lightColor)));
     glUniform3fv(p.U("u_ambSky"), 1, glm::value_ptr(Vector3(pass.ambientSky)));

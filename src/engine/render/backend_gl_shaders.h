@@ -7,31 +7,31 @@ namespace engine::gl_shaders {
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_tangent;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform mat3 u_normalMat;
-uniform mat4 u_shadowMat;
 uniform vec4 u_mainST;
+// Few outputs: on a software renderer every one is set up per triangle on one thread, while
+// the per-pixel work (the shadow lookup's position, the screen position) spreads over many.
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+#ifdef KIND_TERRAIN
 out vec2 v_rawUv;
-out vec4 v_shadow;
-out vec4 v_clip;
+#endif
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = u_normalMat * a_normal;
     v_color = a_color;
     v_uv = a_uv * u_mainST.xy + u_mainST.zw;
+#ifdef KIND_TERRAIN
     v_rawUv = a_uv;
-    v_shadow = u_shadowMat * w;
+#endif
     gl_Position = u_viewProj * w;
-    v_clip = gl_Position;
 }
 )";
 
@@ -40,10 +40,12 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
+#ifdef KIND_TERRAIN
 in vec2 v_rawUv;
-in vec4 v_shadow;
-in vec4 v_clip;
+#endif
 uniform vec4 u_color;
+uniform mat4 u_shadowMat;
+uniform vec4 u_viewport;
 uniform sampler2D u_mainTex;
 uniform highp sampler2DShadow u_shadowMap;
 uniform int u_shadowOn;
@@ -71,7 +73,8 @@ out vec4 fragColor;
 
 float ShadowFactor(vec3 n) {
     if (u_shadowOn == 0) return 1.0;
-    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    vec4 sp = u_shadowMat * vec4(v_world, 1.0);
+    vec3 p = sp.xyz / sp.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     // Surfaces turned away from the sun need more offset to stay free of acne.
     float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
@@ -152,7 +155,7 @@ void main() {
     fragColor = vec4(u_color.rgb * v_color.rgb, a * u_color.a * v_color.a);
 #elif defined(KIND_MIRROR)
     vec4 albedo = texture(u_mainTex, v_uv) * u_color;
-    vec2 screen = v_clip.xy / v_clip.w * 0.5 + 0.5;
+    vec2 screen = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw;
     vec3 refl = texture(u_reflTex, screen).rgb;
     vec3 c = Lit(albedo.rgb, n, ShadowFactor(n));
     fragColor = vec4(Fog(mix(c, refl, u_reflStrength)), 1.0);

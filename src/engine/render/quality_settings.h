@@ -26,6 +26,9 @@ class QualitySettings {
     static inline int globalTextureMipmapLimit = 0;
     /// Per-pixel lights; 0 draws surfaces with ambient light only (reflection passes).
     static inline int pixelLightCount = 4;
+    /// Things whose box looks smaller than this many pixels (or shadow-map texels) are not
+    /// drawn (0 draws everything): far-off bolts and levers cost a draw each for a speck.
+    static inline float smallObjectCullPixels = 1.5f;
 
   private:
     static inline int level_ = 2;

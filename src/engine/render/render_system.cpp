@@ -358,6 +358,7 @@ void RenderSystem::DrawShadows(Camera* focus) {
         const Mesh* mesh = r->RenderMeshAt(camPos);
         if (!mesh || mesh->triangles().empty()) continue;
         Bounds b = r->bounds();
+        if (glm::length(b.size) < texel * QualitySettings::smallObjectCullPixels) continue;
         // Casters behind the box's near side still throw shadows into it.
         Bounds grown(b.center - dir * (radius), b.size + glm::abs(dir) * radius * 2.0f);
         if (!frustum.Intersects(b) && !frustum.Intersects(grown)) continue;
@@ -453,6 +454,12 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     Frustum frustum(viewProj);
     Vector3 eye = pass.cameraPosition;
+    // What one pixel spans: an angle (perspective) or metres (orthographic).
+    const float pixel = camera.orthographic
+                            ? 2.0f * camera.orthographicSize / static_cast<float>(pass.viewport[3])
+                            : std::clamp(camera.fieldOfView, 1.0f, 179.0f) * Mathf::Deg2Rad /
+                                  static_cast<float>(pass.viewport[3]);
+    const float minimumSize = pixel * std::max(QualitySettings::smallObjectCullPixels, 0.0f);
     std::vector<Renderer*> visible;
     for (Renderer* rd : contents.renderers) {
         const int layer = rd->gameObject()->layer;
@@ -463,7 +470,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
         const Bounds box = rd->bounds();
         if (!frustum.Intersects(box)) continue;
         const float cull = camera.layerCullDistances[static_cast<size_t>(layer & 31)];
-        if (cull > 0.0f && box.Distance(eye) > cull) continue;
+        const float distance = box.Distance(eye);
+        if (cull > 0.0f && distance > cull) continue;
+        const float size = glm::length(box.size);
+        if (size < minimumSize * (camera.orthographic ? 1.0f : distance)) continue;
         visible.push_back(rd);
     }
     // Hooks first, all of them, so a hook that renders another camera (a mirror) does so

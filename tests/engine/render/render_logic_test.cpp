@@ -303,3 +303,51 @@ TEST(RenderLogic, QualityLevelsAndProceduralTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one camera draws of one object as it moves away: finer levels near, coarser far, and
+// nothing past the layer's cull distance or once the object shrinks below a pixel or so.
+TEST(RenderLogic, LevelsOfDetailAndCullDistancesFollowTheCamera) {
+    testing_support::GameHarness h;
+    Camera* cam = nullptr;
+    GameObject* thing = nullptr;
+    h.BuildScene("Levels", [&] {
+        auto* eye = GameObject::Create("Eye");
+        cam = eye->AddComponent<Camera>();
+        cam->farClipPlane = 5000.0f;
+        thing = GameObject::Create("Thing");
+        auto* filter = thing->AddComponent<MeshFilter>();
+        filter->SetMesh(MeshBuilder::Sphere(1.0f, 24, 16));
+        // Given out of order: the filter sorts them.
+        filter->SetLods(
+            {{120.0f, MeshBuilder::Box(Vector3(2.0f))}, {40.0f, MeshBuilder::Sphere(1.0f, 8, 6)}});
+        thing->AddComponent<MeshRenderer>()->SetMaterial(std::make_shared<Material>("Standard"));
+    });
+    const size_t fine = MeshBuilder::Sphere(1.0f, 24, 16)->triangleCount();
+    const size_t middle = MeshBuilder::Sphere(1.0f, 8, 6)->triangleCount();
+    const size_t box = MeshBuilder::Box(Vector3(2.0f))->triangleCount();
+    struct Case {
+        float distance;  ///< from the camera to the thing's centre
+        float cull;      ///< the layer's cull distance
+        float smallest;  ///< QualitySettings::smallObjectCullPixels
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {10, 0, 1.5f, fine}, {39, 0, 1.5f, fine},  {41, 0, 1.5f, middle},   {100, 0, 1.5f, middle},
+        {125, 0, 1.5f, box}, {125, 100, 1.5f, 0},  {90, 100, 1.5f, middle}, {1500, 0, 1.5f, box},
+        {2500, 0, 1.5f, 0},  {2500, 0, 0.0f, box},
+    };
+    for (const Case& c : cases) {
+        QualitySettings::smallObjectCullPixels = c.smallest;
+        cam->layerCullDistances.fill(0.0f);
+        cam->layerCullDistances[0] = c.cull;
+        thing->transform()->SetPosition(Vector3(0, 0, c.distance + 1.0f));
+        h.Step();
+        EXPECT_EQ(h.runtime().renderer()->stats().triangles, c.triangles)
+            << "at " << c.distance << " m, cull " << c.cull;
+    }
+    QualitySettings::smallObjectCullPixels = 1.5f;
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Still geometry merged for drawing: pieces grouped by cell and material, long meshes cut up,
+// and not a triangle lost or doubled on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/mesh/mesh_objects.h"
+#include "content/mesh/static_batch.h"
+#include "engine/core/core.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "harness/game_harness.h"
+
+namespace {
+
+using namespace engine;
+using content::MeshData;
+using content::StaticBatch;
+
+std::vector<Vector3> Corners(const Mesh& m) {
+    std::vector<Vector3> out;
+    for (uint32_t i : m.triangles())
+        out.push_back(m.vertices()[i]);
+    return out;
+}
+
+TEST(StaticBatch, PiecesGroupByCellAndMaterialAndLongMeshesAreCut) {
+    testing_support::GameHarness game;
+    auto bark = std::make_shared<Material>("Standard");
+    auto leaf = std::make_shared<Material>("Standard");
+    std::vector<GameObject*> props, road;
+    // A ribbon 200 m long along x, shared vertices between its quads.
+    MeshData ribbon;
+    for (int i = 0; i <= 40; ++i) {
+        ribbon.Vertex(Vector3(i * 5.0f, 0, 0), Vec3::up, Vector2(0, i));
+        ribbon.Vertex(Vector3(i * 5.0f, 0, 8), Vec3::up, Vector2(1, i));
+        if (i > 0) {
+            const auto a = static_cast<uint32_t>(2 * i - 2);
+            ribbon.Quad(a, a + 1, a + 3, a + 2, Vec3::up);
+        }
+    }
+    game.BuildScene("Batches", [&] {
+        StaticBatch batch(60.0f);
+        MeshData trunk = content::Shapes::Cylinder(0.3f, 3.0f, 6);
+        // Two trees in one cell, one in the next: three groups of bark and leaves.
+        for (Vector3 at : {Vector3(5, 0, 5), Vector3(50, 0, 58), Vector3(70, 0, 5)}) {
+            MeshData t = trunk;
+            t.Transform(at, Quat::identity);
+            batch.Add(t, bark, at);
+            // The crown hangs over the cell's edge, but stays with its tree.
+            MeshData crown = content::Shapes::Sphere(2.0f);
+            crown.Transform(at + Vector3(0, 4, 4), Quat::identity);
+            batch.Add(crown, leaf, at);
+        }
+        props = batch.Build("Props", nullptr);
+        StaticBatch cut(60.0f);
+        cut.AddSplit(ribbon, bark);
+        road = cut.Build("Road", nullptr);
+    });
+
+    ASSERT_EQ(props.size(), 4u);
+    size_t trunkTriangles = content::Shapes::Cylinder(0.3f, 3.0f, 6).triangleCount();
+    size_t barkTriangles = 0;
+    for (GameObject* go : props) {
+        const auto& mats = go->GetComponent<MeshRenderer>()->sharedMaterials();
+        ASSERT_EQ(mats.size(), 1u);
+        if (mats[0] == bark)
+            barkTriangles += go->GetComponent<MeshFilter>()->mesh()->triangleCount();
+    }
+    EXPECT_EQ(barkTriangles, 3 * trunkTriangles);
+
+    // The ribbon: four cells along x, every triangle in the cell of its centre, none lost.
+    ASSERT_EQ(road.size(), 4u);
+    std::vector<Vector3> before, after;
+    for (uint32_t i : ribbon.indices)
+        before.push_back(ribbon.positions[i]);
+    for (GameObject* go : road) {
+        const Mesh& m = *go->GetComponent<MeshFilter>()->mesh();
+        const auto corners = Corners(m);
+        for (size_t t = 0; t < corners.size(); t += 3) {
+            const float cx = (corners[t].x + corners[t + 1].x + corners[t + 2].x) / 3.0f;
+            EXPECT_EQ(std::floor(cx / 60.0f), std::floor(corners[0].x / 60.0f + 1e-3f)) << go->name;
+        }
+        after.insert(after.end(), corners.begin(), corners.end());
+    }
+    auto less = [](const Vector3& a, const Vector3& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(before.begin(), before.end(), less);
+    std::sort(after.begin(), after.end(), less);
+    EXPECT_EQ(before, after);
+}
+
+}  // namespace
