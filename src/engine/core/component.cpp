@@ -15,6 +15,7 @@ Transform* Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (enabled) Engine::NoteActivation();
     if (!Engine::Exists() || !gameObject_) return;
     if (enabled)
         Engine::Get().EnableComponent(this);

@@ -31,6 +31,7 @@ GameObject* GameObject::ParentObject() const {
 void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = ParentObject();
     const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (active && !activeInHierarchy_) Engine::NoteActivation();
     activeInHierarchy_ = active;
     for (Transform* c : transform_->children())
         c->gameObject()->RefreshActiveInHierarchy();
