@@ -31,7 +31,15 @@ class Engine {
     static bool Exists();
     /// Called whenever a component is enabled or an object becomes active in the hierarchy, so
     /// that components whose Start waited for that are looked at again.
-    static void NoteActivation() { ++activationEpoch_; }
+    static void NoteActivation() {
+        ++activationEpoch_;
+        ++structureEpoch_;
+    }
+    /// Called whenever a component is added, enabled, disabled or destroyed, or an object is
+    /// re-parented, activated or deactivated. What is cached from the hierarchy (the rigid body a
+    /// collider moves with) is good while `StructureEpoch` stays the same.
+    static void NoteStructureChange() { ++structureEpoch_; }
+    static uint64_t StructureEpoch() { return structureEpoch_; }
 
     /// Runs one frame that took `realDeltaSeconds` of wall time (capped at Time::maximumDeltaTime).
     void Frame(float realDeltaSeconds);
@@ -112,6 +120,7 @@ class Engine {
     std::vector<Ref<Component>> waitingStart_;
     uint64_t waitingEpoch_ = 0;
     static inline uint64_t activationEpoch_ = 1;
+    static inline uint64_t structureEpoch_ = 1;
     std::vector<ObjectId> pendingDestroy_;
     struct DelayedDestroy {
         Ref<Object> target;

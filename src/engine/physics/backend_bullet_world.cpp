@@ -441,9 +441,12 @@ void World::PlaceScenery(ColliderProxy& cp, bool force) {
         pose = body * cp.local;
     } else {
         Transform* t = cp.collider->transform();
+        // Scenery that has not moved since it was placed keeps its pose.
+        if (!force && cp.placedVersion == t->worldVersion()) return;
         btTransform object(ToBt(t->rotation()), ToBt(t->position()));
         if (cp.key.type == ColliderShape::Terrain) object.setRotation(btQuaternion::getIdentity());
         pose = object * cp.local;
+        cp.placedVersion = t->worldVersion();
     }
     if (!force && SameTransform(pose, cp.placed)) return;
     cp.placed = pose;
@@ -1040,7 +1043,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return obj != probe && obj->getUserPointer() != nullptr;
+        if (obj == probe || obj->getUserPointer() == nullptr) return false;
+        // Scenery outside the mask is never reported: skip its (mesh) contact test.
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        return tag->kind != ProxyTag::Kind::Collider ||
+               InMask(static_cast<ColliderProxy*>(tag), mask);
     }
     btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {

@@ -80,6 +80,8 @@ struct ColliderProxy : ProxyTag {
     btTransform local = btTransform::getIdentity();
     /// Last world pose given to the object (scenery).
     btTransform placed = btTransform::getIdentity();
+    /// The transform's world version when the scenery was last placed (see Transform).
+    uint32_t placedVersion = 0;
 };
 
 struct BodyProxy : ProxyTag {
