@@ -60,6 +60,7 @@ void GameObject::SetLayerRecursively(int newLayer) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->emptyHooks_ |= c->InheritedHooks();
     Engine::NoteStructureChange();
     components_.push_back(std::move(component));
     if (scene_) scene_->components_.push_back(c);

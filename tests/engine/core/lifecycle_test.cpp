@@ -167,6 +167,33 @@ TEST_F(LifecycleTest, StartWaitsForEnablingOrActivationAndKeepsTheAwakeOrder) {
     EXPECT_EQ(1, c->updates);
 }
 
+/// Overrides Update only; its subclass inherits it.
+class Ticker : public Component {
+    ENGINE_COMPONENT(Ticker)
+  public:
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+class DerivedTicker final : public Ticker {
+    ENGINE_COMPONENT(DerivedTicker)
+};
+class Quiet final : public Component {
+    ENGINE_COMPONENT(Quiet)
+};
+
+TEST_F(LifecycleTest, HooksAClassNeverDeclaresAreKnownEmptyAndInheritedOnesRun) {
+    EXPECT_EQ(7, Quiet().InheritedHooks());
+    EXPECT_EQ(6, Ticker().InheritedHooks()) << "Update is declared, the other two are not";
+    EXPECT_EQ(6, DerivedTicker().InheritedHooks()) << "Update comes from the parent class";
+    DerivedTicker* derived = nullptr;
+    game.BuildScene("Test", [&] {
+        derived = GameObject::Create("D")->AddComponent<DerivedTicker>();
+        GameObject::Create("Q")->AddComponent<Quiet>();
+    });
+    game.Step(3);
+    EXPECT_EQ(3, derived->ticks);
+}
+
 TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
     game.engine().AddSystem(std::make_unique<PhaseRecorder>());
     game.BuildScene("Test", [&] {
