@@ -334,6 +334,7 @@ void World::BuildShape(ColliderProxy& cp) {
     cp.vertexData.clear();
     cp.indexData.clear();
     cp.heightData.clear();
+    cp.fieldGuard.reset();
     cp.object.reset();
     cp.inWorld = false;
     cp.built = true;
@@ -412,6 +413,7 @@ void World::BuildShape(ColliderProxy& cp) {
                 btVector3(data->size.x / (res - 1), 1.0f, data->size.z / (res - 1)));
             // Bullet centres the field on its bounds; our terrain starts at its corner.
             offset = c.center + Vector3(data->size.x * 0.5f, 0.5f * (lo + hi), data->size.z * 0.5f);
+            cp.fieldGuard = std::make_unique<HeightFieldGuard>(*field, res, res);
             cp.shape = std::move(field);
             break;
         }
@@ -984,6 +986,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool all = false;
     /// Leave out the scenery meshes of the gathered tree (walked on their own).
     bool skipIndexed = false;
+    /// The ray in world space, for passing by height fields it stays clear of.
+    btVector3 rayFrom, rayTo;
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -993,11 +997,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!QueryCandidate(obj, ignore)) return false;
-        // Walked afterwards in the gathered scenery tree.
-        if (skipIndexed) {
-            auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
-            if (tag->kind == ProxyTag::Kind::Collider &&
-                static_cast<ColliderProxy*>(tag)->rayIndexed)
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        if (tag->kind == ProxyTag::Kind::Collider) {
+            const auto* cp = static_cast<const ColliderProxy*>(tag);
+            // Walked afterwards in the gathered scenery tree.
+            if (skipIndexed && cp->rayIndexed) return false;
+            if (cp->fieldGuard && !cp->fieldGuard->MayHit(cp->placed.getOrigin(), rayFrom, rayTo))
                 return false;
         }
         // A body's solid colliders all hang under the body's root.
@@ -1095,6 +1100,8 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     if (dir == Vec3::zero || !(len > 0)) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.ignore = ignore ? ignore->proxy_ : nullptr;
     cb.ignoreHierarchy = ignoreHierarchy;
@@ -1126,6 +1133,8 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     if (dir == Vec3::zero || !(len > 0)) return out;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.all = true;
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
