@@ -285,8 +285,8 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
     return false;
 }
 
-void StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders) {
-    if (!stale_) return;
+bool StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders) {
+    if (!stale_) return false;
     stale_ = false;
     tree_.reset();
     meshes_.reset();
@@ -298,7 +298,7 @@ void StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& 
     // One mesh is walked as quickly on its own.
     if (parts_.size() < 2) {
         parts_.clear();
-        return;
+        return true;
     }
     meshes_ = std::make_unique<btTriangleIndexVertexArray>();
     for (ColliderProxy* cp : parts_) {
@@ -314,6 +314,7 @@ void StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& 
     }
     tree_ = std::make_unique<btBvhTriangleMeshShape>(meshes_.get(), true);
     BuildGrid();
+    return true;
 }
 
 void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,

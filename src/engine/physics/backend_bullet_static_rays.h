@@ -21,8 +21,9 @@ class StaticRayIndex {
   public:
     /// Some scenery changed: gathered again before the next query.
     void Invalidate() { stale_ = true; }
-    /// Gathers the meshes again when stale and marks each gathered proxy `rayIndexed`.
-    void Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders);
+    /// Gathers the meshes again when stale and marks each gathered proxy `rayIndexed`; true when
+    /// it did.
+    bool Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders);
     bool empty() const { return parts_.empty(); }
     /// Hands each hit of the world-space ray on the gathered meshes to `cb`, as the world's
     /// ray test would, starting from the callback's closest hit so far.

@@ -214,6 +214,12 @@ class World {
     btTransform BodyComTransform(const BodyProxy& bp, const Vector3& pos,
                                  const Quaternion& rot) const;
     void DropPairsOf(const Collider* c);
+    /// The world's ray test without its broadphase: each body and solid scenery object not in
+    /// the gathered tree whose box the segment meets (a race has a few dozen). False, having
+    /// done nothing, when there are too many for that.
+    bool RaycastCandidates(const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& cb);
+    static constexpr size_t kMaxRayCandidates = 64;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -226,6 +232,8 @@ class World {
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     /// The scenery meshes in one tree for rays that want only the nearest collider.
     std::unique_ptr<StaticRayIndex> rayIndex_;
+    std::vector<btCollisionObject*> rayCandidates_;
+    bool rayCandidatesStale_ = true;
     unsigned matrixVersion_ = ~0u;
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;
