@@ -1,4 +1,5 @@
 #include "engine/physics/backend_bullet_world.h"
+#include "engine/physics/backend_bullet_static_rays.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -194,7 +195,7 @@ std::vector<GameObject*> Targets(Collider* c) {
 
 }  // namespace
 
-World::World() {
+World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -282,6 +283,7 @@ void World::RemoveBody(Rigidbody* b) {
 
 void World::AddToWorld(ColliderProxy& cp) {
     if (cp.inWorld || !cp.object) return;
+    if (!cp.owner) rayIndex_->Invalidate();
     cp.layer = cp.collider->gameObject()->layer;
     cp.object->setUserIndex(std::clamp(cp.layer, 0, 31));
     world_->addCollisionObject(cp.object.get());
@@ -290,6 +292,7 @@ void World::AddToWorld(ColliderProxy& cp) {
 
 void World::RemoveFromWorld(ColliderProxy& cp) {
     if (!cp.inWorld) return;
+    if (!cp.owner || cp.rayIndexed) rayIndex_->Invalidate();
     world_->removeCollisionObject(cp.object.get());
     cp.inWorld = false;
 }
@@ -441,11 +444,15 @@ void World::PlaceScenery(ColliderProxy& cp, bool force) {
         pose = body * cp.local;
     } else {
         Transform* t = cp.collider->transform();
+        // Scenery that has not moved since it was placed keeps its pose.
+        if (!force && cp.placedVersion == t->worldVersion()) return;
         btTransform object(ToBt(t->rotation()), ToBt(t->position()));
         if (cp.key.type == ColliderShape::Terrain) object.setRotation(btQuaternion::getIdentity());
         pose = object * cp.local;
+        cp.placedVersion = t->worldVersion();
     }
     if (!force && SameTransform(pose, cp.placed)) return;
+    if (!cp.owner) rayIndex_->Invalidate();
     cp.placed = pose;
     cp.object->setWorldTransform(pose);
     cp.object->setInterpolationWorldTransform(pose);
@@ -975,6 +982,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     /// Hits on colliders under this root do not count (a racer's own parts).
     const Transform* ignoreHierarchy = nullptr;
     bool all = false;
+    /// Leave out the scenery meshes of the gathered tree (walked on their own).
+    bool skipIndexed = false;
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -984,6 +993,13 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!QueryCandidate(obj, ignore)) return false;
+        // Walked afterwards in the gathered scenery tree.
+        if (skipIndexed) {
+            auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+            if (tag->kind == ProxyTag::Kind::Collider &&
+                static_cast<ColliderProxy*>(tag)->rayIndexed)
+                return false;
+        }
         // A body's solid colliders all hang under the body's root.
         const BodyProxy* owner = ignoreHierarchy ? OwnerOf(obj) : nullptr;
         return !(owner && owner->body->transform()->root() == ignoreHierarchy);
@@ -1040,7 +1056,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return obj != probe && obj->getUserPointer() != nullptr;
+        if (obj == probe || obj->getUserPointer() == nullptr) return false;
+        // Scenery outside the mask is never reported: skip its (mesh) contact test.
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        return tag->kind != ProxyTag::Kind::Collider ||
+               InMask(static_cast<ColliderProxy*>(tag), mask);
     }
     btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -1080,7 +1100,18 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    // Looking past one's own vehicle wants only the nearest collider, so the scenery meshes
+    // are walked in one tree. (Wheels keep the per-mesh walk: on a tie between two triangles
+    // at one distance the normal they get must not depend on which tree was walked.)
+    if (ignoreHierarchy) {
+        rayIndex_->Refresh(colliders_);
+        cb.skipIndexed = !rayIndex_->empty();
+    }
     world_->rayTest(from, to, cb);
+    if (cb.skipIndexed) {
+        cb.skipIndexed = false;
+        rayIndex_->Raycast(from, to, cb);
+    }
     if (cb.hits.empty()) return false;
     const RayHitRecord& r = cb.hits.front();
     FillHit(r.cp, from.lerp(to, r.fraction), r.normal, r.fraction * len, hit);

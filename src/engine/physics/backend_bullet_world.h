@@ -80,6 +80,10 @@ struct ColliderProxy : ProxyTag {
     btTransform local = btTransform::getIdentity();
     /// Last world pose given to the object (scenery).
     btTransform placed = btTransform::getIdentity();
+    /// The transform's world version when the scenery was last placed (see Transform).
+    uint32_t placedVersion = 0;
+    /// Walked by rays in the world's gathered scenery tree rather than on its own.
+    bool rayIndexed = false;
 };
 
 struct BodyProxy : ProxyTag {
@@ -132,6 +136,8 @@ struct PendingEvent {
     };
     std::vector<Point> points;
 };
+
+class StaticRayIndex;
 
 class World {
   public:
@@ -200,6 +206,8 @@ class World {
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    /// The scenery meshes in one tree for rays that want only the nearest collider.
+    std::unique_ptr<StaticRayIndex> rayIndex_;
     unsigned matrixVersion_ = ~0u;
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;
