@@ -283,6 +283,7 @@ void World::RemoveBody(Rigidbody* b) {
 
 void World::AddToWorld(ColliderProxy& cp) {
     if (cp.inWorld || !cp.object) return;
+    rayCandidatesStale_ = true;
     if (!cp.owner) rayIndex_->Invalidate();
     cp.layer = cp.collider->gameObject()->layer;
     cp.object->setUserIndex(std::clamp(cp.layer, 0, 31));
@@ -292,6 +293,7 @@ void World::AddToWorld(ColliderProxy& cp) {
 
 void World::RemoveFromWorld(ColliderProxy& cp) {
     if (!cp.inWorld) return;
+    rayCandidatesStale_ = true;
     if (!cp.owner || cp.rayIndexed) rayIndex_->Invalidate();
     world_->removeCollisionObject(cp.object.get());
     cp.inWorld = false;
@@ -299,6 +301,7 @@ void World::RemoveFromWorld(ColliderProxy& cp) {
 
 void World::AddToWorld(BodyProxy& bp) {
     if (bp.inWorld || !bp.rb) return;
+    rayCandidatesStale_ = true;
     bp.layer = bp.body->gameObject()->layer;
     bp.rb->setUserIndex(std::clamp(bp.layer, 0, 31));
     world_->addRigidBody(bp.rb.get());
@@ -307,6 +310,7 @@ void World::AddToWorld(BodyProxy& bp) {
 
 void World::RemoveFromWorld(BodyProxy& bp) {
     if (!bp.inWorld) return;
+    rayCandidatesStale_ = true;
     world_->removeRigidBody(bp.rb.get());
     bp.inWorld = false;
 }
@@ -334,6 +338,7 @@ void World::BuildShape(ColliderProxy& cp) {
     cp.vertexData.clear();
     cp.indexData.clear();
     cp.heightData.clear();
+    cp.fieldGuard.reset();
     cp.object.reset();
     cp.inWorld = false;
     cp.built = true;
@@ -412,6 +417,7 @@ void World::BuildShape(ColliderProxy& cp) {
                 btVector3(data->size.x / (res - 1), 1.0f, data->size.z / (res - 1)));
             // Bullet centres the field on its bounds; our terrain starts at its corner.
             offset = c.center + Vector3(data->size.x * 0.5f, 0.5f * (lo + hi), data->size.z * 0.5f);
+            cp.fieldGuard = std::make_unique<HeightFieldGuard>(*field, res, res);
             cp.shape = std::move(field);
             break;
         }
@@ -976,6 +982,28 @@ bool UnderRoot(const ColliderProxy* cp, const Transform* root) {
     return root && cp->collider->transform()->root() == root;
 }
 
+/// Whether the segment from..to meets the box (widened a little, so that it never misses a box
+/// the broadphase's own ray walk would offer).
+bool SegmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& lo,
+                     const btVector3& hi) {
+    constexpr btScalar kWiden = 0.05f;
+    btScalar t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const btScalar d = to[a] - from[a];
+        const btScalar l = lo[a] - kWiden, h = hi[a] + kWiden;
+        if (std::fabs(d) < btScalar(1e-12)) {
+            if (from[a] < l || from[a] > h) return false;
+            continue;
+        }
+        btScalar n = (l - from[a]) / d, f = (h - from[a]) / d;
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     int mask = -1;
     const BodyProxy* ignore = nullptr;
@@ -984,6 +1012,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool all = false;
     /// Leave out the scenery meshes of the gathered tree (walked on their own).
     bool skipIndexed = false;
+    /// The ray in world space, for passing by height fields it stays clear of.
+    btVector3 rayFrom, rayTo;
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -993,11 +1023,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!QueryCandidate(obj, ignore)) return false;
-        // Walked afterwards in the gathered scenery tree.
-        if (skipIndexed) {
-            auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
-            if (tag->kind == ProxyTag::Kind::Collider &&
-                static_cast<ColliderProxy*>(tag)->rayIndexed)
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        if (tag->kind == ProxyTag::Kind::Collider) {
+            const auto* cp = static_cast<const ColliderProxy*>(tag);
+            // Walked afterwards in the gathered scenery tree.
+            if (skipIndexed && cp->rayIndexed) return false;
+            if (cp->fieldGuard && !cp->fieldGuard->MayHit(cp->placed.getOrigin(), rayFrom, rayTo))
                 return false;
         }
         // A body's solid colliders all hang under the body's root.
@@ -1095,6 +1126,8 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     if (dir == Vec3::zero || !(len > 0)) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.ignore = ignore ? ignore->proxy_ : nullptr;
     cb.ignoreHierarchy = ignoreHierarchy;
@@ -1104,10 +1137,10 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     // are walked in one tree. (Wheels keep the per-mesh walk: on a tie between two triangles
     // at one distance the normal they get must not depend on which tree was walked.)
     if (ignoreHierarchy) {
-        rayIndex_->Refresh(colliders_);
+        if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
         cb.skipIndexed = !rayIndex_->empty();
     }
-    world_->rayTest(from, to, cb);
+    if (!ignoreHierarchy || !RaycastCandidates(from, to, cb)) world_->rayTest(from, to, cb);
     if (cb.skipIndexed) {
         cb.skipIndexed = false;
         rayIndex_->Raycast(from, to, cb);
@@ -1115,6 +1148,34 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     if (cb.hits.empty()) return false;
     const RayHitRecord& r = cb.hits.front();
     FillHit(r.cp, from.lerp(to, r.fraction), r.normal, r.fraction * len, hit);
+    return true;
+}
+
+bool World::RaycastCandidates(const btVector3& from, const btVector3& to,
+                              btCollisionWorld::RayResultCallback& cb) {
+    if (rayCandidatesStale_) {
+        rayCandidatesStale_ = false;
+        rayCandidates_.clear();
+        for (const auto& cp : colliders_)
+            if (cp->object && cp->inWorld && !cp->rayIndexed &&
+                !(cp->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                rayCandidates_.push_back(cp->object.get());
+        for (const auto& bp : bodies_)
+            if (bp->rb && bp->inWorld) rayCandidates_.push_back(bp->rb.get());
+    }
+    // A crowded world is better served by the broadphase's tree.
+    if (rayCandidates_.size() > kMaxRayCandidates) return false;
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    for (btCollisionObject* object : rayCandidates_) {
+        // As the world's ray test: nothing is nearer than a hit where the ray starts.
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!cb.needsCollision(proxy)) continue;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+    }
     return true;
 }
 
@@ -1126,6 +1187,8 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     if (dir == Vec3::zero || !(len > 0)) return out;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.all = true;
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

@@ -253,10 +253,13 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
                 const float yaw = 7.3f * i, pitch = -4.0f + 0.2f * static_cast<float>(i % 97);
                 const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
                 const Vector3 from = own->transform()->position() + Vector3(0, 0.1f * (i % 5), 0);
+                // Short rays (a sensor's) and long ones (walked differently).
+                const float length =
+                    (i % 3 == 0) ? 60.0f : 4.0f + 0.1f * static_cast<float>(i % 200);
                 RaycastHit a, b;
                 const bool got =
-                    Physics::RaycastOutside(own->transform(), from, dir, a, 60.0f, mask);
-                ASSERT_EQ(got, NearestOutside(own->transform(), from, dir, 60.0f, mask, b))
+                    Physics::RaycastOutside(own->transform(), from, dir, a, length, mask);
+                ASSERT_EQ(got, NearestOutside(own->transform(), from, dir, length, mask, b))
                     << when << " ray " << i;
                 if (!got) continue;
                 ++hits;
@@ -264,7 +267,7 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
                 EXPECT_EQ(a.distance, b.distance) << when << " ray " << i;
                 EXPECT_EQ(a.normal, b.normal) << when << " ray " << i;
             }
-        EXPECT_GT(hits, 300) << when;
+        EXPECT_GT(hits, 250) << when;
     };
     compare("at first");
     // Scenery that moves or switches off is seen where and as it is now.
@@ -277,6 +280,60 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::RaycastOutside(own->transform(), {-4.5f, 1, -5}, Vec3::down, hit, 0.85f))
         << "the switched-off kerb";
+}
+
+TEST_F(PhysicsTest, ShortRaysOverGroundHitWhatTheSameLineFromAfarHits) {
+    // A plain with a ridge running east-west, a mound and gentle waves; wider than deep, so
+    // a swapped axis would show. Short rays may pass by ground they stay clear of; a ray from
+    // far back along the same line never does, and must agree.
+    Build([&] {
+        GameObject* land = GameObject::Create("Terrain");
+        land->layer = 9;
+        land->transform()->SetPosition({-100, -3, -60});
+        auto data = std::make_shared<TerrainData>();
+        data->size = {200, 10, 120};
+        data->SetResolution(65);
+        for (int z = 0; z < 65; ++z)
+            for (int x = 0; x < 65; ++x) {
+                float h = 0.02f * std::sin(0.9f * x + 0.4f * z);
+                if (z == 40) h += 0.2f;
+                if (std::abs(x - 44) <= 1 && std::abs(z - 12) <= 1) h += 0.3f;
+                data->SetHeight(x, z, 0.1f + h);
+            }
+        land->AddComponent<Terrain>()->terrainData = data;
+        land->AddComponent<TerrainCollider>();
+    });
+    game.Step(2);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float x = -95.0f + static_cast<float>((i * 37) % 190);
+        const float z = -55.0f + static_cast<float>((i * 53) % 110) + 0.01f * i;
+        const float yaw = 0.61f * static_cast<float>(i), pitch = -3.0f + 0.5f * (i % 13);
+        const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
+        const Vector3 from(x, -2.0f + 0.1f * static_cast<float>(i % 30), z);
+        const float length = 2.0f + static_cast<float>(i % 17);
+        RaycastHit near;
+        const bool got = Physics::RaycastOutside(nullptr, from, dir, near, length);
+        // The same line from 100 m back: its first hit past `from`.
+        bool far = false;
+        float farDistance = 0.0f;
+        for (const RaycastHit& h : Physics::RaycastAll(from - dir * 100.0f, dir, 100.0f + length))
+            if (h.distance >= 100.0f) {
+                far = true;
+                farDistance = h.distance - 100.0f;
+                break;
+            }
+        if (far && (farDistance < 0.01f || farDistance > length - 0.01f)) continue;  // at an end
+        ASSERT_EQ(far, got) << "ray " << i;
+        if (got) {
+            EXPECT_NEAR(near.distance, farDistance, 0.01f) << "ray " << i;
+            ++hits;
+        } else {
+            ++misses;
+        }
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
 }
 
 }  // namespace
