@@ -196,7 +196,12 @@ std::vector<GameObject*> Targets(Collider* c) {
 }  // namespace
 
 World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // A race keeps a few hundred contact manifolds at most; Bullet's default pools (4096 each,
+    // several MB, all touched up front) grow from the heap past these sizes when needed.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
