@@ -1019,6 +1019,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool skipIndexed = false;
     /// The ray in world space, for passing by height fields it stays clear of.
     btVector3 rayFrom, rayTo;
+    /// Two colliders were hit at exactly the same distance.
+    bool tied = false;
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -1052,13 +1054,42 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             hits.push_back({cp, r.m_hitFraction, n});
             return m_closestHitFraction;
         }
-        if (r.m_hitFraction >= m_closestHitFraction && !hits.empty()) return m_closestHitFraction;
+        if (!hits.empty()) {
+            // (Compared with the kept hit: `m_closestHitFraction` may sit a hair above it while
+            // another object is walked, so that a hit at the very same distance shows here.)
+            if (r.m_hitFraction > hits.front().fraction) return m_closestHitFraction;
+            if (r.m_hitFraction == hits.front().fraction) {
+                if (cp != hits.front().cp) tied = true;
+                return m_closestHitFraction;
+            }
+        }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hits.assign(1, {cp, r.m_hitFraction, n});
         return r.m_hitFraction;
     }
 };
+
+/// The world's ray test without its broadphase: each object of the list whose box the segment
+/// meets, in list order. With `exact`, a hit at exactly the distance of the nearest so far on
+/// another collider marks `cb.tied` (the broadphase's order would decide between them).
+void RayThrough(const std::vector<btCollisionObject*>& objects, const btVector3& from,
+                const btVector3& to, RayCallback& cb, bool exact) {
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    for (btCollisionObject* object : objects) {
+        // As the world's ray test: nothing is nearer than a hit where the ray starts.
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!cb.needsCollision(proxy)) continue;
+        const btScalar best = cb.m_closestHitFraction;
+        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = cb.hits.front().fraction;
+    }
+}
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int mask = -1;
@@ -1141,14 +1172,34 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     // Looking past one's own vehicle wants only the nearest collider, so the scenery meshes
     // are walked in one tree. (Wheels keep the per-mesh walk: on a tie between two triangles
     // at one distance the normal they get must not depend on which tree was walked.)
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
     if (ignoreHierarchy) {
-        if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-        cb.skipIndexed = !rayIndex_->empty();
-    }
-    if (!ignoreHierarchy || !RaycastCandidates(from, to, cb)) world_->rayTest(from, to, cb);
-    if (cb.skipIndexed) {
-        cb.skipIndexed = false;
-        rayIndex_->Raycast(from, to, cb);
+        const auto* objects = RayCandidates(true);
+        cb.skipIndexed = !rayIndex_->empty() && objects;
+        if (objects)
+            RayThrough(*objects, from, to, cb, false);
+        else
+            world_->rayTest(from, to, cb);
+        if (cb.skipIndexed) {
+            cb.skipIndexed = false;
+            rayIndex_->Raycast(from, to, cb);
+        }
+    } else if (const auto* objects = RayCandidates(false)) {
+        // Every mesh on its own, as the broadphase would offer them; should two colliders be
+        // hit at one distance, or the ray start inside one, the broadphase's walk decides.
+        RayThrough(*objects, from, to, cb, true);
+        if (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))) {
+            RayCallback again;
+            again.rayFrom = from;
+            again.rayTo = to;
+            again.mask = mask;
+            again.ignore = cb.ignore;
+            again.m_flags = cb.m_flags;
+            world_->rayTest(from, to, again);
+            cb.hits = std::move(again.hits);
+        }
+    } else {
+        world_->rayTest(from, to, cb);
     }
     if (cb.hits.empty()) return false;
     const RayHitRecord& r = cb.hits.front();
@@ -1156,32 +1207,23 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
-bool World::RaycastCandidates(const btVector3& from, const btVector3& to,
-                              btCollisionWorld::RayResultCallback& cb) {
+const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
     if (rayCandidatesStale_) {
         rayCandidatesStale_ = false;
-        rayCandidates_.clear();
-        for (const auto& cp : colliders_)
-            if (cp->object && cp->inWorld && !cp->rayIndexed &&
-                !(cp->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-                rayCandidates_.push_back(cp->object.get());
-        for (const auto& bp : bodies_)
-            if (bp->rb && bp->inWorld) rayCandidates_.push_back(bp->rb.get());
+        for (int list = 0; list < 2; ++list) {
+            auto& out = rayCandidates_[list];
+            out.clear();
+            for (const auto& cp : colliders_)
+                if (cp->object && cp->inWorld && !(list == 1 && cp->rayIndexed) &&
+                    !(cp->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                    out.push_back(cp->object.get());
+            for (const auto& bp : bodies_)
+                if (bp->rb && bp->inWorld) out.push_back(bp->rb.get());
+        }
     }
     // A crowded world is better served by the broadphase's tree.
-    if (rayCandidates_.size() > kMaxRayCandidates) return false;
-    const btTransform fromPose(btQuaternion::getIdentity(), from);
-    const btTransform toPose(btQuaternion::getIdentity(), to);
-    for (btCollisionObject* object : rayCandidates_) {
-        // As the world's ray test: nothing is nearer than a hit where the ray starts.
-        if (cb.m_closestHitFraction == btScalar(0)) break;
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        if (!cb.needsCollision(proxy)) continue;
-        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), cb);
-    }
-    return true;
+    const auto& list = rayCandidates_[gathered ? 1 : 0];
+    return list.size() > kMaxRayCandidates ? nullptr : &list;
 }
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,

@@ -214,12 +214,11 @@ class World {
     btTransform BodyComTransform(const BodyProxy& bp, const Vector3& pos,
                                  const Quaternion& rot) const;
     void DropPairsOf(const Collider* c);
-    /// The world's ray test without its broadphase: each body and solid scenery object not in
-    /// the gathered tree whose box the segment meets (a race has a few dozen). False, having
-    /// done nothing, when there are too many for that.
-    bool RaycastCandidates(const btVector3& from, const btVector3& to,
-                           btCollisionWorld::RayResultCallback& cb);
-    static constexpr size_t kMaxRayCandidates = 64;
+    /// What a ray may hit, for testing without the broadphase: the bodies and solid scenery
+    /// objects (with `gathered`, leaving out the meshes of the gathered tree); a race has a few
+    /// dozen. Null when there are too many for that.
+    const std::vector<btCollisionObject*>* RayCandidates(bool gathered);
+    static constexpr size_t kMaxRayCandidates = 32;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -232,7 +231,7 @@ class World {
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     /// The scenery meshes in one tree for rays that want only the nearest collider.
     std::unique_ptr<StaticRayIndex> rayIndex_;
-    std::vector<btCollisionObject*> rayCandidates_;
+    std::vector<btCollisionObject*> rayCandidates_[2];
     bool rayCandidatesStale_ = true;
     unsigned matrixVersion_ = ~0u;
 

@@ -266,6 +266,13 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
                 EXPECT_EQ(a.collider, b.collider) << when << " ray " << i;
                 EXPECT_EQ(a.distance, b.distance) << when << " ray " << i;
                 EXPECT_EQ(a.normal, b.normal) << when << " ray " << i;
+                // An ordinary ray (a wheel's) sees the same as the nearest of all hits.
+                const std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, length, mask);
+                RaycastHit c;
+                ASSERT_EQ(!all.empty(), Physics::Raycast(from, dir, c, length, mask)) << when << i;
+                if (all.empty()) continue;
+                EXPECT_EQ(all.front().collider, c.collider) << when << " ray " << i;
+                EXPECT_EQ(all.front().distance, c.distance) << when << " ray " << i;
             }
         EXPECT_GT(hits, 250) << when;
     };
