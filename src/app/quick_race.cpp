@@ -70,17 +70,20 @@ void StoreQuickRace(const CommandLine& cl) {
     std::string vehicle = cl.vehicle;
     if (vehicle.empty())
         vehicle = cl.mode == "Drift" ? "Drifter GT" : content::MotorbikeNames().front();
-    Prefs::SetString(data::kPlayerVehicle, vehicle);
-    Prefs::SetString(data::kRaceType, cl.mode.empty() ? "Circuit" : cl.mode);
-    if (cl.laps)
-        Prefs::SetInt(data::kLaps, *cl.laps);
-    else if (cl.mode == "TimeTrial")
-        Prefs::SetInt(data::kLaps, 3);  // the laps after which a run for tools ends
-    else
-        Prefs::DeleteKey(data::kLaps);
-    // A time trial is a race against the clock and the ghost: nobody else unless asked for.
-    Prefs::SetInt(data::kOpponents, cl.opponents.value_or(cl.mode == "TimeTrial" ? 0 : 5));
-    Prefs::SetString(data::kAiDifficulty, cl.difficulty.empty() ? "Medium" : cl.difficulty);
+    // One commit for the whole race set-up rather than one a key.
+    Prefs::Atomically([&] {
+        Prefs::SetString(data::kPlayerVehicle, vehicle);
+        Prefs::SetString(data::kRaceType, cl.mode.empty() ? "Circuit" : cl.mode);
+        if (cl.laps)
+            Prefs::SetInt(data::kLaps, *cl.laps);
+        else if (cl.mode == "TimeTrial")
+            Prefs::SetInt(data::kLaps, 3);  // the laps after which a run for tools ends
+        else
+            Prefs::DeleteKey(data::kLaps);
+        // A time trial is a race against the clock and the ghost: nobody else unless asked.
+        Prefs::SetInt(data::kOpponents, cl.opponents.value_or(cl.mode == "TimeTrial" ? 0 : 5));
+        Prefs::SetString(data::kAiDifficulty, cl.difficulty.empty() ? "Medium" : cl.difficulty);
+    });
 }
 
 std::string TrackList() {

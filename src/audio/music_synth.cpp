@@ -135,11 +135,23 @@ void AddLead(std::vector<float>& out, size_t at, size_t length, float hz, float 
     }
 }
 
-engine::AudioClipPtr Render(const TrackDesign& d) {
+size_t StepFrames(const TrackDesign& d) {
+    return static_cast<size_t>(60.0f / d.bpm / 4.0f * kRateF);
+}
+
+/// The whole track's length: its bars and two seconds of tail for the room to die away.
+size_t TrackFrames(const TrackDesign& d) {
+    return d.sections.size() * 4 * 16 * StepFrames(d) + 2 * kRate;
+}
+
+std::vector<float> Render(const TrackDesign& d) {
     const float stepSeconds = 60.0f / d.bpm / 4.0f;
-    const size_t step = static_cast<size_t>(stepSeconds * kRateF);
+    const size_t step = StepFrames(d);
     const size_t bars = d.sections.size() * 4;
-    std::vector<float> drums(bars * 16 * step + 2 * kRate, 0.0f);
+    // Drums and the tonal parts are mixed apart (the room is on the music only); the mix is
+    // then made in place over the drums and the room over the music, so a track of a minute
+    // or more needs two buffers of its length, not four.
+    std::vector<float> drums(TrackFrames(d), 0.0f);
     std::vector<float> music(drums.size(), 0.0f);
     Noise rng(d.seed);
 
@@ -185,16 +197,21 @@ engine::AudioClipPtr Render(const TrackDesign& d) {
         }
     }
     // Drums sit a little apart from the tonal parts: a light, short room on the music only.
-    std::vector<float> room(music.size(), 0.0f);
+    // room[i] = music[i] + 0.28 room[i - delay] (nothing before the first echo); music[i] is
+    // last read here, so the room takes its place as it is made.
     const size_t delay = static_cast<size_t>(3.0f * stepSeconds * kRateF);
-    for (size_t i = delay; i < music.size(); ++i)
-        room[i] = music[i] + 0.28f * room[i - delay];
-    std::vector<float> mix(music.size());
-    for (size_t i = 0; i < mix.size(); ++i)
-        mix[i] = 0.85f * drums[i] + 0.8f * music[i] + 0.25f * (room[i] - music[i]);
+    std::vector<float>& mix = drums;
+    std::vector<float>& room = music;
+    for (size_t i = 0; i < mix.size(); ++i) {
+        const float dry = music[i];
+        const float wet = i >= delay ? dry + 0.28f * room[i - delay] : 0.0f;
+        mix[i] = 0.85f * drums[i] + 0.8f * dry + 0.25f * (wet - dry);
+        room[i] = wet;
+    }
+    std::vector<float>().swap(music);
     FadeEdges(mix, kRateF, 0.02f, 1.5f);
     Master(mix, 0.2f, 1.3f);
-    return engine::AudioClip::Create(d.name, mix, 1, kRate);
+    return std::move(mix);
 }
 
 std::vector<TrackDesign> Designs() {
@@ -268,8 +285,11 @@ std::vector<TrackDesign> Designs() {
 
 std::vector<engine::AudioClipPtr> MakeMusicTracks() {
     std::vector<engine::AudioClipPtr> tracks;
+    // A track is made when it first plays (on a worker thread in a window); a run without a
+    // sound device never makes one.
     for (const TrackDesign& d : Designs())
-        tracks.push_back(Render(d));
+        tracks.push_back(engine::AudioClip::CreateDeferred(d.name, static_cast<int>(TrackFrames(d)),
+                                                           1, kRate, [d] { return Render(d); }));
     return tracks;
 }
 

@@ -18,8 +18,18 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kRateF = static_cast<float>(kRate);
 
+/// Sample frames in `seconds` of sound.
+int Frames(float seconds) {
+    return static_cast<int>(seconds * kRateF);
+}
+
 std::vector<float> Buffer(float seconds) {
-    return std::vector<float>(static_cast<size_t>(seconds * kRateF), 0.0f);
+    return std::vector<float>(static_cast<size_t>(Frames(seconds)), 0.0f);
+}
+
+/// A mono clip made by `render` when it is first played or read.
+AudioClipPtr Deferred(const char* name, int frames, AudioClip::Renderer render) {
+    return AudioClip::CreateDeferred(name, frames, 1, kRate, std::move(render));
 }
 
 /// Runs `process` over a looped buffer twice and keeps the second pass, so filter tails wrap
@@ -46,7 +56,7 @@ struct EngineRecipe {
 
 // Each firing kicks three resonances (body, exhaust, mechanical rasp) and a burst of intake
 // noise; a little jitter in strength and timing keeps it from sounding like a buzzer.
-AudioClipPtr MakeEngine(const EngineRecipe& r) {
+std::vector<float> RenderEngine(const EngineRecipe& r) {
     const int firings = r.firings;
     const float f = static_cast<float>(firings);
     const size_t n = kRate;
@@ -88,11 +98,11 @@ AudioClipPtr MakeEngine(const EngineRecipe& r) {
     for (float& v : s)
         v = std::tanh(1.6f * v);
     Master(s, 0.24f);
-    return AudioClip::Create(r.name, s, 1, kRate);
+    return s;
 }
 
 // A gear change: the clunk of the selector drum and a short dip of the intake.
-AudioClipPtr MakeGearShift() {
+std::vector<float> RenderGearShift() {
     std::vector<float> s = Buffer(0.16f);
     Noise rng(81);
     Svf clack;
@@ -105,12 +115,12 @@ AudioClipPtr MakeGearShift() {
     }
     FadeEdges(s, kRateF, 0.0005f, 0.03f);
     Master(s, 0.2f);
-    return AudioClip::Create("Gear Shift", s, 1, kRate);
+    return s;
 }
 
 // Loose ground under a sliding tyre: a bed of low rumble with grit crackling over it. `grit`
 // sets how often stones tick (gravel high, grass low) and `swish` the brightness of the bed.
-AudioClipPtr MakeGroundSlide(const char* name, uint32_t seed, float grit, float swish) {
+std::vector<float> RenderGroundSlide(uint32_t seed, float grit, float swish) {
     const size_t n = kRate;
     Noise rng(seed);
     std::vector<float> noise(n), ticks(n, 0.0f);
@@ -127,11 +137,11 @@ AudioClipPtr MakeGroundSlide(const char* name, uint32_t seed, float grit, float 
         return surge * bed.Band(noise[i]) + 0.5f * stones.Band(ticks[i]);
     });
     Master(s, 0.2f);
-    return AudioClip::Create(name, s, 1, kRate);
+    return s;
 }
 
 // Compressed gas: bright hiss with a slow swirl, over a low roar.
-AudioClipPtr MakeNitro() {
+std::vector<float> RenderNitro() {
     const size_t n = 2 * kRate;
     Noise rng(23);
     std::vector<float> noise(n);
@@ -146,12 +156,12 @@ AudioClipPtr MakeNitro() {
         return 0.8f * high.Band(noise[i]) + 0.45f * roar.Band(noise[i]);
     });
     Master(s, 0.2f);
-    return AudioClip::Create("Nitro", s, 1, kRate);
+    return s;
 }
 
 // Rubber squeal: a wavering tone near 880 Hz with its overtones, over scrubbing noise. Whole
 // numbers of cycles per loop keep the one-second loop seamless.
-AudioClipPtr MakeSkid() {
+std::vector<float> RenderSkid() {
     const size_t n = kRate;
     Noise rng(37);
     std::vector<float> noise(n);
@@ -173,7 +183,7 @@ AudioClipPtr MakeSkid() {
     std::vector<float> s =
         Circular(n, [&](size_t i) { return 0.5f * tone[i] + 0.7f * scrub.Band(noise[i]); });
     Master(s, 0.2f);
-    return AudioClip::Create("Skid", s, 1, kRate);
+    return s;
 }
 
 struct CrashRecipe {
@@ -184,7 +194,7 @@ struct CrashRecipe {
 
 // An impact is a low thump, a crunch of broken plastic, ringing metal and a scrape, in
 // different measures for each kind of crash.
-AudioClipPtr MakeCrash(const CrashRecipe& r) {
+std::vector<float> RenderCrash(const CrashRecipe& r) {
     std::vector<float> s = Buffer(r.length);
     Noise rng(r.seed);
     Svf crunchFilter, scrapeFilter;
@@ -215,7 +225,7 @@ AudioClipPtr MakeCrash(const CrashRecipe& r) {
     }
     FadeEdges(s, kRateF, 0.001f, 0.05f);
     Master(s, 0.2f, 1.5f);
-    return AudioClip::Create(r.name, s, 1, kRate);
+    return s;
 }
 
 /// A tone with odd overtones (a soft square) and a quick attack.
@@ -246,15 +256,15 @@ void AddBell(std::vector<float>& s, float start, float hz, float level, float de
     }
 }
 
-AudioClipPtr MakeCountdown() {
+std::vector<float> RenderCountdown() {
     std::vector<float> s = Buffer(0.32f);
     AddBeep(s, 0.0f, 880.0f, 0.3f, 1.0f);
     Master(s, 0.25f);
-    return AudioClip::Create("Countdown", s, 1, kRate);
+    return s;
 }
 
 // "GO!": a bright, longer two-tone blast an octave above the countdown.
-AudioClipPtr MakeStartHorn() {
+std::vector<float> RenderStartHorn() {
     std::vector<float> s = Buffer(0.95f);
     AddBeep(s, 0.0f, 1760.0f, 0.9f, 0.8f);
     AddBeep(s, 0.0f, 1318.5f, 0.9f, 0.5f);
@@ -264,20 +274,20 @@ AudioClipPtr MakeStartHorn() {
         s[i] *= 0.8f + 0.2f * std::exp(-t * 4.0f);
     }
     Master(s, 0.25f);
-    return AudioClip::Create("Start", s, 1, kRate);
+    return s;
 }
 
-AudioClipPtr MakeCheckpoint() {
+std::vector<float> RenderCheckpoint() {
     std::vector<float> s = Buffer(0.9f);
     AddBell(s, 0.0f, 1318.5f, 0.8f);   // E6
     AddBell(s, 0.11f, 1975.5f, 0.8f);  // B6
     FadeEdges(s, kRateF, 0.0f, 0.1f);
     Master(s, 0.2f);
-    return AudioClip::Create("Checkpoint", s, 1, kRate);
+    return s;
 }
 
 // A camera-like shutter tick, then three quick rising bells.
-AudioClipPtr MakeSpeedTrap() {
+std::vector<float> RenderSpeedTrap() {
     std::vector<float> s = Buffer(0.9f);
     Noise rng(51);
     Svf tick;
@@ -289,10 +299,10 @@ AudioClipPtr MakeSpeedTrap() {
     AddBell(s, 0.17f, 1568.0f, 0.7f, 5.0f);  // G6
     FadeEdges(s, kRateF, 0.0f, 0.1f);
     Master(s, 0.2f);
-    return AudioClip::Create("SpeedTrap", s, 1, kRate);
+    return s;
 }
 
-AudioClipPtr MakeButton() {
+std::vector<float> RenderButton() {
     std::vector<float> s = Buffer(0.05f);
     Noise rng(61);
     for (size_t i = 0; i < s.size(); ++i) {
@@ -302,7 +312,7 @@ AudioClipPtr MakeButton() {
     }
     FadeEdges(s, kRateF, 0.0005f, 0.005f);
     Master(s, 0.18f);
-    return AudioClip::Create("Button", s, 1, kRate);
+    return s;
 }
 
 }  // namespace
@@ -317,26 +327,30 @@ SoundLibrary::SoundLibrary() {
         {"Engine Car Six", 15, 40, 75.0f, 260.0f, 900.0f, 1.1f},
         {"Engine Car Four", 16, 33, 85.0f, 300.0f, 1100.0f, 1.0f},
     };
+    // Each sound is made when it is first played: a run without a sound device never makes
+    // any, and a race makes only those it plays.
     for (const auto& r : engines)
-        engineNotes.push_back(MakeEngine(r));
+        engineNotes.push_back(Deferred(r.name, kRate, [r] { return RenderEngine(r); }));
     engineLoop = engineNotes.front();
-    gearShift = MakeGearShift();
-    gravelLoop = MakeGroundSlide("Skid Gravel", 91, 0.004f, 700.0f);
-    grassLoop = MakeGroundSlide("Skid Grass", 92, 0.0008f, 1400.0f);
-    nitroLoop = MakeNitro();
-    skidLoop = MakeSkid();
+    gearShift = Deferred("Gear Shift", Frames(0.16f), RenderGearShift);
+    gravelLoop =
+        Deferred("Skid Gravel", kRate, [] { return RenderGroundSlide(91, 0.004f, 700.0f); });
+    grassLoop =
+        Deferred("Skid Grass", kRate, [] { return RenderGroundSlide(92, 0.0008f, 1400.0f); });
+    nitroLoop = Deferred("Nitro", 2 * kRate, RenderNitro);
+    skidLoop = Deferred("Skid", kRate, RenderSkid);
     const CrashRecipe recipes[] = {
         {"Crash Thump", 71, 1.0f, 0.5f, 0.15f, 0.1f, 0.7f, 310.0f},
         {"Crash Metal", 72, 0.5f, 0.3f, 0.9f, 0.2f, 1.1f, 520.0f},
         {"Crash Scrape", 73, 0.4f, 0.6f, 0.25f, 0.7f, 0.9f, 430.0f},
     };
     for (const auto& r : recipes)
-        crashes.push_back(MakeCrash(r));
-    countdownBeep = MakeCountdown();
-    startHorn = MakeStartHorn();
-    checkpointChime = MakeCheckpoint();
-    speedTrapChime = MakeSpeedTrap();
-    buttonClick = MakeButton();
+        crashes.push_back(Deferred(r.name, Frames(r.length), [r] { return RenderCrash(r); }));
+    countdownBeep = Deferred("Countdown", Frames(0.32f), RenderCountdown);
+    startHorn = Deferred("Start", Frames(0.95f), RenderStartHorn);
+    checkpointChime = Deferred("Checkpoint", Frames(0.9f), RenderCheckpoint);
+    speedTrapChime = Deferred("SpeedTrap", Frames(0.9f), RenderSpeedTrap);
+    buttonClick = Deferred("Button", Frames(0.05f), RenderButton);
     musicTracks = MakeMusicTracks();
 }
 

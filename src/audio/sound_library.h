@@ -8,8 +8,10 @@ namespace audio {
 
 class SoundManager;
 
-/// Every sound the game plays, synthesised when first asked for (about a second of work at
-/// start-up) and the same on every run. No audio files are needed.
+/// Every sound the game plays, synthesised from recipes and the same on every run. No audio
+/// files are needed. Building the library only writes the recipes down: each clip's samples
+/// are made the first time they are read (a sound device playing it), so a run without a
+/// device makes none.
 class SoundLibrary {
   public:
     /// The library, built on first use.
@@ -41,7 +43,7 @@ class SoundLibrary {
     engine::AudioClipPtr speedTrapChime;
     /// Menu and interface buttons.
     engine::AudioClipPtr buttonClick;
-    /// Background music, each a minute or more.
+    /// Background music, each a minute or more; a track is made only when it first plays.
     std::vector<engine::AudioClipPtr> musicTracks;
 
     /// Every clip, for listening and level checks.

@@ -130,17 +130,16 @@ float PlayerCamera::ClearDistance(const Vector3& pivot, const Vector3& wanted) c
     const float margin = 0.3f;
     float clear = length;
     for (const Vector3& offset : offsets) {
-        for (const RaycastHit& hit :
-             Physics::RaycastAll(pivot + offset, dir, length + margin, mask)) {
-            if (!hit.collider) continue;
-            if (hit.collider->transform()->root() == own) continue;
+        RaycastHit hit;
+        if (Physics::RaycastOutside(own, pivot + offset, dir, hit, length + margin, mask) &&
+            hit.collider)
             clear = std::min(clear, hit.distance - margin);
-            break;
-        }
     }
     // Another racer close to the lens, even off the line (riding alongside a little behind),
     // would fill the picture: keep the camera nearer the look point than that racer's back.
-    for (Collider* collider : Physics::OverlapSphere(wanted, racerClearance, mask)) {
+    // Racers only: the track's scenery is left out of the test.
+    const int racerMask = mask & ~Layers::GetMask({"Track"});
+    for (Collider* collider : Physics::OverlapSphere(wanted, racerClearance, racerMask)) {
         if (collider->isTrigger) continue;
         const Rigidbody* body = collider->attachedRigidbody();
         if (!body || body->isKinematic) continue;

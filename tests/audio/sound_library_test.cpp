@@ -84,6 +84,19 @@ TEST(SoundLibrary, SoundsAreTheSameOnEveryBuild) {
         EXPECT_TRUE(first[i]->pcm() == second[i]->pcm()) << first[i]->name();
 }
 
+// Sounds are made when first needed: building the library makes none, and each one's length,
+// known before, is what it has once made.
+TEST(SoundLibrary, SoundsAreMadeOnFirstNeedAtTheirStatedLength) {
+    SoundLibrary fresh;
+    for (const auto& clip : fresh.All())
+        EXPECT_FALSE(clip->rendered()) << clip->name();
+    for (const auto& clip : fresh.All()) {
+        const int frames = clip->samples();
+        EXPECT_EQ(clip->pcm().size(), static_cast<size_t>(frames)) << clip->name();
+        EXPECT_EQ(clip->samples(), frames);
+    }
+}
+
 TEST(SoundLibrary, BuildingItDrawsNoGameRandomNumbers) {
     Random::InitState(5);
     int expected = Random::Range(0, 1 << 30);
@@ -110,4 +123,24 @@ TEST(SoundLibrary, FillsASoundManager) {
     EXPECT_EQ(m->backgroundMusic.size(), lib.musicTracks.size());
     ASSERT_TRUE(m->bgmAudio);
     EXPECT_TRUE(m->bgmAudio->isPlaying());
+}
+
+// Without a sound device nothing is heard, so a race that plays music and sounds makes none of
+// them: the silent mixer only needs their lengths.
+TEST(SoundLibrary, PlayingWithoutADeviceMakesNoSound) {
+    testing_support::GameHarness game;
+    SoundLibrary fresh;
+    audio::SoundManager* m = nullptr;
+    game.BuildScene("Race", [&] {
+        m = GameObject::Create("Sound")->AddComponent<audio::SoundManager>();
+        fresh.FillSoundManager(*m);
+    });
+    game.Step();
+    ASSERT_TRUE(m->bgmAudio);
+    m->PlayDefaultSound(fresh.countdownBeep);
+    game.Step(30);
+    EXPECT_TRUE(m->bgmAudio->isPlaying());
+    EXPECT_GT(m->bgmAudio->time(), 0.0f);
+    for (const auto& clip : fresh.All())
+        EXPECT_FALSE(clip->rendered()) << clip->name();
 }

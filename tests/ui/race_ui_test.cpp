@@ -411,3 +411,40 @@ TEST(RaceUiTables, FailAndRewardTexts) {
 }
 
 }  // namespace
+
+// A fit is remembered by what it depends on: the same entry in the same box comes out the same
+// however often it is fitted, and another entry or a narrower box is fitted afresh.
+TEST(RaceUiTables, FittingFollowsTheEntryAndTheBox) {
+    RaceUiFixture f(Type::Circuit, 2);
+    engine::ui::Text* name = f.ui->racingUI.inRaceStandings[0].name.Get();
+    ASSERT_NE(name, nullptr);
+    auto* rt = name->GetComponent<engine::ui::RectTransform>();
+    struct Case {
+        std::string entry;
+        float width;
+        int size;  ///< expected size, 0: any below the largest
+        bool cut;  ///< expected to be shortened
+    };
+    const std::string longName = "Maximilian Oberhauser-Lindqvist";
+    const Case cases[] = {
+        {"Ada", 400.0f, 30, false},   {longName, 2000.0f, 30, false}, {longName, 400.0f, 0, false},
+        {longName, 120.0f, 18, true}, {longName, 400.0f, 0, false},   {"Ada", 400.0f, 30, false},
+        {longName, 120.0f, 18, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry + " in " + std::to_string(c.width));
+        rt->sizeDelta = Vector2(c.width, rt->sizeDelta.y);
+        for (int again = 0; again < 2; ++again) {
+            name->text = c.entry;
+            hud::RaceUI::FitText(name, 30, 18);
+            const float box = rt->rect().size.x;
+            ASSERT_FLOAT_EQ(box, c.width) << "the row's box is set by its size";
+            if (c.size)
+                EXPECT_EQ(name->fontSize, c.size);
+            else
+                EXPECT_LT(name->fontSize, 30);
+            EXPECT_EQ(name->text != c.entry, c.cut) << name->text;
+            EXPECT_LE(name->preferredWidth(), box + 1.0f);
+        }
+    }
+}

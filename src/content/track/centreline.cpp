@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -200,6 +201,26 @@ Centreline::Centreline(const TrackDefinition& track, float spacing) {
         int cx = static_cast<int>(p.x / cell_), cz = static_cast<int>(p.y / cell_);
         grid_[static_cast<size_t>(cz * gridW_ + cx)].push_back(i);
     }
+    // How many rings out from each cell the nearest cell with a sample lies (the larger of the
+    // steps across and along): two sweeps of the grid, forwards and back.
+    const int far = gridW_ + gridH_;
+    emptyRings_.assign(grid_.size(), far);
+    for (size_t k = 0; k < grid_.size(); ++k)
+        if (!grid_[k].empty()) emptyRings_[k] = 0;
+    auto relax = [&](int x, int z, int dx, int dz) {
+        const int nx = x + dx, nz = z + dz;
+        if (nx < 0 || nz < 0 || nx >= gridW_ || nz >= gridH_) return;
+        int& here = emptyRings_[static_cast<size_t>(z * gridW_ + x)];
+        here = std::min(here, emptyRings_[static_cast<size_t>(nz * gridW_ + nx)] + 1);
+    };
+    for (int z = 0; z < gridH_; ++z)
+        for (int x = 0; x < gridW_; ++x)
+            for (auto [dx, dz] : {std::pair{-1, 0}, {-1, -1}, {0, -1}, {1, -1}})
+                relax(x, z, dx, dz);
+    for (int z = gridH_ - 1; z >= 0; --z)
+        for (int x = gridW_ - 1; x >= 0; --x)
+            for (auto [dx, dz] : {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}})
+                relax(x, z, dx, dz);
 }
 
 CentrelineSample Centreline::At(float distance) const {
@@ -245,7 +266,13 @@ int Centreline::Nearest(const Vector3& position, float* groundDistance) const {
             if (d2 < bestD2) bestD2 = d2, best = i;
         }
     };
-    for (int ring = 0; ring <= maxRing; ++ring) {
+    // Rings that hold no sample change nothing: start at the first that may. A point off the
+    // grid is `outside` rings from it, and no nearer than its nearest grid cell's own count
+    // less that.
+    const int outside = std::max({0, -cx, cx - (gridW_ - 1), -cz, cz - (gridH_ - 1)});
+    const int onGrid = emptyRings_[static_cast<size_t>(std::clamp(cz, 0, gridH_ - 1) * gridW_ +
+                                                       std::clamp(cx, 0, gridW_ - 1))];
+    for (int ring = std::max(outside, onGrid - outside); ring <= maxRing; ++ring) {
         // Only the cells on the ring's edge, row by row and left to right.
         const int zFrom = std::max(cz - ring, 0), zTo = std::min(cz + ring, gridH_ - 1);
         for (int z = zFrom; z <= zTo; ++z) {

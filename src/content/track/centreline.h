@@ -54,6 +54,8 @@ class Centreline {
     engine::Vector2 gridMin_{0, 0};
     int gridW_ = 1, gridH_ = 1;
     std::vector<std::vector<int>> grid_;
+    /// Per cell: rings out to the nearest cell holding a sample (0 when it holds one).
+    std::vector<int> emptyRings_;
 };
 
 /// The signed heading change per metre between three ground-plane points, positive turning right.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/parallel_rows.h"
 
 namespace content {
 namespace {
@@ -270,8 +271,9 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
     const TerrainGrid::Layer ground = layerOf(look.ground);
     const TerrainGrid::Layer runoff = layerOf(look.runoff);
 
-    float minH = 1e30f, maxH = -1e30f;
-    for (int z = 0; z < terrain.countZ; ++z) {
+    // Every point depends only on the road and the look, so rows are shared among threads;
+    // the heights are the same whichever thread works them out.
+    auto buildRow = [&](int z) {
         for (int x = 0; x < terrain.countX; ++x) {
             Vector3 p(lo.x + static_cast<float>(x) * cell, 0, lo.y + static_cast<float>(z) * cell);
             float dist = 0;
@@ -340,9 +342,13 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
             size_t k = static_cast<size_t>(z * terrain.countX + x);
             terrain.heights[k] = h;
             terrain.weights[k] = w;
-            minH = std::min(minH, h);
-            maxH = std::max(maxH, h);
         }
+    };
+    engine::ParallelRows(terrain.countZ, buildRow);
+    float minH = 1e30f, maxH = -1e30f;
+    for (float h : terrain.heights) {
+        minH = std::min(minH, h);
+        maxH = std::max(maxH, h);
     }
     terrain.minHeight = minH;
     terrain.maxHeight = maxH;

@@ -6,6 +6,7 @@
 namespace engine {
 
 void AnimationSystem::AfterLateUpdate() {
+    if (!posesSeen) return;
     // A pass may enable or disable animators; walk a copy.
     const std::vector<Animator*> animators = Animator::active();
     for (Animator* a : animators) {

@@ -9,6 +9,9 @@ namespace engine {
 class AnimationSystem final : public EngineSystem {
   public:
     void AfterLateUpdate() override;
+    /// Poses are only seen when frames are drawn: a headless run that draws nothing (the null
+    /// renderer counting frames) turns this off and the inverse-kinematics pass is skipped.
+    bool posesSeen = true;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -77,25 +79,24 @@ class OpenAlBackend final : public AudioBackend {
 
     uint32_t Start(const AudioClipPtr& clip, float startTime, const VoiceParams& p) override {
         if (!clip || clip->samples() == 0) return 0;
-        ALuint buffer = BufferFor(clip);
-        if (!buffer) return 0;
-        ALuint source = TakeSource();
-        if (!source) return 0;
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        Apply(source, p);
-        if (startTime > 0.0f) alSourcef(source, AL_SEC_OFFSET, startTime);
-        alSourcePlay(source);
         uint32_t id = ++nextId_;
         if (id == 0) id = ++nextId_;
-        voices_[id] = Voice{source, clip};
-        return id;
+        // A clip whose samples are not made yet is made on a worker thread while its voice
+        // waits, keeping time, so a long track does not hold up the frame. The loopback
+        // device mixes on demand and must sound the same on every run: it waits for them.
+        if (!clip->rendered() && !loopback_) {
+            clip->RenderInBackground();
+            waiting_[id] = Waiting{clip, startTime, p};
+            return id;
+        }
+        return Play(id, clip, startTime, p, false) ? id : 0;
     }
     void Update(uint32_t voice, const VoiceParams& p) override {
         if (auto it = voices_.find(voice); it != voices_.end()) Apply(it->second.source, p);
+        if (auto it = waiting_.find(voice); it != waiting_.end()) it->second.params = p;
     }
     void Pause(uint32_t voice, bool paused) override {
+        if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.paused = paused;
         auto it = voices_.find(voice);
         if (it == voices_.end()) return;
         ALint state = State(it->second.source);
@@ -103,6 +104,7 @@ class OpenAlBackend final : public AudioBackend {
         if (!paused && state == AL_PAUSED) alSourcePlay(it->second.source);
     }
     void Stop(uint32_t voice) override {
+        waiting_.erase(voice);
         auto it = voices_.find(voice);
         if (it == voices_.end()) return;
         alSourceStop(it->second.source);
@@ -111,12 +113,15 @@ class OpenAlBackend final : public AudioBackend {
         voices_.erase(it);
     }
     bool IsActive(uint32_t voice) const override {
+        if (waiting_.count(voice)) return true;
         auto it = voices_.find(voice);
         if (it == voices_.end()) return false;
         ALint state = State(it->second.source);
         return state == AL_PLAYING || state == AL_PAUSED;
     }
     float Time(uint32_t voice) const override {
+        if (auto w = waiting_.find(voice); w != waiting_.end())
+            return static_cast<float>(w->second.time);
         auto it = voices_.find(voice);
         if (it == voices_.end()) return 0.0f;
         ALfloat t = 0.0f;
@@ -124,11 +129,15 @@ class OpenAlBackend final : public AudioBackend {
         return t;
     }
     void SetTime(uint32_t voice, float seconds) override {
+        if (auto w = waiting_.find(voice); w != waiting_.end())
+            w->second.time = std::clamp(static_cast<double>(seconds), 0.0,
+                                        static_cast<double>(w->second.clip->length()));
         if (auto it = voices_.find(voice); it != voices_.end())
             alSourcef(it->second.source, AL_SEC_OFFSET, seconds);
     }
     void SetMasterGain(float gain) override { alListenerf(AL_GAIN, gain); }
-    void Advance(float) override {
+    void Advance(float seconds) override {
+        StartWaiting(seconds);
         // Buffers of clips nobody holds any more are freed now and then.
         if (++framesSinceSweep_ < 120) return;
         framesSinceSweep_ = 0;
@@ -148,6 +157,8 @@ class OpenAlBackend final : public AudioBackend {
     }
     int ActiveCount() const override {
         int n = 0;
+        for (const auto& [id, w] : waiting_)
+            if (!w.paused) ++n;
         for (const auto& [id, v] : voices_) {
             ALint state = State(v.source);
             if (state == AL_PLAYING) ++n;
@@ -159,6 +170,13 @@ class OpenAlBackend final : public AudioBackend {
     struct Voice {
         ALuint source = 0;
         AudioClipPtr clip;  ///< kept alive while its buffer is queued
+    };
+    /// A voice whose clip is still being made: where it would be by now, and how it plays.
+    struct Waiting {
+        AudioClipPtr clip;
+        double time = 0.0;
+        VoiceParams params;
+        bool paused = false;
     };
     struct Buffer {
         std::weak_ptr<const AudioClip> owner;
@@ -175,6 +193,49 @@ class OpenAlBackend final : public AudioBackend {
         alSourcef(source, AL_PITCH, p.pitch);
         alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
         alSource3f(source, AL_POSITION, p.direction.x, p.direction.y, p.direction.z);
+    }
+
+    /// Starts `clip` on a source as voice `id`, paused when asked; false when it cannot.
+    bool Play(uint32_t id, const AudioClipPtr& clip, float startTime, const VoiceParams& p,
+              bool paused) {
+        ALuint buffer = BufferFor(clip);
+        if (!buffer) return false;
+        ALuint source = TakeSource();
+        if (!source) return false;
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        Apply(source, p);
+        if (startTime > 0.0f) alSourcef(source, AL_SEC_OFFSET, startTime);
+        alSourcePlay(source);
+        if (paused) alSourcePause(source);
+        voices_[id] = Voice{source, clip};
+        return true;
+    }
+
+    /// Moves the waiting voices on by a frame and starts those whose clips are ready, where
+    /// they would be had they started on time (a one-off that would be over by now is dropped).
+    void StartWaiting(float seconds) {
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            Waiting& w = it->second;
+            if (!w.paused) w.time += static_cast<double>(seconds) * w.params.pitch;
+            const double length = w.clip->length();
+            if (w.time >= length) {
+                if (!w.params.loop) {
+                    it = waiting_.erase(it);
+                    continue;
+                }
+                w.time = std::fmod(w.time, length);
+            }
+            if (!w.clip->rendered()) {
+                ++it;
+                continue;
+            }
+            const uint32_t id = it->first;
+            Waiting ready = std::move(w);
+            it = waiting_.erase(it);
+            Play(id, ready.clip, static_cast<float>(ready.time), ready.params, ready.paused);
+        }
     }
 
     ALuint TakeSource() {
@@ -232,6 +293,7 @@ class OpenAlBackend final : public AudioBackend {
     bool floatBuffers_ = false;
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
     std::unordered_map<uint32_t, Voice> voices_;
+    std::unordered_map<uint32_t, Waiting> waiting_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
     std::vector<ALuint> freeSources_;
     uint32_t nextId_ = 0;

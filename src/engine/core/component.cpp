@@ -6,7 +6,9 @@ namespace engine {
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
-Component::~Component() = default;
+Component::~Component() {
+    Engine::NoteStructureChange();
+}
 
 Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;
@@ -15,6 +17,10 @@ Transform* Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (enabled)
+        Engine::NoteActivation();
+    else
+        Engine::NoteStructureChange();
     if (!Engine::Exists() || !gameObject_) return;
     if (enabled)
         Engine::Get().EnableComponent(this);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -31,6 +32,9 @@ struct RoutineId {
     }                                                             \
     const char* TypeName() const override {                       \
         return #Type;                                             \
+    }                                                             \
+    uint8_t InheritedHooks() const override {                     \
+        return ::engine::Component::InheritedHooksOf<Type>();     \
     }                                                             \
                                                                   \
   private:
@@ -68,6 +72,17 @@ class Component : public Object {
     virtual void FixedUpdate() { emptyHooks_ |= kEmptyFixedUpdate; }
     virtual void LateUpdate() { emptyHooks_ |= kEmptyLateUpdate; }
     virtual void OnDestroy() {}
+
+    /// The update hooks (kEmpty* flags) that no class between Component and this one declares,
+    /// so they are the empty defaults: the frame loop never lists the component for them.
+    virtual uint8_t InheritedHooks() const { return 0; }
+    template <class T>
+    static constexpr uint8_t InheritedHooksOf() {
+        using Hook = void (Component::*)();
+        return (std::is_same_v<decltype(&T::Update), Hook> ? kEmptyUpdate : 0) |
+               (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? kEmptyFixedUpdate : 0) |
+               (std::is_same_v<decltype(&T::LateUpdate), Hook> ? kEmptyLateUpdate : 0);
+    }
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
@@ -101,6 +116,9 @@ class Component : public Object {
     T* GetComponentInParent() const;
     bool CompareTag(const std::string& tag) const;
 
+  protected:
+    static constexpr uint8_t kEmptyUpdate = 1, kEmptyFixedUpdate = 2, kEmptyLateUpdate = 4;
+
   private:
     friend class GameObject;
     friend class Engine;
@@ -111,7 +129,6 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  ///< OnEnable ran and OnDisable has not yet
     bool destroyCalled_ = false;
-    static constexpr uint8_t kEmptyUpdate = 1, kEmptyFixedUpdate = 2, kEmptyLateUpdate = 4;
     uint8_t emptyHooks_ = 0;
 };
 

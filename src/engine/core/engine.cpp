@@ -98,8 +98,15 @@ void Engine::DisableHierarchy(GameObject* root) {
 }
 
 void Engine::FlushStarts() {
+    // The waiting ones came first: when anything was enabled or activated since they were last
+    // looked at, they go before the new ones, in the order they were awoken.
+    if (!waitingStart_.empty() && waitingEpoch_ != activationEpoch_) {
+        waitingStart_.insert(waitingStart_.end(), pendingStart_.begin(), pendingStart_.end());
+        pendingStart_.swap(waitingStart_);
+        waitingStart_.clear();
+    }
+    waitingEpoch_ = activationEpoch_;
     // Start may create components that want Start too; they join the list and run here as well.
-    std::vector<Ref<Component>> waiting;
     while (!pendingStart_.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(pendingStart_);
@@ -107,14 +114,13 @@ void Engine::FlushStarts() {
             Component* c = ref.Get();
             if (!c || c->started_) continue;
             if (!c->isActiveAndEnabled()) {
-                waiting.push_back(ref);
+                waitingStart_.push_back(ref);
                 continue;
             }
             c->started_ = true;
             SafeCall(c, "Start", [&] { c->Start(); });
         }
     }
-    pendingStart_ = std::move(waiting);
 }
 
 template <class Fn>
@@ -124,17 +130,24 @@ void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
                                                                    : 2;
     for (Scene* scene : {persistent_.get(), active_.get()}) {
         auto& list = scene->hooks_[hook].items;
+        bool prune = false;
         // Components joining during the walk (moved here from another scene) are reached too.
         for (size_t i = 0;; ++i) {
             if (i >= list.size() && !(scene->RefreshHook(hook, skipIfEmpty) && i < list.size()))
                 break;
             Component* c = list[i];
-            if (!c || (c->emptyHooks_ & skipIfEmpty) || !c->started_ || !c->enabled_ ||
-                !c->gameObject_->activeInHierarchy())
+            if (!c || (c->emptyHooks_ & skipIfEmpty)) {
+                prune = true;
                 continue;
+            }
+            if (!c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy()) continue;
             fn(c);
+            // The hook turned out to be the empty default (or the component is gone): it leaves
+            // the list.
+            const Component* after = list[i];
+            if (!after || (after->emptyHooks_ & skipIfEmpty)) prune = true;
         }
-        scene->PruneHook(hook, skipIfEmpty);
+        if (prune) scene->PruneHook(hook, skipIfEmpty);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,17 @@ class Engine {
 
     static Engine& Get();
     static bool Exists();
+    /// Called whenever a component is enabled or an object becomes active in the hierarchy, so
+    /// that components whose Start waited for that are looked at again.
+    static void NoteActivation() {
+        ++activationEpoch_;
+        ++structureEpoch_;
+    }
+    /// Called whenever a component is added, enabled, disabled or destroyed, or an object is
+    /// re-parented, activated or deactivated. What is cached from the hierarchy (the rigid body a
+    /// collider moves with) is good while `StructureEpoch` stays the same.
+    static void NoteStructureChange() { ++structureEpoch_; }
+    static uint64_t StructureEpoch() { return structureEpoch_; }
 
     /// Runs one frame that took `realDeltaSeconds` of wall time (capped at Time::maximumDeltaTime).
     void Frame(float realDeltaSeconds);
@@ -103,6 +115,12 @@ class Engine {
     Scheduler scheduler_;
     int awakeSuspended_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    /// Awoken components whose Start waits for them to be enabled and active; looked at again
+    /// only after something was enabled or activated.
+    std::vector<Ref<Component>> waitingStart_;
+    uint64_t waitingEpoch_ = 0;
+    static inline uint64_t activationEpoch_ = 1;
+    static inline uint64_t structureEpoch_ = 1;
     std::vector<ObjectId> pendingDestroy_;
     struct DelayedDestroy {
         Ref<Object> target;

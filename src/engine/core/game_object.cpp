@@ -31,6 +31,8 @@ GameObject* GameObject::ParentObject() const {
 void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = ParentObject();
     const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (active && !activeInHierarchy_) Engine::NoteActivation();
+    if (!active && activeInHierarchy_) Engine::NoteStructureChange();
     activeInHierarchy_ = active;
     for (Transform* c : transform_->children())
         c->gameObject()->RefreshActiveInHierarchy();
@@ -58,6 +60,8 @@ void GameObject::SetLayerRecursively(int newLayer) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->emptyHooks_ |= c->InheritedHooks();
+    Engine::NoteStructureChange();
     components_.push_back(std::move(component));
     if (scene_) scene_->components_.push_back(c);
     Engine& engine = Engine::Get();

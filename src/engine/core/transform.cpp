@@ -1,5 +1,7 @@
 #include "engine/core/transform.h"
 
+#include "engine/core/engine.h"
+
 #include <algorithm>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,6 +19,7 @@ Transform::~Transform() = default;
 void Transform::Moved() {
     if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_) return;
     worldMatrixValid_ = inverseValid_ = worldRotationValid_ = false;
+    ++worldVersion_;
     for (Transform* c : children_)
         c->Moved();
 }
@@ -163,6 +166,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Engine::NoteStructureChange();
     Moved();
     if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
     if (worldPositionStays) {

@@ -55,6 +55,10 @@ class Transform final : public Component {
     /// Turns the object so that forward points along `direction`.
     void SetForward(const Vector3& direction);
 
+    /// Changes whenever the world pose read since the last change is no longer current (this
+    /// transform or an ancestor moved): the same value means the same world pose as then.
+    uint32_t worldVersion() const { return worldVersion_; }
+
     /// Local to world, scale included. Cached until this transform or an ancestor moves.
     const Matrix4& localToWorldMatrix() const;
     const Matrix4& worldToLocalMatrix() const;
@@ -111,6 +115,7 @@ class Transform final : public Component {
     mutable bool worldMatrixValid_ = false;
     mutable bool inverseValid_ = false;
     mutable bool worldRotationValid_ = false;
+    uint32_t worldVersion_ = 0;
 };
 
 }  // namespace engine

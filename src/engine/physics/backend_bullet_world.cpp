@@ -1,4 +1,5 @@
 #include "engine/physics/backend_bullet_world.h"
+#include "engine/physics/backend_bullet_static_rays.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -194,8 +195,13 @@ std::vector<GameObject*> Targets(Collider* c) {
 
 }  // namespace
 
-World::World() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
+    // A race keeps a few hundred contact manifolds at most; Bullet's default pools (4096 each,
+    // several MB, all touched up front) grow from the heap past these sizes when needed.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -282,6 +288,8 @@ void World::RemoveBody(Rigidbody* b) {
 
 void World::AddToWorld(ColliderProxy& cp) {
     if (cp.inWorld || !cp.object) return;
+    rayCandidatesStale_ = true;
+    if (!cp.owner) rayIndex_->Invalidate();
     cp.layer = cp.collider->gameObject()->layer;
     cp.object->setUserIndex(std::clamp(cp.layer, 0, 31));
     world_->addCollisionObject(cp.object.get());
@@ -290,12 +298,15 @@ void World::AddToWorld(ColliderProxy& cp) {
 
 void World::RemoveFromWorld(ColliderProxy& cp) {
     if (!cp.inWorld) return;
+    rayCandidatesStale_ = true;
+    if (!cp.owner || cp.rayIndexed) rayIndex_->Invalidate();
     world_->removeCollisionObject(cp.object.get());
     cp.inWorld = false;
 }
 
 void World::AddToWorld(BodyProxy& bp) {
     if (bp.inWorld || !bp.rb) return;
+    rayCandidatesStale_ = true;
     bp.layer = bp.body->gameObject()->layer;
     bp.rb->setUserIndex(std::clamp(bp.layer, 0, 31));
     world_->addRigidBody(bp.rb.get());
@@ -304,6 +315,7 @@ void World::AddToWorld(BodyProxy& bp) {
 
 void World::RemoveFromWorld(BodyProxy& bp) {
     if (!bp.inWorld) return;
+    rayCandidatesStale_ = true;
     world_->removeRigidBody(bp.rb.get());
     bp.inWorld = false;
 }
@@ -331,6 +343,7 @@ void World::BuildShape(ColliderProxy& cp) {
     cp.vertexData.clear();
     cp.indexData.clear();
     cp.heightData.clear();
+    cp.fieldGuard.reset();
     cp.object.reset();
     cp.inWorld = false;
     cp.built = true;
@@ -409,6 +422,7 @@ void World::BuildShape(ColliderProxy& cp) {
                 btVector3(data->size.x / (res - 1), 1.0f, data->size.z / (res - 1)));
             // Bullet centres the field on its bounds; our terrain starts at its corner.
             offset = c.center + Vector3(data->size.x * 0.5f, 0.5f * (lo + hi), data->size.z * 0.5f);
+            cp.fieldGuard = std::make_unique<HeightFieldGuard>(*field, res, res);
             cp.shape = std::move(field);
             break;
         }
@@ -441,11 +455,15 @@ void World::PlaceScenery(ColliderProxy& cp, bool force) {
         pose = body * cp.local;
     } else {
         Transform* t = cp.collider->transform();
+        // Scenery that has not moved since it was placed keeps its pose.
+        if (!force && cp.placedVersion == t->worldVersion()) return;
         btTransform object(ToBt(t->rotation()), ToBt(t->position()));
         if (cp.key.type == ColliderShape::Terrain) object.setRotation(btQuaternion::getIdentity());
         pose = object * cp.local;
+        cp.placedVersion = t->worldVersion();
     }
     if (!force && SameTransform(pose, cp.placed)) return;
+    if (!cp.owner) rayIndex_->Invalidate();
     cp.placed = pose;
     cp.object->setWorldTransform(pose);
     cp.object->setInterpolationWorldTransform(pose);
@@ -969,12 +987,40 @@ bool UnderRoot(const ColliderProxy* cp, const Transform* root) {
     return root && cp->collider->transform()->root() == root;
 }
 
+/// Whether the segment from..to meets the box (widened a little, so that it never misses a box
+/// the broadphase's own ray walk would offer).
+bool SegmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& lo,
+                     const btVector3& hi) {
+    constexpr btScalar kWiden = 0.05f;
+    btScalar t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const btScalar d = to[a] - from[a];
+        const btScalar l = lo[a] - kWiden, h = hi[a] + kWiden;
+        if (std::fabs(d) < btScalar(1e-12)) {
+            if (from[a] < l || from[a] > h) return false;
+            continue;
+        }
+        btScalar n = (l - from[a]) / d, f = (h - from[a]) / d;
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     int mask = -1;
     const BodyProxy* ignore = nullptr;
     /// Hits on colliders under this root do not count (a racer's own parts).
     const Transform* ignoreHierarchy = nullptr;
     bool all = false;
+    /// Leave out the scenery meshes of the gathered tree (walked on their own).
+    bool skipIndexed = false;
+    /// The ray in world space, for passing by height fields it stays clear of.
+    btVector3 rayFrom, rayTo;
+    /// Two colliders were hit at exactly the same distance.
+    bool tied = false;
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -984,6 +1030,14 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!QueryCandidate(obj, ignore)) return false;
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        if (tag->kind == ProxyTag::Kind::Collider) {
+            const auto* cp = static_cast<const ColliderProxy*>(tag);
+            // Walked afterwards in the gathered scenery tree.
+            if (skipIndexed && cp->rayIndexed) return false;
+            if (cp->fieldGuard && !cp->fieldGuard->MayHit(cp->placed.getOrigin(), rayFrom, rayTo))
+                return false;
+        }
         // A body's solid colliders all hang under the body's root.
         const BodyProxy* owner = ignoreHierarchy ? OwnerOf(obj) : nullptr;
         return !(owner && owner->body->transform()->root() == ignoreHierarchy);
@@ -1000,13 +1054,42 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             hits.push_back({cp, r.m_hitFraction, n});
             return m_closestHitFraction;
         }
-        if (r.m_hitFraction >= m_closestHitFraction && !hits.empty()) return m_closestHitFraction;
+        if (!hits.empty()) {
+            // (Compared with the kept hit: `m_closestHitFraction` may sit a hair above it while
+            // another object is walked, so that a hit at the very same distance shows here.)
+            if (r.m_hitFraction > hits.front().fraction) return m_closestHitFraction;
+            if (r.m_hitFraction == hits.front().fraction) {
+                if (cp != hits.front().cp) tied = true;
+                return m_closestHitFraction;
+            }
+        }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hits.assign(1, {cp, r.m_hitFraction, n});
         return r.m_hitFraction;
     }
 };
+
+/// The world's ray test without its broadphase: each object of the list whose box the segment
+/// meets, in list order. With `exact`, a hit at exactly the distance of the nearest so far on
+/// another collider marks `cb.tied` (the broadphase's order would decide between them).
+void RayThrough(const std::vector<btCollisionObject*>& objects, const btVector3& from,
+                const btVector3& to, RayCallback& cb, bool exact) {
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    for (btCollisionObject* object : objects) {
+        // As the world's ray test: nothing is nearer than a hit where the ray starts.
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!cb.needsCollision(proxy)) continue;
+        const btScalar best = cb.m_closestHitFraction;
+        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = cb.hits.front().fraction;
+    }
+}
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int mask = -1;
@@ -1040,7 +1123,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return obj != probe && obj->getUserPointer() != nullptr;
+        if (obj == probe || obj->getUserPointer() == nullptr) return false;
+        // Scenery outside the mask is never reported: skip its (mesh) contact test.
+        auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
+        return tag->kind != ProxyTag::Kind::Collider ||
+               InMask(static_cast<ColliderProxy*>(tag), mask);
     }
     btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -1075,16 +1162,68 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     if (dir == Vec3::zero || !(len > 0)) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.ignore = ignore ? ignore->proxy_ : nullptr;
     cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world_->rayTest(from, to, cb);
+    // Looking past one's own vehicle wants only the nearest collider, so the scenery meshes
+    // are walked in one tree. (Wheels keep the per-mesh walk: on a tie between two triangles
+    // at one distance the normal they get must not depend on which tree was walked.)
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
+    if (ignoreHierarchy) {
+        const auto* objects = RayCandidates(true);
+        cb.skipIndexed = !rayIndex_->empty() && objects;
+        if (objects)
+            RayThrough(*objects, from, to, cb, false);
+        else
+            world_->rayTest(from, to, cb);
+        if (cb.skipIndexed) {
+            cb.skipIndexed = false;
+            rayIndex_->Raycast(from, to, cb);
+        }
+    } else if (const auto* objects = RayCandidates(false)) {
+        // Every mesh on its own, as the broadphase would offer them; should two colliders be
+        // hit at one distance, or the ray start inside one, the broadphase's walk decides.
+        RayThrough(*objects, from, to, cb, true);
+        if (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))) {
+            RayCallback again;
+            again.rayFrom = from;
+            again.rayTo = to;
+            again.mask = mask;
+            again.ignore = cb.ignore;
+            again.m_flags = cb.m_flags;
+            world_->rayTest(from, to, again);
+            cb.hits = std::move(again.hits);
+        }
+    } else {
+        world_->rayTest(from, to, cb);
+    }
     if (cb.hits.empty()) return false;
     const RayHitRecord& r = cb.hits.front();
     FillHit(r.cp, from.lerp(to, r.fraction), r.normal, r.fraction * len, hit);
     return true;
+}
+
+const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
+    if (rayCandidatesStale_) {
+        rayCandidatesStale_ = false;
+        for (int list = 0; list < 2; ++list) {
+            auto& out = rayCandidates_[list];
+            out.clear();
+            for (const auto& cp : colliders_)
+                if (cp->object && cp->inWorld && !(list == 1 && cp->rayIndexed) &&
+                    !(cp->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                    out.push_back(cp->object.get());
+            for (const auto& bp : bodies_)
+                if (bp->rb && bp->inWorld) out.push_back(bp->rb.get());
+        }
+    }
+    // A crowded world is better served by the broadphase's tree.
+    const auto& list = rayCandidates_[gathered ? 1 : 0];
+    return list.size() > kMaxRayCandidates ? nullptr : &list;
 }
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,
@@ -1095,6 +1234,8 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     if (dir == Vec3::zero || !(len > 0)) return out;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     RayCallback cb;
+    cb.rayFrom = from;
+    cb.rayTo = to;
     cb.mask = mask;
     cb.all = true;
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

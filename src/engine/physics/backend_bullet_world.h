@@ -37,6 +37,22 @@ inline Quaternion FromBt(const btQuaternion& q) {
 
 struct BodyProxy;
 
+/// The heights a height field spans, block by block: a ray that passes every block it crosses
+/// above (or below) all of the block's ground cannot hit the field, and skips its ray test.
+class HeightFieldGuard {
+  public:
+    /// `field` in the space of `pose` (a pure translation, as terrain is never turned).
+    HeightFieldGuard(const btHeightfieldTerrainShape& field, int width, int length);
+    /// False when the world-space ray surely misses the field placed at `origin`.
+    bool MayHit(const btVector3& origin, const btVector3& from, const btVector3& to) const;
+
+  private:
+    static constexpr int kBlock = 2;  ///< cells a block spans along each side
+    float x0_ = 0, z0_ = 0, blockX_ = 1, blockZ_ = 1;
+    int countX_ = 0, countZ_ = 0;
+    std::vector<float> low_, high_;
+};
+
 /// What a Bullet collision object's user pointer refers to.
 struct ProxyTag {
     enum class Kind { Collider, Body } kind;
@@ -80,6 +96,12 @@ struct ColliderProxy : ProxyTag {
     btTransform local = btTransform::getIdentity();
     /// Last world pose given to the object (scenery).
     btTransform placed = btTransform::getIdentity();
+    /// The transform's world version when the scenery was last placed (see Transform).
+    uint32_t placedVersion = 0;
+    /// Walked by rays in the world's gathered scenery tree rather than on its own.
+    bool rayIndexed = false;
+    /// A height field's block heights, so rays that pass above it skip it.
+    std::unique_ptr<HeightFieldGuard> fieldGuard;
 };
 
 struct BodyProxy : ProxyTag {
@@ -132,6 +154,8 @@ struct PendingEvent {
     };
     std::vector<Point> points;
 };
+
+class StaticRayIndex;
 
 class World {
   public:
@@ -190,6 +214,11 @@ class World {
     btTransform BodyComTransform(const BodyProxy& bp, const Vector3& pos,
                                  const Quaternion& rot) const;
     void DropPairsOf(const Collider* c);
+    /// What a ray may hit, for testing without the broadphase: the bodies and solid scenery
+    /// objects (with `gathered`, leaving out the meshes of the gathered tree); a race has a few
+    /// dozen. Null when there are too many for that.
+    const std::vector<btCollisionObject*>* RayCandidates(bool gathered);
+    static constexpr size_t kMaxRayCandidates = 32;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -200,6 +229,10 @@ class World {
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    /// The scenery meshes in one tree for rays that want only the nearest collider.
+    std::unique_ptr<StaticRayIndex> rayIndex_;
+    std::vector<btCollisionObject*> rayCandidates_[2];
+    bool rayCandidatesStale_ = true;
     unsigned matrixVersion_ = ~0u;
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;

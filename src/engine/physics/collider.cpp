@@ -37,10 +37,7 @@ std::shared_ptr<PhysicMaterial> Collider::material() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (const GameObject* go = gameObject(); go; go = go->ParentObject())
-        if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
-            return rb;
-    return nullptr;
+    return attachedBody_.Of(gameObject());
 }
 
 Vector3 Collider::worldCenter() const {

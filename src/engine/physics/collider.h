@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/attached_body.h"
 #include "engine/physics/physic_material.h"
 
 namespace engine {
@@ -55,6 +56,7 @@ class Collider : public Component {
     friend class physics_detail::World;
     friend class PhysicsSystem;
     physics_detail::ColliderProxy* proxy_ = nullptr;
+    AttachedBody attachedBody_;
     bool hasInstanceMaterial_ = false;
 };
 

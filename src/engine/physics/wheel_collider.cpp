@@ -80,10 +80,7 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
-    for (const GameObject* go = gameObject(); go; go = go->ParentObject())
-        if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
-            return rb;
-    return nullptr;
+    return attachedBody_.Of(gameObject());
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {

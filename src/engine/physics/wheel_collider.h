@@ -2,6 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/attached_body.h"
 
 namespace engine {
 
@@ -95,6 +96,7 @@ class WheelCollider final : public Component {
   private:
     friend class PhysicsSystem;
     friend class WheelSimulation;
+    AttachedBody attachedBody_;
     // Simulation state (not user settings); copied so a copied vehicle keeps rolling.
     float angularVelocity_ = 0.0f;  ///< rad/s
     float spinAngle_ = 0.0f;        ///< degrees, 0..360

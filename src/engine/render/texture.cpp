@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math.h"
+#include "engine/core/parallel_rows.h"
 #include "engine/render/render_device.h"
 
 namespace engine {
@@ -82,14 +83,15 @@ template <class Fn>
 std::shared_ptr<Texture> Make(const char* name, int size, Fn&& pixel) {
     size = ClampSize(size);
     auto img = std::make_shared<Image>(size, size);
-    for (int y = 0; y < size; ++y) {
+    // Each pixel depends only on where it is, so rows are shared among threads.
+    ParallelRows(size, [&](int y) {
         for (int x = 0; x < size; ++x) {
             Color c = pixel((x + 0.5f) / size, (y + 0.5f) / size, x, y);
             uint8_t* px = img->Pixel(x, y);
             for (int i = 0; i < 4; ++i)
                 px[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
         }
-    }
+    });
     return std::make_shared<Texture>(img, name);
 }
 

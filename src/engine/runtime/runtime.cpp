@@ -44,7 +44,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     engine_->AddSystem(std::make_unique<ui::UISystem>());
     engine_->AddSystem(std::make_unique<PrefsSystem>());
     engine_->AddSystem(std::make_unique<PhysicsSystem>());
-    engine_->AddSystem(std::make_unique<AnimationSystem>());
+    auto* animation = engine_->AddSystem(std::make_unique<AnimationSystem>());
 
     if (window_) {
         std::string error;
@@ -57,6 +57,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     } else {
         renderer_ = engine_->AddSystem(RenderSystem::CreateNull(options.width, options.height));
         renderer_->SetDrawWithoutDevice(options.drawWithoutDevice);
+        animation->posesSeen = options.drawWithoutDevice;
     }
 
     // Sound goes last: it sends out what the frame's updates asked for after drawing. A machine

@@ -29,7 +29,8 @@ struct RuntimeOptions {
     /// fails with `error` when no display is available.
     bool offscreenDrawing = false;
     /// Headless without offscreen drawing: still cull and call `OnWillRenderObject` for every
-    /// camera (what engine tests observe). Off, the null renderer only counts frames.
+    /// camera (what engine tests observe). Off, the null renderer only counts frames and the
+    /// riders' inverse-kinematics pass (seen only in drawn frames) is skipped.
     bool drawWithoutDevice = true;
     /// Headless, but mix the sound through OpenAL into memory (`AudioSystem::RenderSamples`)
     /// instead of the silent mixer.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -43,11 +43,24 @@ std::vector<GlyphQuad> Text::LayoutGlyphs(const Rect& rect, float pixelScale) co
 float Text::preferredWidth() const {
     auto f = FontFor(1.0f);
     if (!f) return 0.0f;
-    float widest = 0.0f;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        widest = std::max(widest, f->MeasureLine(line));
-    return widest * static_cast<float>(fontSize) / static_cast<float>(f->pixelSize());
+    if (measuredText_ != text || measuredFont_ != font) {
+        measuredText_ = text;
+        measuredFont_ = font;
+        measuredWidths_.fill(-1.0f);
+    }
+    // One measurement per atlas size (24, 48, 96): the width scales with the font size.
+    const int px = f->pixelSize();
+    float& widest = measuredWidths_[px <= 24 ? 0 : px <= 48 ? 1 : 2];
+    if (widest < 0.0f) {
+        widest = 0.0f;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            widest = std::max(widest, f->MeasureLine(rest.substr(0, end)));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
+    return widest * static_cast<float>(fontSize) / static_cast<float>(px);
 }
 
 void Text::Draw(QuadWriter& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class Text final : public Graphic {
     mutable std::string cachedName_;
     mutable int cachedSize_ = 0;
     mutable bool reported_ = false;
+    /// The widest line of `text` in `font` at each atlas size, -1 until measured; kept while
+    /// neither changes.
+    mutable std::string measuredText_, measuredFont_;
+    mutable std::array<float, 3> measuredWidths_{-1.0f, -1.0f, -1.0f};
 };
 
 }  // namespace engine::ui

@@ -153,12 +153,14 @@ void UISystem::PollInput() {
             Process(PointerFor(t.fingerId), t.position, t.deltaPosition, down, !up, up);
         }
     } else {
-        Pointer& mouse = PointerFor(-1);
         bool down = Input::GetMouseButtonDown(0);
         bool up = Input::GetMouseButtonUp(0);
         bool held = Input::GetMouseButton(0);
+        const Vector2 position = Input::mousePosition(), delta = Input::mouseDelta();
+        mouseInPlay_ = mouseInPlay_ || down || up || held || delta != Vector2(0.0f) ||
+                       position != Vector2(0.0f);
         // A click shorter than a frame shows as down and up together.
-        Process(mouse, Input::mousePosition(), Input::mouseDelta(), down, held, up);
+        if (mouseInPlay_) Process(PointerFor(-1), position, delta, down, held, up);
     }
     // A finger that vanished without an end (or the mouse while fingers are down) lets go.
     for (auto& p : pointers_) {

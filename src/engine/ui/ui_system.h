@@ -55,6 +55,10 @@ class UISystem : public EngineSystem {
 
     std::vector<Pointer> pointers_;
     Ref<GameObject> selected_;
+    /// The mouse points at the interface once it has been moved, pressed or placed anywhere
+    /// but the origin where it rests before it ever reports; until then it hovers nothing and
+    /// the interface is not searched for it each frame (runs without a pointer, a phone).
+    bool mouseInPlay_ = false;
 };
 
 }  // namespace engine::ui

@@ -127,6 +127,73 @@ TEST_F(LifecycleTest, ActivationAndEnabledDriveEnableDisableAndUpdates) {
     EXPECT_EQ(1, child->starts);
 }
 
+TEST_F(LifecycleTest, StartWaitsForEnablingOrActivationAndKeepsTheAwakeOrder) {
+    Recorder *a = nullptr, *b = nullptr, *c = nullptr;
+    GameObject* holder = nullptr;
+    game.BuildScene("Test", [&] {
+        a = GameObject::Create("A")->AddComponent<Recorder>();
+        b = GameObject::Create("B")->AddComponent<Recorder>();
+        holder = GameObject::Create("Holder");
+        c = GameObject::Create("C", holder->transform())->AddComponent<Recorder>();
+        a->tagName = "A", b->tagName = "B", c->tagName = "C";
+    });
+    // Awoken, then switched off before their first frame: Start waits.
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    holder->SetActive(false);
+    calls.clear();
+    game.Step(4);
+    EXPECT_TRUE(calls.empty());
+
+    // Switched on in the other order within one frame: Start still follows the order of waking.
+    b->SetEnabled(true);
+    a->SetEnabled(true);
+    calls.clear();
+    game.Step(1, 0.001f);
+    EXPECT_EQ((std::vector<std::string>{"A.Start", "B.Start", "A.Update", "B.Update",
+                                        "A.LateUpdate", "B.LateUpdate"}),
+              calls);
+
+    // A parent coming back on starts what waited under it, before its first update.
+    calls.clear();
+    holder->SetActive(true);
+    game.Step(1, 0.001f);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ("C.OnEnable", calls[0]);
+    EXPECT_EQ("C.Start", calls[1]);
+    EXPECT_EQ(1, a->starts);
+    EXPECT_EQ(1, b->starts);
+    EXPECT_EQ(1, c->starts);
+    EXPECT_EQ(1, c->updates);
+}
+
+/// Overrides Update only; its subclass inherits it.
+class Ticker : public Component {
+    ENGINE_COMPONENT(Ticker)
+  public:
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+class DerivedTicker final : public Ticker {
+    ENGINE_COMPONENT(DerivedTicker)
+};
+class Quiet final : public Component {
+    ENGINE_COMPONENT(Quiet)
+};
+
+TEST_F(LifecycleTest, HooksAClassNeverDeclaresAreKnownEmptyAndInheritedOnesRun) {
+    EXPECT_EQ(7, Quiet().InheritedHooks());
+    EXPECT_EQ(6, Ticker().InheritedHooks()) << "Update is declared, the other two are not";
+    EXPECT_EQ(6, DerivedTicker().InheritedHooks()) << "Update comes from the parent class";
+    DerivedTicker* derived = nullptr;
+    game.BuildScene("Test", [&] {
+        derived = GameObject::Create("D")->AddComponent<DerivedTicker>();
+        GameObject::Create("Q")->AddComponent<Quiet>();
+    });
+    game.Step(3);
+    EXPECT_EQ(3, derived->ticks);
+}
+
 TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
     game.engine().AddSystem(std::make_unique<PhaseRecorder>());
     game.BuildScene("Test", [&] {

@@ -182,5 +182,166 @@ TEST_F(PhysicsTest, MaterialInstancesAreNamedAfterTheSharedMaterial) {
     EXPECT_NE(copied, instance);
 }
 
+/// The nearest hit not on `own` as the per-mesh walk of RaycastAll finds it.
+bool NearestOutside(const Transform* own, const Vector3& from, const Vector3& dir, float length,
+                    int mask, RaycastHit& out) {
+    for (const RaycastHit& h : Physics::RaycastAll(from, dir, length, mask))
+        if (h.collider && h.collider->transform()->root() != own) {
+            out = h;
+            return true;
+        }
+    return false;
+}
+
+TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
+    GameObject* own = nullptr;
+    GameObject* barrier = nullptr;
+    GameObject* kerb = nullptr;
+    Build([&] {
+        // A bumpy road, a zig-zag barrier along it and a kerb, all at the origin (gathered into
+        // one tree for rays), a ramp placed off the origin (walked on its own), a rival body.
+        std::vector<Vector3> road;
+        std::vector<uint32_t> roadTris;
+        for (int z = 0; z <= 40; ++z)
+            for (int x = 0; x <= 4; ++x)
+                road.push_back({-6.0f + 3.0f * x, 0.3f * std::sin(0.7f * z + x), 2.0f * z - 40});
+        for (uint32_t z = 0; z < 40; ++z)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint32_t a = z * 5 + x, b = a + 1, c = a + 5, d = c + 1;
+                roadTris.insert(roadTris.end(), {a, c, b, b, c, d});
+            }
+        GameObject* roadObject = GameObject::Create("Road");
+        roadObject->layer = 9;
+        roadObject->AddComponent<MeshCollider>()->SetMesh(road, roadTris);
+        std::vector<Vector3> wall;
+        std::vector<uint32_t> wallTris;
+        for (int z = 0; z <= 20; ++z) {
+            const float x = 5.0f + ((z % 2) ? 0.6f : 0.0f);
+            wall.push_back({x, -1, 4.0f * z - 40});
+            wall.push_back({x, 2, 4.0f * z - 40});
+        }
+        for (uint32_t z = 0; z < 20; ++z) {
+            uint32_t a = 2 * z;
+            wallTris.insert(wallTris.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+        }
+        barrier = GameObject::Create("Barrier");
+        barrier->layer = 10;
+        barrier->AddComponent<MeshCollider>()->SetMesh(wall, wallTris);
+        kerb = GameObject::Create("Kerb");
+        kerb->layer = 9;
+        kerb->AddComponent<MeshCollider>()->SetMesh(
+            {{-5, 0.2f, -10}, {-4, 0.4f, -10}, {-4, 0.4f, 10}, {-5, 0.2f, 10}}, {0, 2, 1, 0, 3, 2});
+        GameObject* ramp = GameObject::Create("Ramp");
+        ramp->layer = 9;
+        ramp->transform()->SetPosition({0, 0.5f, 15});
+        ramp->AddComponent<MeshCollider>()->SetMesh(
+            {{-3, 0, -2}, {3, 0, -2}, {3, 1.5f, 2}, {-3, 1.5f, 2}}, {0, 2, 1, 0, 3, 2});
+        own = GameObject::Create("Own");
+        own->transform()->SetPosition({0, 1, -20});
+        own->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* hull = GameObject::Create("Hull", own->transform());
+        hull->AddComponent<BoxCollider>()->size = {1, 1, 2};
+        Box("Rival", {1, 1, 0}, {1, 1, 2}, 50.0f)->GetComponent<Rigidbody>()->isKinematic = true;
+    });
+    game.Step(3);
+
+    // A fan of rays from inside the own hull: every direction, level and tilted, two masks.
+    auto compare = [&](const char* when) {
+        int hits = 0;
+        for (int mask : {Physics::DefaultRaycastLayers, Physics::DefaultRaycastLayers & ~(1 << 10)})
+            for (int i = 0; i < 360; ++i) {
+                const float yaw = 7.3f * i, pitch = -4.0f + 0.2f * static_cast<float>(i % 97);
+                const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
+                const Vector3 from = own->transform()->position() + Vector3(0, 0.1f * (i % 5), 0);
+                // Short rays (a sensor's) and long ones (walked differently).
+                const float length =
+                    (i % 3 == 0) ? 60.0f : 4.0f + 0.1f * static_cast<float>(i % 200);
+                RaycastHit a, b;
+                const bool got =
+                    Physics::RaycastOutside(own->transform(), from, dir, a, length, mask);
+                ASSERT_EQ(got, NearestOutside(own->transform(), from, dir, length, mask, b))
+                    << when << " ray " << i;
+                if (!got) continue;
+                ++hits;
+                EXPECT_EQ(a.collider, b.collider) << when << " ray " << i;
+                EXPECT_EQ(a.distance, b.distance) << when << " ray " << i;
+                EXPECT_EQ(a.normal, b.normal) << when << " ray " << i;
+                // An ordinary ray (a wheel's) sees the same as the nearest of all hits.
+                const std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, length, mask);
+                RaycastHit c;
+                ASSERT_EQ(!all.empty(), Physics::Raycast(from, dir, c, length, mask)) << when << i;
+                if (all.empty()) continue;
+                EXPECT_EQ(all.front().collider, c.collider) << when << " ray " << i;
+                EXPECT_EQ(all.front().distance, c.distance) << when << " ray " << i;
+            }
+        EXPECT_GT(hits, 250) << when;
+    };
+    compare("at first");
+    // Scenery that moves or switches off is seen where and as it is now.
+    barrier->transform()->SetPosition({-2, 0, 0});
+    game.Step(2);
+    compare("after the barrier moved");
+    kerb->GetComponent<MeshCollider>()->SetEnabled(false);
+    game.Step(2);
+    compare("after the kerb was switched off");
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::RaycastOutside(own->transform(), {-4.5f, 1, -5}, Vec3::down, hit, 0.85f))
+        << "the switched-off kerb";
+}
+
+TEST_F(PhysicsTest, ShortRaysOverGroundHitWhatTheSameLineFromAfarHits) {
+    // A plain with a ridge running east-west, a mound and gentle waves; wider than deep, so
+    // a swapped axis would show. Short rays may pass by ground they stay clear of; a ray from
+    // far back along the same line never does, and must agree.
+    Build([&] {
+        GameObject* land = GameObject::Create("Terrain");
+        land->layer = 9;
+        land->transform()->SetPosition({-100, -3, -60});
+        auto data = std::make_shared<TerrainData>();
+        data->size = {200, 10, 120};
+        data->SetResolution(65);
+        for (int z = 0; z < 65; ++z)
+            for (int x = 0; x < 65; ++x) {
+                float h = 0.02f * std::sin(0.9f * x + 0.4f * z);
+                if (z == 40) h += 0.2f;
+                if (std::abs(x - 44) <= 1 && std::abs(z - 12) <= 1) h += 0.3f;
+                data->SetHeight(x, z, 0.1f + h);
+            }
+        land->AddComponent<Terrain>()->terrainData = data;
+        land->AddComponent<TerrainCollider>();
+    });
+    game.Step(2);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float x = -95.0f + static_cast<float>((i * 37) % 190);
+        const float z = -55.0f + static_cast<float>((i * 53) % 110) + 0.01f * i;
+        const float yaw = 0.61f * static_cast<float>(i), pitch = -3.0f + 0.5f * (i % 13);
+        const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
+        const Vector3 from(x, -2.0f + 0.1f * static_cast<float>(i % 30), z);
+        const float length = 2.0f + static_cast<float>(i % 17);
+        RaycastHit near;
+        const bool got = Physics::RaycastOutside(nullptr, from, dir, near, length);
+        // The same line from 100 m back: its first hit past `from`.
+        bool far = false;
+        float farDistance = 0.0f;
+        for (const RaycastHit& h : Physics::RaycastAll(from - dir * 100.0f, dir, 100.0f + length))
+            if (h.distance >= 100.0f) {
+                far = true;
+                farDistance = h.distance - 100.0f;
+                break;
+            }
+        if (far && (farDistance < 0.01f || farDistance > length - 0.01f)) continue;  // at an end
+        ASSERT_EQ(far, got) << "ray " << i;
+        if (got) {
+            EXPECT_NEAR(near.distance, farDistance, 0.01f) << "ray " << i;
+            ++hits;
+        } else {
+            ++misses;
+        }
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+}
+
 }  // namespace
 }  // namespace physics_test

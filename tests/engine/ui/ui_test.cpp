@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_system.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
 
@@ -445,6 +446,70 @@ TEST_F(UiTest, TextBreaksLinesWrapsAndAligns) {
     EXPECT_TRUE(std::any_of(list.vertices.begin(), list.vertices.end(), [](const OverlayVertex& v) {
         return v.color == Color(1, 1, 0, 0.25f);
     }));
+}
+
+// The measured width is kept between calls; it must follow every change of text, font and
+// size exactly as a text measured afresh does.
+TEST_F(UiTest, PreferredWidthFollowsTextFontAndSize) {
+    Text* text = nullptr;
+    Build([&](Transform* p) {
+        text = build::Label(p, "Kept", "", 30, Vector2(400, 60), TextAnchor::MiddleLeft);
+    });
+    struct Case {
+        const char* text;
+        const char* font;
+        int size;
+    };
+    const Case cases[] = {
+        {"Ada", "DejaVuSans-Bold.ttf", 30},
+        {"Ada Lovelace", "DejaVuSans-Bold.ttf", 30},
+        {"Ada Lovelace", "DejaVuSans.ttf", 30},
+        {"Ada Lovelace", "DejaVuSans.ttf", 18},
+        {"Ada\nLovelace", "DejaVuSans.ttf", 18},
+        {"Ada Lovelace", "DejaVuSans.ttf", 60},
+        {"", "DejaVuSans.ttf", 60},
+    };
+    float previous = -1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.font + " " + std::to_string(c.size));
+        text->text = c.text;
+        text->font = c.font;
+        text->fontSize = c.size;
+        Text* fresh = build::Label(panel->transform(), "Fresh", c.text, c.size, Vector2(400, 60),
+                                   TextAnchor::MiddleLeft);
+        fresh->font = c.font;
+        const float width = text->preferredWidth();
+        EXPECT_FLOAT_EQ(width, fresh->preferredWidth());
+        EXPECT_NE(width, previous);
+        previous = width;
+    }
+}
+
+// The mouse takes part once it has reported: a pointer resting where it starts, having never
+// moved, hovers nothing; once moved it hovers what is under it, still or not, as the interface
+// changes beneath it.
+TEST_F(UiTest, TheMouseHoversOnceItHasMovedAndFollowsTheInterfaceWhileStill) {
+    GameObject* cover = nullptr;
+    Build([&](Transform* p) {
+        cover = build::Box(p, "Cover", Vector2(5000, 5000), Color(1))->gameObject();
+    });
+    UISystem* ui = UISystem::current();
+    ASSERT_NE(ui, nullptr);
+    game.Step(2);
+    EXPECT_FALSE(ui->IsPointerOverGameObject());
+    script.events().SetMousePosition(Vector2(10, 10));
+    game.Step();
+    EXPECT_TRUE(ui->IsPointerOverGameObject());
+    cover->SetActive(false);
+    game.Step();
+    EXPECT_FALSE(ui->IsPointerOverGameObject());
+    cover->SetActive(true);
+    game.Step();
+    EXPECT_TRUE(ui->IsPointerOverGameObject());
+    // Back at the origin it is still a mouse in play.
+    script.events().SetMousePosition(Vector2(0, 0));
+    game.Step();
+    EXPECT_TRUE(ui->IsPointerOverGameObject());
 }
 
 TEST_F(UiTest, EnabledCanvasesAreRegisteredOverlaysInOrder) {

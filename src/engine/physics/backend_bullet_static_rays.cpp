@@ -1,0 +1,328 @@
+#include "engine/physics/backend_bullet_static_rays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine::physics_detail {
+
+namespace {
+
+/// A mesh that can join the tree: scenery (no body), solid, concave, in the world, placed at
+/// the origin unturned, so that its local space is world space.
+bool Gatherable(const ColliderProxy& cp) {
+    if (cp.owner || !cp.object || !cp.inWorld || cp.key.isTrigger) return false;
+    if (cp.key.type != ColliderShape::Mesh || cp.key.convex || !cp.meshArray) return false;
+    return cp.placed.getBasis() == btMatrix3x3::getIdentity() &&
+           cp.placed.getOrigin() == btVector3(0, 0, 0);
+}
+
+/// Reports a triangle hit as the hit on the collision object of the mesh it came from.
+struct PartCallback : btTriangleRaycastCallback {
+    PartCallback(const btVector3& from, const btVector3& to,
+                 const std::vector<ColliderProxy*>& parts, btCollisionWorld::RayResultCallback& cb)
+        : btTriangleRaycastCallback(from, to, cb.m_flags), parts(parts), cb(cb) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int partId,
+                       int triangleIndex) override {
+        const btCollisionObject* object = parts[static_cast<size_t>(partId)]->object.get();
+        if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle()))
+            return m_hitFraction;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = partId;
+        info.m_triangleIndex = triangleIndex;
+        btCollisionWorld::LocalRayResult result(object, &info, normal, fraction);
+        return cb.addSingleResult(result, true);
+    }
+    const std::vector<ColliderProxy*>& parts;
+    btCollisionWorld::RayResultCallback& cb;
+};
+
+/// Rays longer than this walk the tree (they would cross too many cells).
+constexpr float kGridRayLength = 40.0f;
+constexpr int kMaxCells = 1 << 20;
+/// Cell edge, metres (larger on a very large map, so the grid stays within kMaxCells).
+constexpr float kCell = 2.0f;
+
+btVector3 Vertex(const ColliderProxy& cp, int index) {
+    const btScalar* v = cp.vertexData.data() + 3 * static_cast<size_t>(index);
+    return btVector3(v[0], v[1], v[2]);
+}
+
+/// A triangle's corners as the mesh's own tree hands them to the ray test.
+void Triangle(const ColliderProxy& cp, int triangle, btVector3 out[3]) {
+    const int* index = cp.indexData.data() + 3 * static_cast<size_t>(triangle);
+    for (int j = 2; j >= 0; --j)
+        out[j] = Vertex(cp, index[j]);
+}
+
+void Bounds(const btVector3 t[3], btVector3& lo, btVector3& hi) {
+    lo = hi = t[0];
+    for (int j = 1; j < 3; ++j) {
+        lo.setMin(t[j]);
+        hi.setMax(t[j]);
+    }
+}
+
+/// How far beyond its edges a triangle still counts as hit (the ray test's edge tolerance),
+/// with room to spare: bins and height ranges are widened by this.
+float Slack(const btVector3 t[3]) {
+    btVector3 lo, hi;
+    Bounds(t, lo, hi);
+    return 0.05f + 0.01f * (hi - lo).length();
+}
+
+}  // namespace
+
+void StaticRayIndex::BuildGrid() {
+    first_.clear();
+    refs_.clear();
+    lowY_.clear();
+    highY_.clear();
+    boxes_.clear();
+    countX_ = countZ_ = 0;
+    // Every triangle's box, widened by its slack, and the bounds of them all.
+    btVector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (size_t p = 0; p < parts_.size() && p < 256; ++p) {
+        const ColliderProxy& cp = *parts_[p];
+        const int n = static_cast<int>(cp.indexData.size() / 3);
+        for (int t = 0; t < n; ++t) {
+            btVector3 tri[3], tlo, thi;
+            Triangle(cp, t, tri);
+            Bounds(tri, tlo, thi);
+            const float slack = Slack(tri);
+            tlo -= btVector3(slack, slack, slack);
+            thi += btVector3(slack, slack, slack);
+            boxes_.push_back({tlo, thi, static_cast<uint32_t>(p) << 24 | static_cast<uint32_t>(t)});
+            lo.setMin(tlo);
+            hi.setMax(thi);
+        }
+    }
+    if (parts_.size() > 255 || boxes_.size() >= (1u << 24) || boxes_.empty()) {
+        boxes_.clear();
+        return;
+    }
+    const float area = (hi.x() - lo.x()) * (hi.z() - lo.z());
+    cell_ = std::max(kCell, std::sqrt(area / static_cast<float>(kMaxCells)));
+    gridX_ = lo.x();
+    gridZ_ = lo.z();
+    countX_ = std::max(1, static_cast<int>(std::ceil((hi.x() - lo.x()) / cell_)));
+    countZ_ = std::max(1, static_cast<int>(std::ceil((hi.z() - lo.z()) / cell_)));
+    const size_t cells = static_cast<size_t>(countX_) * static_cast<size_t>(countZ_);
+    lowY_.assign(cells, 1e30f);
+    highY_.assign(cells, -1e30f);
+    auto forCells = [&](auto&& fn) {
+        for (uint32_t i = 0; i < boxes_.size(); ++i) {
+            const Box& box = boxes_[i];
+            auto cellOf = [&](float v, float origin, int count) {
+                return std::clamp(static_cast<int>((v - origin) / cell_), 0, count - 1);
+            };
+            const int x0 = cellOf(box.lo.x(), gridX_, countX_),
+                      x1 = cellOf(box.hi.x(), gridX_, countX_);
+            const int z0 = cellOf(box.lo.z(), gridZ_, countZ_),
+                      z1 = cellOf(box.hi.z(), gridZ_, countZ_);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x)
+                    fn(static_cast<size_t>(z) * static_cast<size_t>(countX_) +
+                           static_cast<size_t>(x),
+                       i);
+        }
+    };
+    // Two passes: count per cell, then fill.
+    std::vector<uint32_t> count(cells + 1, 0);
+    forCells([&](size_t k, uint32_t i) {
+        ++count[k + 1];
+        lowY_[k] = std::min(lowY_[k], boxes_[i].lo.y());
+        highY_[k] = std::max(highY_[k], boxes_[i].hi.y());
+    });
+    for (size_t k = 0; k < cells; ++k)
+        count[k + 1] += count[k];
+    first_ = count;
+    refs_.resize(first_.back());
+    forCells([&](size_t k, uint32_t i) { refs_[count[k]++] = i; });
+}
+
+bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
+                                 btTriangleRaycastCallback& parts) const {
+    if (countX_ == 0) return false;
+    const btVector3 d = to - from;
+    if (d.length2() > kGridRayLength * kGridRayLength) return false;
+    // The segment from + t d, t in 0..1, against a box: the part of 0..limit inside it.
+    float inv[3];
+    for (int a = 0; a < 3; ++a)
+        inv[a] = std::fabs(d[a]) > 1e-12f ? 1.0f / d[a] : 0.0f;
+    auto crosses = [&](const btVector3& lo, const btVector3& hi, float limit) {
+        float t0 = 0.0f, t1 = limit;
+        for (int a = 0; a < 3; ++a) {
+            if (inv[a] == 0.0f) {
+                if (from[a] < lo[a] || from[a] > hi[a]) return false;
+                continue;
+            }
+            float near = (lo[a] - from[a]) * inv[a], far = (hi[a] - from[a]) * inv[a];
+            if (near > far) std::swap(near, far);
+            t0 = std::max(t0, near);
+            t1 = std::min(t1, far);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
+    auto visit = [&](int cx, int cz, float tIn, float tOut) {
+        if (cx < 0 || cz < 0 || cx >= countX_ || cz >= countZ_) return;
+        const size_t k =
+            static_cast<size_t>(cz) * static_cast<size_t>(countX_) + static_cast<size_t>(cx);
+        if (first_[k] == first_[k + 1]) return;
+        // The heights the ray has while over the cell (a little either side for rounding).
+        const float ya = from.y() + d.y() * std::max(0.0f, tIn - 1e-3f);
+        const float yb = from.y() + d.y() * std::min(1.0f, tOut + 1e-3f);
+        if (std::max(ya, yb) < lowY_[k] || std::min(ya, yb) > highY_[k]) return;
+        for (uint32_t r = first_[k]; r < first_[k + 1]; ++r) {
+            const Box& box = boxes_[refs_[r]];
+            // Only what could still come nearer than the closest hit so far.
+            if (!crosses(box.lo, box.hi, std::min(1.0f, parts.m_hitFraction + 1e-3f))) continue;
+            const int part = static_cast<int>(box.ref >> 24);
+            const int triangle = static_cast<int>(box.ref & 0xffffff);
+            btVector3 tri[3];
+            Triangle(*parts_[static_cast<size_t>(part)], triangle, tri);
+            parts.processTriangle(tri, part, triangle);
+        }
+    };
+    // The cells under the ray's ground track, in order (a grid walk in the plane).
+    const float fx = (from.x() - gridX_) / cell_, fz = (from.z() - gridZ_) / cell_;
+    const float gx = (to.x() - gridX_) / cell_, gz = (to.z() - gridZ_) / cell_;
+    int cx = static_cast<int>(std::floor(fx)), cz = static_cast<int>(std::floor(fz));
+    const int ex = static_cast<int>(std::floor(gx)), ez = static_cast<int>(std::floor(gz));
+    const int stepX = gx > fx ? 1 : -1, stepZ = gz > fz ? 1 : -1;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float spanX = std::fabs(gx - fx), spanZ = std::fabs(gz - fz);
+    float nextX = spanX > 0 ? (stepX > 0 ? (cx + 1 - fx) : (fx - cx)) / spanX : inf;
+    float nextZ = spanZ > 0 ? (stepZ > 0 ? (cz + 1 - fz) : (fz - cz)) / spanZ : inf;
+    const float deltaX = spanX > 0 ? 1.0f / spanX : inf, deltaZ = spanZ > 0 ? 1.0f / spanZ : inf;
+    float t = 0.0f;
+    for (int left = std::abs(ex - cx) + std::abs(ez - cz); left >= 0; --left) {
+        const float out = std::min({nextX, nextZ, 1.0f});
+        visit(cx, cz, t, out);
+        if (nextX < nextZ) {
+            t = nextX;
+            cx += stepX;
+            nextX += deltaX;
+        } else {
+            t = nextZ;
+            cz += stepZ;
+            nextZ += deltaZ;
+        }
+    }
+    return true;
+}
+
+HeightFieldGuard::HeightFieldGuard(const btHeightfieldTerrainShape& field, int width, int length) {
+    if (width < 2 || length < 2) return;
+    btVector3 first, last;
+    field.getVertex(0, 0, first);
+    field.getVertex(width - 1, length - 1, last);
+    countX_ = (width - 2) / kBlock + 1;
+    countZ_ = (length - 2) / kBlock + 1;
+    x0_ = std::min(first.x(), last.x());
+    z0_ = std::min(first.z(), last.z());
+    blockX_ = std::fabs(last.x() - first.x()) / static_cast<float>(width - 1) * kBlock;
+    blockZ_ = std::fabs(last.z() - first.z()) / static_cast<float>(length - 1) * kBlock;
+    if (!(blockX_ > 0) || !(blockZ_ > 0) || first.x() > last.x() || first.z() > last.z()) {
+        countX_ = countZ_ = 0;  // not laid out as expected: never skip
+        return;
+    }
+    low_.assign(static_cast<size_t>(countX_ * countZ_), 1e30f);
+    high_.assign(low_.size(), -1e30f);
+    for (int z = 0; z < length; ++z)
+        for (int x = 0; x < width; ++x) {
+            btVector3 v;
+            field.getVertex(x, z, v);
+            // A vertex on a block's edge belongs to the blocks on both sides.
+            for (int bz = std::max(0, (z - 1) / kBlock); bz <= std::min(countZ_ - 1, z / kBlock);
+                 ++bz)
+                for (int bx = std::max(0, (x - 1) / kBlock);
+                     bx <= std::min(countX_ - 1, x / kBlock); ++bx) {
+                    const size_t k = static_cast<size_t>(bz * countX_ + bx);
+                    low_[k] = std::min(low_[k], v.y());
+                    high_[k] = std::max(high_[k], v.y());
+                }
+        }
+}
+
+bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
+                              const btVector3& to) const {
+    if (countX_ == 0) return true;
+    const btVector3 a = from - origin, d = to - from;
+    // Far more blocks than a short ray crosses: not worth the walk.
+    if (std::fabs(d.x()) > 4 * blockX_ || std::fabs(d.z()) > 4 * blockZ_) return true;
+    constexpr float kSlack = 0.05f;
+    const int bx0 =
+        static_cast<int>(std::floor((std::min(a.x(), a.x() + d.x()) - x0_) / blockX_ - 0.01f));
+    const int bx1 =
+        static_cast<int>(std::floor((std::max(a.x(), a.x() + d.x()) - x0_) / blockX_ + 0.01f));
+    const int bz0 =
+        static_cast<int>(std::floor((std::min(a.z(), a.z() + d.z()) - z0_) / blockZ_ - 0.01f));
+    const int bz1 =
+        static_cast<int>(std::floor((std::max(a.z(), a.z() + d.z()) - z0_) / blockZ_ + 0.01f));
+    for (int bz = std::max(bz0, 0); bz <= std::min(bz1, countZ_ - 1); ++bz)
+        for (int bx = std::max(bx0, 0); bx <= std::min(bx1, countX_ - 1); ++bx) {
+            // Where along the ray it is over this block (a little wider), and so how high.
+            float t0 = 0.0f, t1 = 1.0f;
+            auto clip = [&](float o, float dir, float lo, float hi) {
+                if (std::fabs(dir) < 1e-9f) return o >= lo && o <= hi;
+                float n = (lo - o) / dir, f = (hi - o) / dir;
+                if (n > f) std::swap(n, f);
+                t0 = std::max(t0, n);
+                t1 = std::min(t1, f);
+                return t0 <= t1;
+            };
+            const float lx = x0_ + bx * blockX_, lz = z0_ + bz * blockZ_;
+            if (!clip(a.x(), d.x(), lx - kSlack, lx + blockX_ + kSlack) ||
+                !clip(a.z(), d.z(), lz - kSlack, lz + blockZ_ + kSlack))
+                continue;
+            const float ya = a.y() + d.y() * t0, yb = a.y() + d.y() * t1;
+            const size_t k = static_cast<size_t>(bz * countX_ + bx);
+            if (std::max(ya, yb) >= low_[k] - kSlack && std::min(ya, yb) <= high_[k] + kSlack)
+                return true;
+        }
+    return false;
+}
+
+bool StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders) {
+    if (!stale_) return false;
+    stale_ = false;
+    tree_.reset();
+    meshes_.reset();
+    parts_.clear();
+    for (const auto& cp : colliders) {
+        cp->rayIndexed = false;
+        if (Gatherable(*cp)) parts_.push_back(cp.get());
+    }
+    // One mesh is walked as quickly on its own.
+    if (parts_.size() < 2) {
+        parts_.clear();
+        return true;
+    }
+    meshes_ = std::make_unique<btTriangleIndexVertexArray>();
+    for (ColliderProxy* cp : parts_) {
+        btIndexedMesh mesh;
+        mesh.m_numTriangles = static_cast<int>(cp->indexData.size() / 3);
+        mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(cp->indexData.data());
+        mesh.m_triangleIndexStride = 3 * sizeof(int);
+        mesh.m_numVertices = static_cast<int>(cp->vertexData.size() / 3);
+        mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(cp->vertexData.data());
+        mesh.m_vertexStride = 3 * sizeof(btScalar);
+        meshes_->addIndexedMesh(mesh, PHY_INTEGER);
+        cp->rayIndexed = true;
+    }
+    tree_ = std::make_unique<btBvhTriangleMeshShape>(meshes_.get(), true);
+    BuildGrid();
+    return true;
+}
+
+void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& cb) const {
+    if (!tree_) return;
+    PartCallback parts(from, to, parts_, cb);
+    parts.m_hitFraction = cb.m_closestHitFraction;
+    if (!RaycastGrid(from, to, parts)) tree_->performRaycast(&parts, from, to);
+}
+
+}  // namespace engine::physics_detail
