@@ -29,6 +29,24 @@ TerrainGrid Land(int count, bool flat = false) {
     return g;
 }
 
+/// The whole land as one mesh, a vertex per grid point, as it was drawn before chunks.
+MeshData WholeLand(const TerrainGrid& g) {
+    MeshData m;
+    for (int z = 0; z < g.countZ; ++z)
+        for (int x = 0; x < g.countX; ++x)
+            m.Vertex(
+                Vector3(g.origin.x + x * g.cellSize, g.Height(x, z), g.origin.y + z * g.cellSize),
+                engine::Vec3::up, {0, 0});
+    for (int z = 0; z + 1 < g.countZ; ++z)
+        for (int x = 0; x + 1 < g.countX; ++x) {
+            const auto a = static_cast<uint32_t>(z * g.countX + x);
+            const auto b = a + 1, d = a + static_cast<uint32_t>(g.countX), c = d + 1;
+            m.Quad(a, d, c, b, engine::Vec3::up);
+        }
+    m.ComputeNormals();
+    return m;
+}
+
 using Tri = std::array<std::tuple<float, float, float>, 3>;
 
 /// A triangle with its corners in winding order, starting from the smallest.
@@ -50,7 +68,7 @@ TEST(TerrainChunks, TheFinestLevelsTogetherAreTheWholeGridFacingUp) {
     const auto chunks = BuildTerrainChunks(g, 16, 3);
     ASSERT_EQ(chunks.size(), 9u);
     std::multiset<Tri> whole, pieces;
-    const MeshData all = TerrainSurfaceMesh(g);
+    const MeshData all = WholeLand(g);
     for (size_t i = 0; i < all.indices.size(); i += 3)
         whole.insert(Key(all.positions[all.indices[i]], all.positions[all.indices[i + 1]],
                          all.positions[all.indices[i + 2]]));

@@ -50,22 +50,31 @@ float LevelHeightAt(const TerrainGrid& g, const std::vector<int>& xs, const std:
     return h00 + v * (h01 - h00) + u * (h11 - h01);
 }
 
-}  // namespace
-
-MeshData TerrainSurfaceMesh(const TerrainGrid& g) {
-    MeshData m;
-    for (int z = 0; z < g.countZ; ++z)
-        for (int x = 0; x < g.countX; ++x)
-            m.Vertex(GridPoint(g, x, z), Vec3::up, GridUv(g, x, z));
+/// Smooth normals of the full grid: each vertex sums the (area-weighted, upward) normals of
+/// the triangles round it, every cell split along its diagonal from (x, z) to (x + 1, z + 1).
+std::vector<Vector3> GridNormals(const TerrainGrid& g) {
+    std::vector<Vector3> n(static_cast<size_t>(g.countX) * static_cast<size_t>(g.countZ),
+                           Vector3(0.0f));
+    auto at = [&](int x, int z) -> Vector3& { return n[static_cast<size_t>(z * g.countX + x)]; };
+    auto add = [&](int ax, int az, int bx, int bz, int cx, int cz) {
+        const Vector3 a = GridPoint(g, ax, az), b = GridPoint(g, bx, bz), c = GridPoint(g, cx, cz);
+        Vector3 f = Vec3::Cross(b - a, c - a);
+        if (f.y < 0.0f) f = -f;
+        at(ax, az) += f;
+        at(bx, bz) += f;
+        at(cx, cz) += f;
+    };
     for (int z = 0; z + 1 < g.countZ; ++z)
         for (int x = 0; x + 1 < g.countX; ++x) {
-            uint32_t a = static_cast<uint32_t>(z * g.countX + x);
-            uint32_t b = a + 1, d = a + static_cast<uint32_t>(g.countX), c = d + 1;
-            m.Quad(a, d, c, b, Vec3::up);
+            add(x, z, x, z + 1, x + 1, z + 1);
+            add(x, z, x + 1, z + 1, x + 1, z);
         }
-    m.ComputeNormals();
-    return m;
+    for (auto& v : n)
+        v = Vec3::Normalize(v);
+    return n;
 }
+
+}  // namespace
 
 float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x, int z) {
     const int step = 1 << level;
@@ -79,7 +88,7 @@ std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, in
     cells = std::max(cells, 1);
     levels = std::max(levels, 1);
     // Normals of the full grid for every level, so that light falls alike near and far.
-    const std::vector<Vector3> normals = TerrainSurfaceMesh(g).normals;
+    const std::vector<Vector3> normals = GridNormals(g);
     auto normalAt = [&](int x, int z) { return normals[static_cast<size_t>(z * g.countX + x)]; };
 
     float maxEdgeError = 0.0f;
