@@ -656,11 +656,11 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
     BindTexture(1, shadowTex_ ? shadowTex_ : white_);
     if (kind == ShaderKind::TerrainSplat) {
         BindTexture(2, TextureName(m.GetTexture("_Control")));
+        static const std::string kSplats[4] = {"_Splat0", "_Splat1", "_Splat2", "_Splat3"};
         Vector2 scales[4];
         for (int i = 0; i < 4; ++i) {
-            std::string name = "_Splat" + std::to_string(i);
-            BindTexture(3 + i, TextureName(m.GetTexture(name)));
-            scales[i] = m.GetTextureScale(name);
+            BindTexture(3 + i, TextureName(m.GetTexture(kSplats[i])));
+            scales[i] = m.GetTextureScale(kSplats[i]);
         }
         glUniform2fv(p.U("u_splatScale"), 4, glm::value_ptr(scales[0]));
     } else if (kind == ShaderKind::MirrorReflection) {
