@@ -130,6 +130,18 @@ TEST(TerrainChunks, SkirtsCloseTheGapBetweenAnyTwoLevelsOfNeighbours) {
                 EXPECT_EQ(points.count({p.x, p.y - c.skirt, p.z}), inner ? 1u : 0u)
                     << "at " << p.x << ", " << p.z;
             }
+            // Skirts face out of the chunk, towards the neighbour from whose side a gap shows.
+            const Vector3 centre(g.origin.x + (c.x0 + c.x1) * 0.5f * g.cellSize, 0,
+                                 g.origin.y + (c.z0 + c.z1) * 0.5f * g.cellSize);
+            for (size_t i = 0; i < m.indices.size(); i += 3) {
+                const Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                              d = m.positions[m.indices[i + 2]];
+                if (OnGrid(g, a) && OnGrid(g, b) && OnGrid(g, d)) continue;
+                const Vector3 face = glm::cross(b - a, d - a);
+                Vector3 out = (a + b + d) / 3.0f - centre;
+                out.y = 0;
+                EXPECT_GT(glm::dot(face, out), 0.0f);
+            }
         }
 }
 

@@ -140,14 +140,16 @@ std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, in
             const int step = 1 << level;
             const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
             const auto w = static_cast<uint32_t>(xs.size());
-            auto hang = [&](std::vector<uint32_t> top) {
+            // A gap shows only from the lower side, the neighbour's: where this chunk's edge
+            // is the higher one its skirt fills the gap, seen from outside; where it is the
+            // lower one the neighbour's skirt does. So each skirt faces out of its chunk.
+            auto hang = [&](std::vector<uint32_t> top, const Vector3& outward) {
                 for (size_t k = 0; k + 1 < top.size(); ++k) {
                     const uint32_t a = top[k], b = top[k + 1];
                     const Vector3 down(0.0f, skirt, 0.0f);
                     const uint32_t a2 = m.Vertex(m.positions[a] - down, m.normals[a], m.uvs[a]);
                     const uint32_t b2 = m.Vertex(m.positions[b] - down, m.normals[b], m.uvs[b]);
-                    // Both faces: a gap may be seen from either side.
-                    m.indices.insert(m.indices.end(), {a, b, b2, a, b2, a2, a, b2, b, a, a2, b2});
+                    m.Quad(a, b, b2, a2, outward);
                 }
             };
             std::vector<uint32_t> edge;
@@ -155,25 +157,25 @@ std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, in
                 edge.clear();
                 for (uint32_t i = 0; i < w; ++i)
                     edge.push_back(i);
-                hang(edge);
+                hang(edge, Vector3(0, 0, -1));
             }
             if (c.z1 < g.countZ - 1) {
                 edge.clear();
                 for (uint32_t i = 0; i < w; ++i)
                     edge.push_back(static_cast<uint32_t>(zs.size() - 1) * w + i);
-                hang(edge);
+                hang(edge, Vector3(0, 0, 1));
             }
             if (c.x0 > 0) {
                 edge.clear();
                 for (uint32_t j = 0; j < zs.size(); ++j)
                     edge.push_back(j * w);
-                hang(edge);
+                hang(edge, Vector3(-1, 0, 0));
             }
             if (c.x1 < g.countX - 1) {
                 edge.clear();
                 for (uint32_t j = 0; j < zs.size(); ++j)
                     edge.push_back(j * w + w - 1);
-                hang(edge);
+                hang(edge, Vector3(1, 0, 0));
             }
         }
     }

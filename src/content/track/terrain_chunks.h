@@ -26,8 +26,8 @@ struct TerrainChunk {
 
 /// Cuts the land into chunks of `cells` grid cells a side (smaller at the far edges), each
 /// with `levels` levels of detail, lit with the smooth normals of the full grid. Every level has
-/// skirts, drawn from both sides, under the edges it shares with a neighbour (none along the land's
-/// outer border).
+/// skirts facing out of the chunk under the edges it shares with a neighbour (none along the
+/// land's outer border).
 std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels);
 
 /// Height of a chunk's level at grid point (x, z) (inside the chunk), as its triangles have it.
