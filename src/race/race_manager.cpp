@@ -1,6 +1,7 @@
 #include "race/race_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -485,12 +486,20 @@ std::string RaceManager::FormatTime(float time) {
     const long long minutes = static_cast<long long>(std::floor(time / 60.0f));
     const long long seconds = static_cast<long long>(std::trunc(time)) % 60;
     const long long hundredths = static_cast<long long>(std::trunc(time * 100.0f)) % 100;
-    auto field = [](long long v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%s%02lld", v < 0 ? "-" : "", v < 0 ? -v : v);
-        return std::string(buffer);
+    // Every racer's clocks are written out each frame: digits straight into one buffer.
+    char text[64];
+    char* at = text;
+    auto field = [&](long long v) {
+        if (v < 0) *at++ = '-', v = -v;
+        if (v < 10) *at++ = '0';
+        at = std::to_chars(at, text + sizeof text, v).ptr;
     };
-    return field(minutes) + ":" + field(seconds) + ":" + field(hundredths);
+    field(minutes);
+    *at++ = ':';
+    field(seconds);
+    *at++ = ':';
+    field(hundredths);
+    return std::string(text, at);
 }
 
 std::vector<Statistics*> RaceManager::Racers() {

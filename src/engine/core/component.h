@@ -36,6 +36,13 @@ struct RoutineId {
     uint8_t InheritedHooks() const override {                     \
         return ::engine::Component::InheritedHooksOf<Type>();     \
     }                                                             \
+    static const void* StaticTypeTag() {                          \
+        static const char tag = 0;                                \
+        return &tag;                                              \
+    }                                                             \
+    const void* TypeTag() const override {                        \
+        return StaticTypeTag();                                   \
+    }                                                             \
                                                                   \
   private:
 
@@ -76,6 +83,8 @@ class Component : public Object {
     /// The update hooks (kEmpty* flags) that no class between Component and this one declares,
     /// so they are the empty defaults: the frame loop never lists the component for them.
     virtual uint8_t InheritedHooks() const { return 0; }
+    /// One address per concrete class (from `ENGINE_COMPONENT`), null for others.
+    virtual const void* TypeTag() const { return nullptr; }
     template <class T>
     static constexpr uint8_t InheritedHooksOf() {
         using Hook = void (Component::*)();
@@ -137,6 +146,30 @@ class Component : public Object {
 #include "engine/core/game_object.h"
 
 namespace engine {
+namespace detail {
+/// Whether a class is a T never changes, so the answer of the cast is remembered for the last
+/// few classes asked about (looking a component up by type runs many times a frame).
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        const void* tag = c->TypeTag();
+        if (!tag) return dynamic_cast<T*>(c);
+        struct Known {
+            const void* tag = nullptr;
+            bool is = false;
+        };
+        thread_local Known known[16];
+        thread_local unsigned next = 0;
+        for (const Known& k : known)
+            if (k.tag == tag) return k.is ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        known[next++ % 16] = {tag, t != nullptr};
+        return t;
+    }
+}
+}  // namespace detail
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

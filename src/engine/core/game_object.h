@@ -14,6 +14,12 @@ class Component;
 class Transform;
 class Scene;
 
+namespace detail {
+/// The component as a T, or null (defined with Component).
+template <class T>
+T* ComponentAs(Component* c);
+}  // namespace detail
+
 /// A named object in a scene with one transform and an ordered list of components.
 class GameObject final : public Object {
   public:
@@ -63,7 +69,7 @@ class GameObject final : public Object {
             return transform_.get();
         } else {
             for (const auto& c : components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+                if (T* t = detail::ComponentAs<T>(c.get())) return t;
             return nullptr;
         }
     }
@@ -71,7 +77,7 @@ class GameObject final : public Object {
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+            if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// The first T on this object or a descendant (depth-first in hierarchy order).

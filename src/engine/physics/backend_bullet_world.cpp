@@ -987,27 +987,38 @@ bool UnderRoot(const ColliderProxy* cp, const Transform* root) {
     return root && cp->collider->transform()->root() == root;
 }
 
-/// Whether the segment from..to meets the box (widened a little, so that it never misses a box
-/// the broadphase's own ray walk would offer).
-bool SegmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& lo,
-                     const btVector3& hi) {
-    constexpr btScalar kWiden = 0.05f;
-    btScalar t0 = 0, t1 = 1;
-    for (int a = 0; a < 3; ++a) {
-        const btScalar d = to[a] - from[a];
-        const btScalar l = lo[a] - kWiden, h = hi[a] + kWiden;
-        if (std::fabs(d) < btScalar(1e-12)) {
-            if (from[a] < l || from[a] > h) return false;
-            continue;
+/// A segment from..to, ready to be tested against many boxes.
+struct Segment {
+    Segment(const btVector3& from, const btVector3& to) : from(from), lo(from), hi(from) {
+        lo.setMin(to);
+        hi.setMax(to);
+        for (int a = 0; a < 3; ++a) {
+            const btScalar d = to[a] - from[a];
+            flat[a] = std::fabs(d) < btScalar(1e-12);
+            inv[a] = flat[a] ? 0 : 1 / d;
         }
-        btScalar n = (l - from[a]) / d, f = (h - from[a]) / d;
-        if (n > f) std::swap(n, f);
-        t0 = std::max(t0, n);
-        t1 = std::min(t1, f);
-        if (t0 > t1) return false;
     }
-    return true;
-}
+    /// Whether it meets the box widened a little, so that it never misses a box the
+    /// broadphase's own ray walk would offer.
+    bool Meets(const btVector3& boxLo, const btVector3& boxHi) const {
+        constexpr btScalar kWiden = 0.05f;
+        btScalar t0 = 0, t1 = 1;
+        for (int a = 0; a < 3; ++a) {
+            const btScalar l = boxLo[a] - kWiden, h = boxHi[a] + kWiden;
+            if (hi[a] < l || lo[a] > h) return false;
+            if (flat[a]) continue;
+            btScalar n = (l - from[a]) * inv[a], f = (h - from[a]) * inv[a];
+            if (n > f) std::swap(n, f);
+            t0 = std::max(t0, n);
+            t1 = std::min(t1, f);
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+    btVector3 from, lo, hi;
+    btScalar inv[3];
+    bool flat[3];
+};
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     int mask = -1;
@@ -1077,11 +1088,12 @@ void RayThrough(const std::vector<btCollisionObject*>& objects, const btVector3&
                 const btVector3& to, RayCallback& cb, bool exact) {
     const btTransform fromPose(btQuaternion::getIdentity(), from);
     const btTransform toPose(btQuaternion::getIdentity(), to);
+    const Segment segment(from, to);
     for (btCollisionObject* object : objects) {
         // As the world's ray test: nothing is nearer than a hit where the ray starts.
         if (cb.m_closestHitFraction == btScalar(0)) break;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!proxy || !segment.Meets(proxy->m_aabbMin, proxy->m_aabbMax)) continue;
         if (!cb.needsCollision(proxy)) continue;
         const btScalar best = cb.m_closestHitFraction;
         if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));

@@ -194,6 +194,29 @@ TEST_F(LifecycleTest, HooksAClassNeverDeclaresAreKnownEmptyAndInheritedOnesRun) 
     EXPECT_EQ(3, derived->ticks);
 }
 
+TEST_F(LifecycleTest, LookupsByTypeFindDerivedClassesAndOnlyThem) {
+    GameObject* both = nullptr;
+    GameObject* base = nullptr;
+    game.BuildScene("Test", [&] {
+        both = GameObject::Create("Both");
+        both->AddComponent<Quiet>();
+        both->AddComponent<DerivedTicker>();
+        both->AddComponent<Ticker>();
+        base = GameObject::Create("Base");
+        base->AddComponent<Ticker>();
+    });
+    // Asked twice, so the second answer comes from what the first one learnt.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(both->GetComponent<Ticker>(), both->GetComponent<DerivedTicker>())
+            << "the first component that is a Ticker is the derived one";
+        EXPECT_EQ(2u, both->GetComponents<Ticker>().size());
+        EXPECT_EQ(1u, both->GetComponents<DerivedTicker>().size());
+        EXPECT_EQ(nullptr, base->GetComponent<DerivedTicker>());
+        EXPECT_NE(nullptr, base->GetComponent<Ticker>());
+        EXPECT_EQ(nullptr, base->GetComponent<Quiet>());
+    }
+}
+
 TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
     game.engine().AddSystem(std::make_unique<PhaseRecorder>());
     game.BuildScene("Test", [&] {
