@@ -211,6 +211,7 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
             for (auto& p : level.positions)
                 p -= offset;
             meshes.push_back(ToMesh(level));
+            level = MeshData();  // let go of the build copy at once: the land is large
         }
         const std::vector<float> from = TerrainLevelDistances(chunk, kTerrainErrorAngle);
         std::vector<MeshLod> lods;
