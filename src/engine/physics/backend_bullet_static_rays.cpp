@@ -142,7 +142,8 @@ void StaticRayIndex::BuildGrid() {
 }
 
 bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
-                                 btTriangleRaycastCallback& parts) const {
+                                 btTriangleRaycastCallback& parts,
+                                 const btCollisionWorld::RayResultCallback* exact) const {
     if (countX_ == 0) return false;
     const btVector3 d = to - from;
     if (d.length2() > kGridRayLength * kGridRayLength) return false;
@@ -182,6 +183,9 @@ bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
             const int triangle = static_cast<int>(box.ref & 0xffffff);
             btVector3 tri[3];
             Triangle(*parts_[static_cast<size_t>(part)], triangle, tri);
+            // A hair above the nearest hit, so that one at the very same distance is seen.
+            if (exact && exact->hasHit())
+                parts.m_hitFraction = std::nextafter(exact->m_closestHitFraction, btScalar(2));
             parts.processTriangle(tri, part, triangle);
         }
     };
@@ -323,6 +327,14 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
     PartCallback parts(from, to, parts_, cb);
     parts.m_hitFraction = cb.m_closestHitFraction;
     if (!RaycastGrid(from, to, parts)) tree_->performRaycast(&parts, from, to);
+}
+
+bool StaticRayIndex::RaycastExact(const btVector3& from, const btVector3& to,
+                                  btCollisionWorld::RayResultCallback& cb) const {
+    if (!tree_) return true;
+    PartCallback parts(from, to, parts_, cb);
+    parts.m_hitFraction = cb.m_closestHitFraction;
+    return RaycastGrid(from, to, parts, &cb);
 }
 
 }  // namespace engine::physics_detail

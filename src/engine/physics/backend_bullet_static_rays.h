@@ -29,12 +29,17 @@ class StaticRayIndex {
     /// ray test would, starting from the callback's closest hit so far.
     void Raycast(const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& cb) const;
+    /// As Raycast, but every triangle hit at the distance of the nearest hit so far is shown
+    /// to `cb` too (so that it can tell a tie); false, having done nothing, when the ray is too
+    /// long for the grid.
+    bool RaycastExact(const btVector3& from, const btVector3& to,
+                      btCollisionWorld::RayResultCallback& cb) const;
 
   private:
     void BuildGrid();
     /// Tests the triangles of the cells the ray crosses; false when the ray is too long for it.
-    bool RaycastGrid(const btVector3& from, const btVector3& to,
-                     btTriangleRaycastCallback& parts) const;
+    bool RaycastGrid(const btVector3& from, const btVector3& to, btTriangleRaycastCallback& parts,
+                     const btCollisionWorld::RayResultCallback* exact = nullptr) const;
 
     std::vector<ColliderProxy*> parts_;
     /// A triangle's box widened by its edge slack; `ref` is part << 24 | triangle.

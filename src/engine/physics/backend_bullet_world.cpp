@@ -980,6 +980,7 @@ struct RayHitRecord {
     ColliderProxy* cp;
     btScalar fraction;
     btVector3 normal;
+    int triangle = -1;  ///< of a mesh, or -1
 };
 
 /// True when the collider belongs to the hierarchy under `root`.
@@ -1062,7 +1063,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                                          : r.m_collisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
         if (all) {
-            hits.push_back({cp, r.m_hitFraction, n});
+            hits.push_back({cp, r.m_hitFraction, n, child});
             return m_closestHitFraction;
         }
         if (!hits.empty()) {
@@ -1070,13 +1071,13 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             // another object is walked, so that a hit at the very same distance shows here.)
             if (r.m_hitFraction > hits.front().fraction) return m_closestHitFraction;
             if (r.m_hitFraction == hits.front().fraction) {
-                if (cp != hits.front().cp) tied = true;
+                if (cp != hits.front().cp || child != hits.front().triangle) tied = true;
                 return m_closestHitFraction;
             }
         }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        hits.assign(1, {cp, r.m_hitFraction, n});
+        hits.assign(1, {cp, r.m_hitFraction, n, child});
         return r.m_hitFraction;
     }
 };
@@ -1196,11 +1197,13 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
             cb.skipIndexed = false;
             rayIndex_->Raycast(from, to, cb);
         }
-    } else if (const auto* objects = RayCandidates(false)) {
-        // Every mesh on its own, as the broadphase would offer them; should two colliders be
-        // hit at one distance, or the ray start inside one, the broadphase's walk decides.
+    } else if (const auto* objects = RayCandidates(true)) {
+        // Should two triangles or colliders be hit at exactly one distance, or the ray start
+        // inside one, or be too long for the gathered meshes' grid, the broadphase's walk and
+        // each mesh's own tree decide, as they always did.
         RayThrough(*objects, from, to, cb, true);
-        if (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))) {
+        const bool walked = rayIndex_->empty() || rayIndex_->RaycastExact(from, to, cb);
+        if (!walked || cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))) {
             RayCallback again;
             again.rayFrom = from;
             again.rayTo = to;

@@ -343,5 +343,38 @@ TEST_F(PhysicsTest, ShortRaysOverGroundHitWhatTheSameLineFromAfarHits) {
     EXPECT_GT(misses, 300);
 }
 
+TEST_F(PhysicsTest, TwoSurfacesAtOneDistanceGiveOneHitWhereverTheRayFalls) {
+    // The same floor twice, and a second pair side by side: rays meet two triangles, or two
+    // colliders, at exactly one distance (the query then leaves the choice to the broadphase).
+    MeshCollider* a = nullptr;
+    MeshCollider* b = nullptr;
+    Build([&] {
+        const std::vector<Vector3> quad = {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}};
+        const std::vector<uint32_t> tris = {0, 2, 1, 0, 3, 2};
+        a = GameObject::Create("FloorA")->AddComponent<MeshCollider>();
+        a->SetMesh(quad, tris);
+        b = GameObject::Create("FloorB")->AddComponent<MeshCollider>();
+        b->SetMesh(quad, tris);
+        GameObject::Create("Side")->AddComponent<MeshCollider>()->SetMesh(
+            {{4, 0, -4}, {12, 0, -4}, {12, 0, 4}, {4, 0, 4}}, tris);
+    });
+    game.Step(2);
+    // Down through the middle, the diagonal both triangles share, and the shared outer edge.
+    for (const Vector3 at : {Vector3(1, 2, -2), Vector3(1.5f, 2, 1.5f), Vector3(4, 2, 0.5f)}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(at, Vec3::down, hit, 5.0f)) << at.x;
+        EXPECT_FLOAT_EQ(2.0f, hit.distance) << at.x;
+        EXPECT_GT(hit.normal.y, 0.999f) << at.x;
+        RaycastHit again;
+        ASSERT_TRUE(Physics::Raycast(at, Vec3::down, again, 5.0f));
+        EXPECT_EQ(hit.collider, again.collider) << "the same answer every time";
+    }
+    b->SetEnabled(false);
+    game.Step(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 2, -2}, Vec3::down, hit, 5.0f));
+    EXPECT_EQ(a, hit.collider);
+}
+
 }  // namespace
 }  // namespace physics_test
