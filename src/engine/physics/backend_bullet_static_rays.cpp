@@ -255,7 +255,7 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
     if (countX_ == 0) return true;
     const btVector3 a = from - origin, d = to - from;
     // Far more blocks than a short ray crosses: not worth the walk.
-    if (std::fabs(d.x()) > 4 * blockX_ || std::fabs(d.z()) > 4 * blockZ_) return true;
+    if (std::fabs(d.x()) > 6 * blockX_ || std::fabs(d.z()) > 6 * blockZ_) return true;
     constexpr float kSlack = 0.05f;
     const int bx0 =
         static_cast<int>(std::floor((std::min(a.x(), a.x() + d.x()) - x0_) / blockX_ - 0.01f));

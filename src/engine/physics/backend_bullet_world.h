@@ -47,7 +47,7 @@ class HeightFieldGuard {
     bool MayHit(const btVector3& origin, const btVector3& from, const btVector3& to) const;
 
   private:
-    static constexpr int kBlock = 2;  ///< cells a block spans along each side
+    static constexpr int kBlock = 1;  ///< cells a block spans along each side
     float x0_ = 0, z0_ = 0, blockX_ = 1, blockZ_ = 1;
     int countX_ = 0, countZ_ = 0;
     std::vector<float> low_, high_;
