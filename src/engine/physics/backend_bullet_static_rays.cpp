@@ -74,10 +74,8 @@ float Slack(const btVector3 t[3]) {
 }  // namespace
 
 void StaticRayIndex::BuildGrid() {
-    first_.clear();
+    cells_.clear();
     refs_.clear();
-    lowY_.clear();
-    highY_.clear();
     boxes_.clear();
     countX_ = countZ_ = 0;
     // Every triangle's box, widened by its slack, and the bounds of them all.
@@ -108,8 +106,7 @@ void StaticRayIndex::BuildGrid() {
     countX_ = std::max(1, static_cast<int>(std::ceil((hi.x() - lo.x()) / cell_)));
     countZ_ = std::max(1, static_cast<int>(std::ceil((hi.z() - lo.z()) / cell_)));
     const size_t cells = static_cast<size_t>(countX_) * static_cast<size_t>(countZ_);
-    lowY_.assign(cells, 1e30f);
-    highY_.assign(cells, -1e30f);
+    cells_.assign(cells, Cell());
     auto forCells = [&](auto&& fn) {
         for (uint32_t i = 0; i < boxes_.size(); ++i) {
             const Box& box = boxes_[i];
@@ -131,13 +128,16 @@ void StaticRayIndex::BuildGrid() {
     std::vector<uint32_t> count(cells + 1, 0);
     forCells([&](size_t k, uint32_t i) {
         ++count[k + 1];
-        lowY_[k] = std::min(lowY_[k], boxes_[i].lo.y());
-        highY_[k] = std::max(highY_[k], boxes_[i].hi.y());
+        cells_[k].low = std::min(cells_[k].low, boxes_[i].lo.y());
+        cells_[k].high = std::max(cells_[k].high, boxes_[i].hi.y());
     });
     for (size_t k = 0; k < cells; ++k)
         count[k + 1] += count[k];
-    first_ = count;
-    refs_.resize(first_.back());
+    for (size_t k = 0; k < cells; ++k) {
+        cells_[k].first = count[k];
+        cells_[k].end = count[k + 1];
+    }
+    refs_.resize(count.back());
     forCells([&](size_t k, uint32_t i) { refs_[count[k]++] = i; });
 }
 
@@ -170,12 +170,13 @@ bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
         if (cx < 0 || cz < 0 || cx >= countX_ || cz >= countZ_) return;
         const size_t k =
             static_cast<size_t>(cz) * static_cast<size_t>(countX_) + static_cast<size_t>(cx);
-        if (first_[k] == first_[k + 1]) return;
+        const Cell& cell = cells_[k];
+        if (cell.first == cell.end) return;
         // The heights the ray has while over the cell (a little either side for rounding).
         const float ya = from.y() + d.y() * std::max(0.0f, tIn - 1e-3f);
         const float yb = from.y() + d.y() * std::min(1.0f, tOut + 1e-3f);
-        if (std::max(ya, yb) < lowY_[k] || std::min(ya, yb) > highY_[k]) return;
-        for (uint32_t r = first_[k]; r < first_[k + 1]; ++r) {
+        if (std::max(ya, yb) < cell.low || std::min(ya, yb) > cell.high) return;
+        for (uint32_t r = cell.first; r < cell.end; ++r) {
             const Box& box = boxes_[refs_[r]];
             // Only what could still come nearer than the closest hit so far.
             if (!crosses(box.lo, box.hi, std::min(1.0f, parts.m_hitFraction + 1e-3f))) continue;

@@ -49,13 +49,16 @@ class StaticRayIndex {
     };
     std::vector<Box> boxes_;
     // The grid: cells of `cell_` metres from (`gridX_`, `gridZ_`), `countX_` by `countZ_`;
-    // cell k's triangles are boxes_[refs_[first_[k] .. first_[k + 1])], the heights they span
-    // lowY_[k] .. highY_[k].
+    // cell k's triangles are boxes_[refs_[cells_[k].first .. cells_[k].end)], the heights they
+    // span cells_[k].low .. high (kept together: a ray reads several cells in a row).
     float gridX_ = 0, gridZ_ = 0, cell_ = 1;
     int countX_ = 0, countZ_ = 0;
-    std::vector<uint32_t> first_;
+    struct Cell {
+        uint32_t first = 0, end = 0;
+        float low = 1e30f, high = -1e30f;
+    };
+    std::vector<Cell> cells_;
     std::vector<uint32_t> refs_;
-    std::vector<float> lowY_, highY_;
     std::unique_ptr<btTriangleIndexVertexArray> meshes_;
     std::unique_ptr<btBvhTriangleMeshShape> tree_;
     bool stale_ = true;
