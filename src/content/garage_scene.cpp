@@ -79,13 +79,10 @@ GameObject* Layer(Transform* parent, const std::string& name) {
     return go;
 }
 
+/// The garage's cards are its own dark blue unless told otherwise.
 Image* Card(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
             Vector2 size, const Color& color = kCard) {
-    Image* img = build::Box(parent, name, size, color);
-    img->sprite = UiStyle::RoundedSprite();
-    img->type = engine::ui::ImageType::Sliced;
-    img->GetComponent<RectTransform>()->Place(anchor, position, size);
-    return img;
+    return build::Card(parent, name, anchor, position, size, color);
 }
 
 Text* Label(Transform* parent, const std::string& name, const std::string& text, int size,

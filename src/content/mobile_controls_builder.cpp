@@ -37,10 +37,7 @@ const Color kNitroColour{0.2f, 0.6f, 1.0f, 0.6f};
 
 void Pad(Transform* panel, const std::string& name, const std::string& label, ButtonAction action,
          Vector2 anchor, Vector2 position, Vector2 size, const Color& colour) {
-    engine::ui::Image* img = build::Box(panel, name, size, colour);
-    img->sprite = UiStyle::RoundedSprite();
-    img->type = engine::ui::ImageType::Sliced;
-    img->GetComponent<engine::ui::RectTransform>()->Place(anchor, position, size);
+    engine::ui::Image* img = build::Card(panel, name, anchor, position, size, colour);
     auto* button = img->gameObject()->AddComponent<control::UIButton>();
     button->buttonAction = action;
     engine::ui::Text* text = build::Label(img->transform(), "Text", label, size.x >= kPad ? 44 : 34,

@@ -83,11 +83,8 @@ void FillLooks(const TrackLook& look, flow::LoadLevel& chooser) {
 GameObject* Hint(Transform* canvas, const std::string& name, const std::string& text,
                  race::RankManager* ranks) {
     const UiStyle& style = UiStyle::Default();
-    auto* card = build::Box(canvas, name, Vector2(900, 240), style.panel);
-    card->sprite = UiStyle::RoundedSprite();
-    card->type = engine::ui::ImageType::Sliced;
-    card->GetComponent<RectTransform>()->Place(Vector2(0.5f, 0.5f), Vector2(0, 160),
-                                               Vector2(900, 240));
+    auto* card = build::Card(canvas, name, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(900, 240),
+                             style.panel);
     auto* label = build::Label(card->transform(), "HintText", text, 40, Vector2(840, 130));
     label->GetComponent<RectTransform>()->Place(Vector2(0.5f, 1), Vector2(0, -20),
                                                 Vector2(840, 130));

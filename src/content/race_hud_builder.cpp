@@ -38,6 +38,8 @@ namespace build = engine::ui::build;
 
 namespace {
 
+using build::Card;
+
 const Color kGold{1.0f, 0.78f, 0.15f, 1.0f};
 const Color kSilver{0.78f, 0.8f, 0.86f, 1.0f};
 const Color kBronze{0.8f, 0.5f, 0.25f, 1.0f};
@@ -52,15 +54,6 @@ GameObject* Layer(Transform* parent, const std::string& name) {
 }
 
 /// A rounded box at a fixed place of its parent.
-Image* Card(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
-            Vector2 size, const Color& color) {
-    Image* img = build::Box(parent, name, size, color);
-    img->sprite = UiStyle::RoundedSprite();
-    img->type = engine::ui::ImageType::Sliced;
-    img->GetComponent<RectTransform>()->Place(anchor, position, size);
-    return img;
-}
-
 Text* Label(Transform* parent, const std::string& name, const std::string& text, int size,
             Vector2 anchor, Vector2 position, Vector2 box, TextAnchor align,
             const Color& color = UiStyle::Default().text, bool bold = true) {

@@ -141,12 +141,15 @@ void StaticRayIndex::BuildGrid() {
     forCells([&](size_t k, uint32_t i) { refs_[count[k]++] = i; });
 }
 
-bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
-                                 btTriangleRaycastCallback& parts,
-                                 const btCollisionWorld::RayResultCallback* exact) const {
-    if (countX_ == 0) return false;
+bool StaticRayIndex::Takes(const btVector3& from, const btVector3& to) const {
+    return countX_ != 0 && (to - from).length2() <= kGridRayLength * kGridRayLength;
+}
+
+void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& cb, bool exact) const {
+    PartCallback parts(from, to, parts_, cb);
+    parts.m_hitFraction = cb.m_closestHitFraction;
     const btVector3 d = to - from;
-    if (d.length2() > kGridRayLength * kGridRayLength) return false;
     // The segment from + t d, t in 0..1, against a box: the part of 0..limit inside it.
     float inv[3];
     for (int a = 0; a < 3; ++a)
@@ -185,8 +188,8 @@ bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
             btVector3 tri[3];
             Triangle(*parts_[static_cast<size_t>(part)], triangle, tri);
             // A hair above the nearest hit, so that one at the very same distance is seen.
-            if (exact && exact->hasHit())
-                parts.m_hitFraction = std::nextafter(exact->m_closestHitFraction, btScalar(2));
+            if (exact && cb.hasHit())
+                parts.m_hitFraction = std::nextafter(cb.m_closestHitFraction, btScalar(2));
             parts.processTriangle(tri, part, triangle);
         }
     };
@@ -215,7 +218,6 @@ bool StaticRayIndex::RaycastGrid(const btVector3& from, const btVector3& to,
             nextZ += deltaZ;
         }
     }
-    return true;
 }
 
 HeightFieldGuard::HeightFieldGuard(const btHeightfieldTerrainShape& field, int width, int length) {
@@ -293,49 +295,16 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
 bool StaticRayIndex::Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders) {
     if (!stale_) return false;
     stale_ = false;
-    tree_.reset();
-    meshes_.reset();
     parts_.clear();
     for (const auto& cp : colliders) {
         cp->rayIndexed = false;
         if (Gatherable(*cp)) parts_.push_back(cp.get());
     }
-    // One mesh is walked as quickly on its own.
-    if (parts_.size() < 2) {
-        parts_.clear();
-        return true;
-    }
-    meshes_ = std::make_unique<btTriangleIndexVertexArray>();
-    for (ColliderProxy* cp : parts_) {
-        btIndexedMesh mesh;
-        mesh.m_numTriangles = static_cast<int>(cp->indexData.size() / 3);
-        mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(cp->indexData.data());
-        mesh.m_triangleIndexStride = 3 * sizeof(int);
-        mesh.m_numVertices = static_cast<int>(cp->vertexData.size() / 3);
-        mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(cp->vertexData.data());
-        mesh.m_vertexStride = 3 * sizeof(btScalar);
-        meshes_->addIndexedMesh(mesh, PHY_INTEGER);
-        cp->rayIndexed = true;
-    }
-    tree_ = std::make_unique<btBvhTriangleMeshShape>(meshes_.get(), true);
     BuildGrid();
+    if (countX_ == 0) parts_.clear();  // nothing gathered, or too much for the grid
+    for (ColliderProxy* cp : parts_)
+        cp->rayIndexed = true;
     return true;
-}
-
-void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
-                             btCollisionWorld::RayResultCallback& cb) const {
-    if (!tree_) return;
-    PartCallback parts(from, to, parts_, cb);
-    parts.m_hitFraction = cb.m_closestHitFraction;
-    if (!RaycastGrid(from, to, parts)) tree_->performRaycast(&parts, from, to);
-}
-
-bool StaticRayIndex::RaycastExact(const btVector3& from, const btVector3& to,
-                                  btCollisionWorld::RayResultCallback& cb) const {
-    if (!tree_) return true;
-    PartCallback parts(from, to, parts_, cb);
-    parts.m_hitFraction = cb.m_closestHitFraction;
-    return RaycastGrid(from, to, parts, &cb);
 }
 
 }  // namespace engine::physics_detail

@@ -1,5 +1,5 @@
 #pragma once
-// Scenery meshes gathered into one tree for ray queries. Only backend_bullet_*.cpp include this.
+// Scenery meshes gathered into one grid for ray queries. Only backend_bullet_*.cpp include this.
 
 #include <memory>
 #include <vector>
@@ -9,14 +9,12 @@
 namespace engine::physics_detail {
 
 /// Every scenery mesh that sits at the world's origin (the road, its kerbs, the barriers...),
-/// gathered into one tree for the rays that only want the nearest collider: a racer's sensors
-/// would otherwise walk the whole tree of each mesh in turn. The triangles are the meshes' own
-/// (no copy) and are tested by Bullet's own ray-triangle test in the same space, so each hit
-/// is exactly the one the mesh's own tree gives.
-///
-/// Short rays (sensors, the chase camera) skip the tree: the triangles are also binned in a
-/// grid over the ground plan, each cell knowing the heights its triangles span, so a ray
-/// tests only the triangles of the cells it crosses at a height where it could meet them.
+/// gathered for short rays (a racer's sensors and wheels, the chase camera), which would
+/// otherwise walk the whole tree of each mesh in turn. The triangles are binned in a grid over
+/// the ground plan, each cell knowing the heights its triangles span, so a ray tests only the
+/// triangles of the cells it crosses at a height where it could meet them. The triangles are
+/// the meshes' own (no copy) and go through Bullet's own ray-triangle test in the same space,
+/// so each hit is exactly the one the mesh's own tree gives.
 class StaticRayIndex {
   public:
     /// Some scenery changed: gathered again before the next query.
@@ -24,22 +22,17 @@ class StaticRayIndex {
     /// Gathers the meshes again when stale and marks each gathered proxy `rayIndexed`; true when
     /// it did.
     bool Refresh(const std::vector<std::unique_ptr<ColliderProxy>>& colliders);
-    bool empty() const { return parts_.empty(); }
-    /// Hands each hit of the world-space ray on the gathered meshes to `cb`, as the world's
-    /// ray test would, starting from the callback's closest hit so far.
+    /// Whether the world-space ray is one for the grid (there are gathered meshes and it is
+    /// short enough); longer ones walk each mesh's own tree.
+    bool Takes(const btVector3& from, const btVector3& to) const;
+    /// Hands each hit of such a ray on the gathered meshes to `cb`, as the world's ray test
+    /// would, starting from the callback's closest hit so far. With `exact`, every triangle hit
+    /// at the distance of the nearest hit so far is shown to `cb` too, so that it can tell a tie.
     void Raycast(const btVector3& from, const btVector3& to,
-                 btCollisionWorld::RayResultCallback& cb) const;
-    /// As Raycast, but every triangle hit at the distance of the nearest hit so far is shown
-    /// to `cb` too (so that it can tell a tie); false, having done nothing, when the ray is too
-    /// long for the grid.
-    bool RaycastExact(const btVector3& from, const btVector3& to,
-                      btCollisionWorld::RayResultCallback& cb) const;
+                 btCollisionWorld::RayResultCallback& cb, bool exact) const;
 
   private:
     void BuildGrid();
-    /// Tests the triangles of the cells the ray crosses; false when the ray is too long for it.
-    bool RaycastGrid(const btVector3& from, const btVector3& to, btTriangleRaycastCallback& parts,
-                     const btCollisionWorld::RayResultCallback* exact = nullptr) const;
 
     std::vector<ColliderProxy*> parts_;
     /// A triangle's box widened by its edge slack; `ref` is part << 24 | triangle.

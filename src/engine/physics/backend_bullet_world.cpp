@@ -1027,8 +1027,6 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     /// Hits on colliders under this root do not count (a racer's own parts).
     const Transform* ignoreHierarchy = nullptr;
     bool all = false;
-    /// Leave out the scenery meshes of the gathered tree (walked on their own).
-    bool skipIndexed = false;
     /// The ray in world space, for passing by height fields it stays clear of.
     btVector3 rayFrom, rayTo;
     /// Two colliders were hit at exactly the same distance.
@@ -1045,8 +1043,6 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         auto* tag = static_cast<ProxyTag*>(obj->getUserPointer());
         if (tag->kind == ProxyTag::Kind::Collider) {
             const auto* cp = static_cast<const ColliderProxy*>(tag);
-            // Walked afterwards in the gathered scenery tree.
-            if (skipIndexed && cp->rayIndexed) return false;
             if (cp->fieldGuard && !cp->fieldGuard->MayHit(cp->placed.getOrigin(), rayFrom, rayTo))
                 return false;
         }
@@ -1182,28 +1178,19 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    // Looking past one's own vehicle wants only the nearest collider, so the scenery meshes
-    // are walked in one tree. (Wheels keep the per-mesh walk: on a tie between two triangles
-    // at one distance the normal they get must not depend on which tree was walked.)
+    // Short rays meet the scenery meshes in the grid of the gathered index, everything else
+    // (bodies, the land, other scenery) on its own. Looking past one's own vehicle wants only
+    // the nearest collider; an ordinary ray (a wheel's) also needs the very triangle the
+    // broadphase's walk and each mesh's own tree would pick: should two triangles or colliders
+    // be hit at exactly one distance, or the ray start inside one, they decide, as they always
+    // did.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    if (ignoreHierarchy) {
-        const auto* objects = RayCandidates(true);
-        cb.skipIndexed = !rayIndex_->empty() && objects;
-        if (objects)
-            RayThrough(*objects, from, to, cb, false);
-        else
-            world_->rayTest(from, to, cb);
-        if (cb.skipIndexed) {
-            cb.skipIndexed = false;
-            rayIndex_->Raycast(from, to, cb);
-        }
-    } else if (const auto* objects = RayCandidates(true)) {
-        // Should two triangles or colliders be hit at exactly one distance, or the ray start
-        // inside one, or be too long for the gathered meshes' grid, the broadphase's walk and
-        // each mesh's own tree decide, as they always did.
-        RayThrough(*objects, from, to, cb, true);
-        const bool walked = rayIndex_->empty() || rayIndex_->RaycastExact(from, to, cb);
-        if (!walked || cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))) {
+    const bool exact = ignoreHierarchy == nullptr;
+    const bool gathered = rayIndex_->Takes(from, to);
+    if (const auto* objects = RayCandidates(gathered)) {
+        RayThrough(*objects, from, to, cb, exact);
+        if (gathered) rayIndex_->Raycast(from, to, cb, exact);
+        if (exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)))) {
             RayCallback again;
             again.rayFrom = from;
             again.rayTo = to;

@@ -71,6 +71,15 @@ Image* Box(Transform* parent, const std::string& name, Vector2 size, const Color
     return img;
 }
 
+Image* Card(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
+            Vector2 size, const Color& color) {
+    Image* img = Box(parent, name, size, color);
+    img->sprite = UiStyle::RoundedSprite();
+    img->type = ImageType::Sliced;
+    img->GetComponent<RectTransform>()->Place(anchor, position, size);
+    return img;
+}
+
 Text* Label(Transform* parent, const std::string& name, const std::string& text, int fontSize,
             Vector2 size, TextAnchor alignment) {
     GameObject* go = Element(parent, name, size);

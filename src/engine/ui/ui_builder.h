@@ -36,6 +36,9 @@ RectTransform* Rect(GameObject* go);
 Image* Panel(Transform* parent, const std::string& name, const Color& color);
 /// A plain or sprite image.
 Image* Box(Transform* parent, const std::string& name, Vector2 size, const Color& color);
+/// A rounded card of `size` placed at `position` from `anchor` of its parent.
+Image* Card(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
+            Vector2 size, const Color& color);
 Text* Label(Transform* parent, const std::string& name, const std::string& text, int fontSize,
             Vector2 size, TextAnchor alignment = TextAnchor::MiddleCenter);
 /// A rounded button with a centred label (its child "Text").
