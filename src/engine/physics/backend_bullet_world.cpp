@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/worker_pool.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/terrain_collider.h"
 
@@ -231,6 +233,7 @@ World::~World() {
 // Membership
 
 void World::AddCollider(Collider* c) {
+    ++changes_;
     if (c->proxy_) return;
     auto cp = std::make_unique<ColliderProxy>();
     cp->collider = c;
@@ -241,6 +244,7 @@ void World::AddCollider(Collider* c) {
 }
 
 void World::RemoveCollider(Collider* c) {
+    ++changes_;
     ColliderProxy* cp = c->proxy_;
     if (!cp) return;
     if (BodyProxy* owner = cp->owner) {
@@ -257,6 +261,7 @@ void World::RemoveCollider(Collider* c) {
 }
 
 void World::AddBody(Rigidbody* b) {
+    ++changes_;
     if (b->proxy_) return;
     auto bp = std::make_unique<BodyProxy>();
     bp->body = b;
@@ -267,6 +272,7 @@ void World::AddBody(Rigidbody* b) {
 }
 
 void World::RemoveBody(Rigidbody* b) {
+    ++changes_;
     BodyProxy* bp = b->proxy_;
     if (!bp) return;
     if (bp->rb) {
@@ -668,6 +674,7 @@ void World::SyncBody(BodyProxy& bp) {
 }
 
 void World::Sync() {
+    ++changes_;
     unsigned version = Physics::collisionMatrixVersion();
     bool refilter = version != matrixVersion_;
     matrixVersion_ = version;
@@ -710,6 +717,7 @@ void World::Sync() {
 }
 
 void World::SyncTeleported() {
+    ++changes_;
     for (auto& bp : bodies_) {
         if (!bp->teleported) continue;
         bp->teleported = false;
@@ -736,6 +744,7 @@ BodyProxy* World::Built(const Rigidbody* b) {
 // Stepping
 
 void World::Step(float dt) {
+    ++changes_;
     btVector3 g = ToBt(Physics::gravity);
     world_->setGravity(g);
     for (auto& up : bodies_) {
@@ -789,6 +798,7 @@ void World::Step(float dt) {
 }
 
 void World::WriteInterpolated(float alpha) {
+    ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
         if (!bp.rb || bp.body->interpolation != RigidbodyInterpolation::Interpolate) continue;
@@ -803,6 +813,7 @@ void World::WriteInterpolated(float alpha) {
 }
 
 void World::RestorePhysicsPoses() {
+    ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
         if (!bp.showingInterpolated) continue;
@@ -1164,20 +1175,44 @@ void World::FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& 
     hit.transform = hit.rigidbody ? hit.rigidbody->transform() : cp->collider->transform();
 }
 
-bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
-                    const Rigidbody* ignore, RaycastHit& hit, const Transform* ignoreHierarchy) {
+namespace {
+
+/// Sets up `cb` for a ray: its ends, mask and what it ignores. False for a ray that can hit
+/// nothing (no direction, no length); `len` is the length cast.
+bool SetUpRay(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
+              const BodyProxy* ignore, const Transform* ignoreHierarchy, RayCallback& cb,
+              float& len) {
     Vector3 dir = Vec3::Normalize(direction);
-    float len = std::min(maxDistance, kMaxQueryDistance);
+    len = std::min(maxDistance, kMaxQueryDistance);
     if (dir == Vec3::zero || !(len > 0)) return false;
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-    RayCallback cb;
-    cb.rayFrom = from;
-    cb.rayTo = to;
+    cb.rayFrom = ToBt(origin);
+    cb.rayTo = ToBt(origin + dir * len);
     cb.mask = mask;
-    cb.ignore = ignore ? ignore->proxy_ : nullptr;
+    cb.ignore = ignore;
     cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    return true;
+}
+
+/// The ray against the candidate objects and, when it takes it, the gathered scenery index.
+/// Reads the world only, so rays may be cast like this on several threads at once.
+void CastThrough(const std::vector<btCollisionObject*>& objects, const StaticRayIndex& index,
+                 bool gathered, RayCallback& cb, bool exact) {
+    RayThrough(objects, cb.rayFrom, cb.rayTo, cb, exact);
+    if (gathered) index.Raycast(cb.rayFrom, cb.rayTo, cb, exact);
+}
+
+}  // namespace
+
+bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
+                    const Rigidbody* ignore, RaycastHit& hit, const Transform* ignoreHierarchy) {
+    RayCallback cb;
+    float len = 0;
+    if (!SetUpRay(origin, direction, maxDistance, mask, ignore ? ignore->proxy_ : nullptr,
+                  ignoreHierarchy, cb, len))
+        return false;
+    const btVector3 from = cb.rayFrom, to = cb.rayTo;
     // Short rays meet the scenery meshes in the grid of the gathered index, everything else
     // (bodies, the land, other scenery) on its own. Looking past one's own vehicle wants only
     // the nearest collider; an ordinary ray (a wheel's) also needs the very triangle the
@@ -1188,8 +1223,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const bool exact = ignoreHierarchy == nullptr;
     const bool gathered = rayIndex_->Takes(from, to);
     if (const auto* objects = RayCandidates(gathered)) {
-        RayThrough(*objects, from, to, cb, exact);
-        if (gathered) rayIndex_->Raycast(from, to, cb, exact);
+        CastThrough(*objects, *rayIndex_, gathered, cb, exact);
         if (exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)))) {
             RayCallback again;
             again.rayFrom = from;
@@ -1207,6 +1241,50 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const RayHitRecord& r = cb.hits.front();
     FillHit(r.cp, from.lerp(to, r.fraction), r.normal, r.fraction * len, hit);
     return true;
+}
+
+void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                        std::vector<Physics::RayAnswer>& answers) {
+    answers.assign(rays.size(), Physics::RayAnswer{});
+    // What the first of these rays would bring up to date, done once before the threads start.
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
+    const std::vector<btCollisionObject*>* lists[2] = {RayCandidates(false), RayCandidates(true)};
+    const StaticRayIndex& index = *rayIndex_;
+    static std::vector<uint8_t> left;
+    left.assign(rays.size(), 0);
+    WorkerPool::Shared().Run(
+        static_cast<int>(rays.size()),
+        [&](int i) {
+            const PhysicsSystem::RayQuery& ray = rays[i];
+            RayCallback cb;
+            float len = 0;
+            if (!SetUpRay(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                          ray.ignoreBody ? ray.ignoreBody->proxy_ : nullptr, ray.ignoreHierarchy,
+                          cb, len))
+                return;
+            const bool gathered = index.Takes(cb.rayFrom, cb.rayTo);
+            const bool exact = ray.ignoreHierarchy == nullptr;
+            if (lists[gathered]) CastThrough(*lists[gathered], index, gathered, cb, exact);
+            if (!lists[gathered] ||
+                (exact &&
+                 (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))))) {
+                left[i] = 1;
+                return;
+            }
+            if (cb.hits.empty()) return;
+            const RayHitRecord& r = cb.hits.front();
+            Physics::RayAnswer& answer = answers[i];
+            answer.found = true;
+            FillHit(r.cp, cb.rayFrom.lerp(cb.rayTo, r.fraction), r.normal, r.fraction * len,
+                    answer.hit);
+        },
+        4);
+    for (size_t i = 0; i < rays.size(); ++i)
+        if (left[i]) {
+            const PhysicsSystem::RayQuery& ray = rays[i];
+            answers[i].found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                                       ray.ignoreBody, answers[i].hit, ray.ignoreHierarchy);
+        }
 }
 
 const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
@@ -1388,6 +1466,26 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
                                                     int layerMask) {
     SyncForQuery(*world_);
     return world_->OverlapSphere(center, radius, layerMask);
+}
+
+Physics::QueryStamp PhysicsSystem::CurrentQueryStamp() {
+    SyncForQuery(*world_);
+    return {world_->changes(), Engine::HierarchyEpoch(), LayerIndex::changes(), Time::frameCount};
+}
+
+void PhysicsSystem::RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                                       std::vector<Physics::RayAnswer>& answers) {
+    outsideRays_.clear();
+    for (const Physics::OutsideRay& r : rays)
+        outsideRays_.push_back(
+            {r.origin, r.direction, r.maxDistance, r.layerMask, nullptr, r.ignoreRoot});
+    RaycastMany(outsideRays_, answers);
+}
+
+void PhysicsSystem::RaycastMany(const std::vector<RayQuery>& rays,
+                                std::vector<Physics::RayAnswer>& answers) {
+    SyncForQuery(*world_);
+    world_->RaycastMany(rays, answers);
 }
 
 }  // namespace engine

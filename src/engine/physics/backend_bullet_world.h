@@ -17,6 +17,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain.h"
 
@@ -186,6 +187,16 @@ class World {
                     float maxDistance, int mask, const Rigidbody* ignore, RaycastHit& hit);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int mask);
 
+    /// Casts `rays` side by side on the worker threads, each as `Raycast` would now. Rays the
+    /// worker threads cannot settle (a crowded world, a tie or a start inside something want
+    /// the broadphase's walk, which is not safe to share) are cast on this thread afterwards.
+    void RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                     std::vector<Physics::RayAnswer>& answers);
+
+    /// Grows whenever anything a query could see may have changed: a sync, a step, a collider
+    /// or body coming or going.
+    uint64_t changes() const { return changes_; }
+
     /// The collider at a collision object's part (compound child index), or null.
     static ColliderProxy* ColliderAt(const btCollisionObject* object, int childIndex);
     static void FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& normal,
@@ -233,6 +244,7 @@ class World {
     std::unique_ptr<StaticRayIndex> rayIndex_;
     std::vector<btCollisionObject*> rayCandidates_[2];
     bool rayCandidatesStale_ = true;
+    uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;
