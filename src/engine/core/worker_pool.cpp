@@ -4,12 +4,16 @@
 #include <chrono>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace engine {
 namespace {
 
 // Bounds of how long a worker keeps looking for the next batch before it sleeps.
 constexpr int64_t kMinSpinNanos = 50'000;
-constexpr int64_t kMaxSpinNanos = 2'000'000;
+constexpr int64_t kMaxSpinNanos = 500'000;
 
 int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -107,6 +111,10 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
 }
 
 void WorkerPool::WorkerLoop() {
+#if defined(__linux__)
+    // Named, so that profiles and debuggers tell the helpers from the game thread.
+    pthread_setname_np(pthread_self(), "leanline-work");
+#endif
     uint32_t seen = 0;
     for (;;) {
         uint64_t s = state_.load(std::memory_order_acquire);

@@ -69,9 +69,10 @@ class WorkerPool {
     /// how many sleep: a batch wakes them only when some do.
     std::atomic<int> wake_{0};
     std::atomic<int> sleepers_{0};
-    /// How long a worker looks for the next batch before it sleeps, in nanoseconds: about
-    /// twice the last gap between batches, so a game loop that sends one every frame finds its
-    /// workers awake, within a bound that keeps an idle game from burning its cores.
+    /// How long a worker looks for the next batch before it sleeps, in nanoseconds: twice the
+    /// longer of the last two gaps between batches, at most half a millisecond. A loop that
+    /// runs far faster than real time (headless) finds its workers awake; a drawn frame of
+    /// 16 ms lets them sleep rather than burn a phone's battery, and pays a wake-up instead.
     std::atomic<int64_t> spinNanos_{50'000};
     int64_t lastDispatch_ = 0;
     int64_t lastGap_ = 0;
