@@ -714,6 +714,7 @@ void World::Sync() {
         bp->teleported = false;
     dirty = teleports = false;
     syncedFrame = Time::frameCount;
+    ++changes_;
 }
 
 void World::SyncTeleported() {
@@ -727,6 +728,7 @@ void World::SyncTeleported() {
             if (cp->object) PlaceScenery(*cp, false);
     }
     teleports = false;
+    ++changes_;
 }
 
 BodyProxy* World::Built(const Rigidbody* b) {
@@ -795,6 +797,7 @@ void World::Step(float dt) {
         for (ColliderProxy* cp : bp.triggers)
             PlaceScenery(*cp, false);
     }
+    ++changes_;  // and once more when the step is done: boxes moved within it
 }
 
 void World::WriteInterpolated(float alpha) {
@@ -1092,17 +1095,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 /// The world's ray test without its broadphase: each object of the list whose box the segment
 /// meets, in list order. With `exact`, a hit at exactly the distance of the nearest so far on
 /// another collider marks `cb.tied` (the broadphase's order would decide between them).
-void RayThrough(const std::vector<btCollisionObject*>& objects, const btVector3& from,
+void RayThrough(const std::vector<RayCandidate>& objects, const btVector3& from,
                 const btVector3& to, RayCallback& cb, bool exact) {
     const btTransform fromPose(btQuaternion::getIdentity(), from);
     const btTransform toPose(btQuaternion::getIdentity(), to);
     const Segment segment(from, to);
-    for (btCollisionObject* object : objects) {
+    for (const RayCandidate& candidate : objects) {
         // As the world's ray test: nothing is nearer than a hit where the ray starts.
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !segment.Meets(proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        if (!cb.needsCollision(proxy)) continue;
+        if (!segment.Meets(candidate.lo, candidate.hi)) continue;
+        if (!cb.needsCollision(candidate.proxy)) continue;
+        btCollisionObject* object = candidate.object;
         const btScalar best = cb.m_closestHitFraction;
         if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
@@ -1197,7 +1200,7 @@ bool SetUpRay(const Vector3& origin, const Vector3& direction, float maxDistance
 
 /// The ray against the candidate objects and, when it takes it, the gathered scenery index.
 /// Reads the world only, so rays may be cast like this on several threads at once.
-void CastThrough(const std::vector<btCollisionObject*>& objects, const StaticRayIndex& index,
+void CastThrough(const std::vector<RayCandidate>& objects, const StaticRayIndex& index,
                  bool gathered, RayCallback& cb, bool exact) {
     RayThrough(objects, cb.rayFrom, cb.rayTo, cb, exact);
     if (gathered) index.Raycast(cb.rayFrom, cb.rayTo, cb, exact);
@@ -1248,7 +1251,7 @@ void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
     answers.assign(rays.size(), Physics::RayAnswer{});
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    const std::vector<btCollisionObject*>* lists[2] = {RayCandidates(false), RayCandidates(true)};
+    const std::vector<RayCandidate>* lists[2] = {RayCandidates(false), RayCandidates(true)};
     const StaticRayIndex& index = *rayIndex_;
     static std::vector<uint8_t> left;
     left.assign(rays.size(), 0);
@@ -1287,9 +1290,10 @@ void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
         }
 }
 
-const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
+const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
     if (rayCandidatesStale_) {
         rayCandidatesStale_ = false;
+        boxesAt_ = ~uint64_t(0);
         for (int list = 0; list < 2; ++list) {
             auto& out = rayCandidates_[list];
             out.clear();
@@ -1302,8 +1306,18 @@ const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
         }
     }
     // A crowded world is better served by the broadphase's tree.
-    const auto& list = rayCandidates_[gathered ? 1 : 0];
-    return list.size() > kMaxRayCandidates ? nullptr : &list;
+    const int which = gathered ? 1 : 0;
+    if (rayCandidates_[which].size() > kMaxRayCandidates) return nullptr;
+    if (boxesAt_ != changes_) {
+        boxesAt_ = changes_;
+        for (int list = 0; list < 2; ++list) {
+            rayBoxes_[list].clear();
+            for (btCollisionObject* object : rayCandidates_[list])
+                if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+                    rayBoxes_[list].push_back({proxy->m_aabbMin, proxy->m_aabbMax, object, proxy});
+        }
+    }
+    return &rayBoxes_[which];
 }
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,

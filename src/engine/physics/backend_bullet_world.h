@@ -158,6 +158,14 @@ struct PendingEvent {
 
 class StaticRayIndex;
 
+/// What a ray may hit tested without the broadphase: an object and its broadphase box, copied
+/// into one array so that a ray's walk over them reads it straight through.
+struct RayCandidate {
+    btVector3 lo, hi;
+    btCollisionObject* object;
+    btBroadphaseProxy* proxy;
+};
+
 class World {
   public:
     World();
@@ -228,7 +236,7 @@ class World {
     /// What a ray may hit, for testing without the broadphase: the bodies and solid scenery
     /// objects (with `gathered`, leaving out the meshes of the gathered tree); a race has a few
     /// dozen. Null when there are too many for that.
-    const std::vector<btCollisionObject*>* RayCandidates(bool gathered);
+    const std::vector<RayCandidate>* RayCandidates(bool gathered);
     static constexpr size_t kMaxRayCandidates = 32;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -244,6 +252,10 @@ class World {
     std::unique_ptr<StaticRayIndex> rayIndex_;
     std::vector<btCollisionObject*> rayCandidates_[2];
     bool rayCandidatesStale_ = true;
+    /// The candidates with their boxes as of `changes_` = `boxesAt_` (boxes move only with a
+    /// change).
+    std::vector<RayCandidate> rayBoxes_[2];
+    uint64_t boxesAt_ = ~uint64_t(0);
     uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 
