@@ -17,10 +17,8 @@ Transform* Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (enabled)
-        Engine::NoteActivation();
-    else
-        Engine::NoteStructureChange();
+    if (enabled) Engine::NoteActivation();
+    if (IsBody()) Engine::NoteStructureChange();
     if (!Engine::Exists() || !gameObject_) return;
     if (enabled)
         Engine::Get().EnableComponent(this);

@@ -68,6 +68,10 @@ class Component : public Object {
     /// Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    /// True for a component that the colliders and wheels under it move with (a rigid body):
+    /// switching it on or off changes `Engine::StructureEpoch`.
+    virtual bool IsBody() const { return false; }
+
     // Lifecycle hooks.
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -31,18 +31,16 @@ class Engine {
     static bool Exists();
     /// Called whenever a component is enabled or an object becomes active in the hierarchy, so
     /// that components whose Start waited for that are looked at again.
-    static void NoteActivation() {
-        ++activationEpoch_;
-        ++structureEpoch_;
-    }
-    /// Called whenever a component is added, enabled, disabled or destroyed, or an object is
-    /// re-parented, activated or deactivated. What is cached from the hierarchy (the rigid body a
-    /// collider moves with) is good while `StructureEpoch` stays the same.
+    static void NoteActivation() { ++activationEpoch_; }
+    /// Called whenever a component is added or destroyed, an object re-parented, or a body (a
+    /// component whose `IsBody` is true) switched on or off, itself or with its object. The rigid
+    /// body a collider moves with, which is cached from the hierarchy, is good while
+    /// `StructureEpoch` stays the same; lamps and labels switched on and off every frame leave
+    /// it alone.
     static void NoteStructureChange() { ++structureEpoch_; }
     static uint64_t StructureEpoch() { return structureEpoch_; }
     /// Called when an object is re-parented or a component destroyed: a change to which root
-    /// an object hangs under, which `StructureEpoch` also counts, without the enables and
-    /// activations that come and go every frame.
+    /// an object hangs under, which `StructureEpoch` also counts.
     static void NoteHierarchyChange() {
         ++hierarchyEpoch_;
         ++structureEpoch_;

@@ -31,8 +31,11 @@ GameObject* GameObject::ParentObject() const {
 void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = ParentObject();
     const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
-    if (active && !activeInHierarchy_) Engine::NoteActivation();
-    if (!active && activeInHierarchy_) Engine::NoteStructureChange();
+    if (active != activeInHierarchy_) {
+        if (active) Engine::NoteActivation();
+        for (const auto& c : components_)
+            if (c->IsBody()) Engine::NoteStructureChange();
+    }
     activeInHierarchy_ = active;
     for (Transform* c : transform_->children())
         c->gameObject()->RefreshActiveInHierarchy();

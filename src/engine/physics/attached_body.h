@@ -8,8 +8,9 @@ class GameObject;
 class Rigidbody;
 
 /// The rigid body an object moves with (on the object or its nearest ancestor that has an
-/// enabled one), remembered until a component or the hierarchy next changes anywhere, so the
-/// physics step does not search the parents of every collider and wheel each step.
+/// enabled one), remembered until a component is added or destroyed, the hierarchy changes or a
+/// body is switched on or off anywhere (`Engine::StructureEpoch`), so the physics step does not
+/// search the parents of every collider and wheel each step.
 class AttachedBody {
   public:
     AttachedBody() = default;

@@ -50,6 +50,7 @@ class Rigidbody final : public Component {
     /// Copies the settings; the copy starts at rest, outside any world until enabled.
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
+    bool IsBody() const override { return true; }
 
     /// Kilograms, above 0.
     float mass = 1.0f;

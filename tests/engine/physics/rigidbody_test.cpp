@@ -188,5 +188,52 @@ TEST_F(PhysicsTest, NothingStepsWhileTimeStandsStill) {
     EXPECT_LT(box->transform()->position().y, 5.0f);
 }
 
+// A collider moves with the nearest enabled body above it, found again after every change that
+// can move it, and not fooled by lamps switched on and off around it.
+TEST_F(PhysicsTest, ACollidersBodyFollowsEveryChangeAboveIt) {
+    GameObject *outer = nullptr, *inner = nullptr, *part = nullptr, *lamp = nullptr;
+    Rigidbody *outerBody = nullptr, *innerBody = nullptr;
+    Collider* collider = nullptr;
+    Build([&] {
+        outer = GameObject::Create("Outer");
+        outerBody = outer->AddComponent<Rigidbody>();
+        inner = GameObject::Create("Inner", outer->transform());
+        innerBody = inner->AddComponent<Rigidbody>();
+        part = GameObject::Create("Part", inner->transform());
+        collider = part->AddComponent<BoxCollider>();
+        lamp = GameObject::Create("Lamp", inner->transform());
+    });
+    game.Step(1);
+    Rigidbody* own = nullptr;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        Rigidbody* const* expected;  ///< read after the change
+    };
+    const Change changes[] = {
+        {"at first", [] {}, &innerBody},
+        {"a lamp switched off", [&] { lamp->SetActive(false); }, &innerBody},
+        {"the inner body disabled", [&] { innerBody->SetEnabled(false); }, &outerBody},
+        {"a lamp switched on", [&] { lamp->SetActive(true); }, &outerBody},
+        {"the inner body enabled", [&] { innerBody->SetEnabled(true); }, &innerBody},
+        {"the part moved out", [&] { part->transform()->SetParent(outer->transform()); },
+         &outerBody},
+        {"the part moved back under the inner object, deactivated",
+         [&] {
+             inner->SetActive(false);
+             part->transform()->SetParent(inner->transform());
+         },
+         &outerBody},
+        {"the inner object active again", [&] { inner->SetActive(true); }, &innerBody},
+        {"the inner body destroyed", [&] { Destroy(innerBody); }, &outerBody},
+        {"a body added on the part itself", [&] { own = part->AddComponent<Rigidbody>(); }, &own},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        game.Step(1);
+        EXPECT_EQ(collider->attachedRigidbody(), *c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
