@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "content/ads/ad_manager_builder.h"
 #include "content/content.h"
@@ -204,8 +205,14 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
     // meshes share: a run that never draws the land never holds its vertices.
     struct LandSource {
         TerrainGrid grid;
-        std::vector<Vector3> normals;
         Vector3 offset;
+        /// The grid's normals, made with the first mesh that needs them.
+        const std::vector<Vector3>& Normals() {
+            std::call_once(normalsMade, [this] { normals = TerrainGridNormals(grid); });
+            return normals;
+        }
+        std::once_flag normalsMade;
+        std::vector<Vector3> normals;
     };
     auto source = std::make_shared<LandSource>();
     source->grid.origin = g.origin;
@@ -215,7 +222,6 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
     source->grid.heights = g.heights;
     source->grid.minHeight = g.minHeight;
     source->grid.maxHeight = g.maxHeight;
-    source->normals = TerrainGridNormals(g);
     source->offset = Vector3(g.origin.x, g.minHeight, g.origin.y);
     for (const TerrainChunk& chunk : PlanTerrainChunks(g, kTerrainChunkCells, kTerrainLevels)) {
         GameObject* piece = GameObject::Create(
@@ -225,7 +231,7 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         std::vector<std::shared_ptr<Mesh>> meshes;
         for (int level = 0; level < static_cast<int>(chunk.errors.size()); ++level) {
             auto make = [source, chunk, level] {
-                MeshData m = BuildTerrainLevel(source->grid, source->normals, chunk, level);
+                MeshData m = BuildTerrainLevel(source->grid, source->Normals(), chunk, level);
                 for (auto& p : m.positions)
                     p -= source->offset;
                 return m;
