@@ -164,6 +164,10 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderDevice> device, Window* window,
             window_ = nullptr;
             null_ = true;
         });
+        window_->SetContextLostListener([this] {
+            Log::Warning("The GPU context was lost; sending every mesh and texture again");
+            DeviceLost();
+        });
     }
 }
 
@@ -171,6 +175,7 @@ RenderSystem::~RenderSystem() {
     if (gInstance == this) gInstance = nullptr;
     if (window_) {
         window_->SetCloseListener(nullptr);
+        window_->SetContextLostListener(nullptr);
         window_->SetHasRenderer(false);
     }
 }
