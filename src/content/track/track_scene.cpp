@@ -206,12 +206,21 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
     struct LandSource {
         TerrainGrid grid;
         Vector3 offset;
-        /// The grid's normals, made with the first mesh that needs them.
-        const std::vector<Vector3>& Normals() {
-            std::call_once(normalsMade, [this] { normals = TerrainGridNormals(grid); });
-            return normals;
+        /// A level's mesh, made with the grid's normals (made when first needed).
+        MeshData Level(const TerrainChunk& chunk, int level) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (normals.empty()) normals = TerrainGridNormals(grid);
+            MeshData m = BuildTerrainLevel(grid, normals, chunk, level);
+            for (auto& p : m.positions)
+                p -= offset;
+            return m;
         }
-        std::once_flag normalsMade;
+        /// Lets go of the normals (made again with the next mesh).
+        void DropNormals() {
+            std::lock_guard<std::mutex> hold(lock);
+            normals = {};
+        }
+        std::mutex lock;
         std::vector<Vector3> normals;
     };
     auto source = std::make_shared<LandSource>();
@@ -230,12 +239,7 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         piece->layer = land->layer;
         std::vector<std::shared_ptr<Mesh>> meshes;
         for (int level = 0; level < static_cast<int>(chunk.errors.size()); ++level) {
-            auto make = [source, chunk, level] {
-                MeshData m = BuildTerrainLevel(source->grid, source->Normals(), chunk, level);
-                for (auto& p : m.positions)
-                    p -= source->offset;
-                return m;
-            };
+            auto make = [source, chunk, level] { return source->Level(chunk, level); };
             meshes.push_back(DeferredMesh(make(), make));
         }
         const std::vector<float> from = TerrainLevelDistances(chunk, kTerrainErrorAngle);
@@ -251,6 +255,8 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         r->SetMaterial(mat);
         r->castShadows = false;
     }
+    // Each mesh was made once above for its bounds; what draws them makes them again.
+    source->DropNormals();
 
     if (geo.hasSea) {
         GameObject* sea = GameObject::Create("Sea", parent);

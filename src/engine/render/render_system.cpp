@@ -263,8 +263,8 @@ void RenderSystem::EnsureTexture(const Texture* texture) {
     uint64_t version = 0;
     if (texture->isRenderTexture())
         version = static_cast<const RenderTexture*>(texture)->version();
-    else if (texture->image())
-        version = texture->image()->version;
+    else if (texture->width() > 0)
+        version = texture->imageVersion();
     else
         return;
     auto& seen = textureVersions_[texture->gpuId()];
@@ -272,6 +272,8 @@ void RenderSystem::EnsureTexture(const Texture* texture) {
     seen = version;
     device_->UploadTexture(*texture, texture->isRenderTexture() ? 0 : textureLimit_);
     ++stats_.textureUploads;
+    // The GPU holds it now; a texture that can paint its picture again need not keep it.
+    if (!null_) texture->ReleaseImage();
 }
 
 void RenderSystem::EnsureMaterial(const Material* material) {
