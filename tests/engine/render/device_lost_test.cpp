@@ -73,6 +73,7 @@ TEST(DeviceLost, DeferredMeshesLetGoAfterUploadAndAreMadeAgainForANewDevice) {
     EXPECT_EQ(gpu->meshes[deferred->gpuId()].vertices, corners);
     EXPECT_EQ(makes, 1);
     EXPECT_FALSE(deferred->hasArrays()) << "the GPU holds them";
+    EXPECT_TRUE(texture->ReleaseImage()) << "a procedural texture can paint itself again";
     EXPECT_TRUE(ordinary->hasArrays()) << "an ordinary mesh cannot make its arrays again";
     EXPECT_EQ(deferred->bounds().size, bounds.size);
 
@@ -82,7 +83,10 @@ TEST(DeviceLost, DeferredMeshesLetGoAfterUploadAndAreMadeAgainForANewDevice) {
     EXPECT_EQ(gpu->meshUploads, uploads);
     EXPECT_EQ(makes, 1);
 
-    // The context goes: the new device gets every mesh and texture, the same as before.
+    // The context goes (and the old device with it): the new device gets every mesh and
+    // texture, the same as before.
+    ASSERT_TRUE(gpu->textures.count(texture->gpuId()));
+    const std::vector<uint8_t> firstPaint = gpu->textures[texture->gpuId()];
     auto second = std::make_unique<KeepingDevice>();
     KeepingDevice* fresh = second.get();
     EXPECT_TRUE(renderer->DeviceLost(std::move(second)));
@@ -94,7 +98,10 @@ TEST(DeviceLost, DeferredMeshesLetGoAfterUploadAndAreMadeAgainForANewDevice) {
               (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
     ASSERT_TRUE(fresh->meshes.count(ordinary->gpuId()));
     EXPECT_EQ(fresh->meshes[ordinary->gpuId()].vertices, ordinary->vertices());
+    // The procedural texture let go of its picture after the first upload and paints the same
+    // pixels again.
     ASSERT_TRUE(fresh->textures.count(texture->gpuId()));
+    EXPECT_EQ(fresh->textures[texture->gpuId()], firstPaint);
     EXPECT_EQ(fresh->textures[texture->gpuId()], texture->image()->rgba);
 
     // A change makes it an ordinary mesh that keeps what it had.
