@@ -1,13 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <vector>
 
 #include "engine/core/math.h"
+#include "replay/frame_list.h"
 
 namespace replay {
 
@@ -56,56 +52,5 @@ struct MotorbikeChassisState {
 
 /// Pitch and yaw (degrees) of a chassis's local rotation, which leaning leaves alone.
 engine::Vector2 ChassisRest(const engine::Quaternion& localRotation);
-
-/// An append-only list of frames kept in blocks of fixed size, so that a long recording grows
-/// without ever moving the frames it already holds (no copy of the whole list, no spike) and
-/// wastes at most one partly filled block. A new block is left untouched until frames are
-/// written into it, so taking one costs an allocation, not a sweep over its memory. Copies are
-/// deep.
-template <class T>
-class FrameList {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-
-  public:
-    static constexpr size_t kBlockFrames = 1024;
-
-    FrameList() = default;
-    FrameList(const FrameList& other) { *this = other; }
-    FrameList(FrameList&&) noexcept = default;
-    FrameList& operator=(FrameList&&) noexcept = default;
-    FrameList& operator=(const FrameList& other) {
-        if (this == &other) return *this;
-        clear();
-        for (size_t i = 0; i < other.size_; ++i)
-            push_back(other[i]);
-        return *this;
-    }
-
-    void push_back(const T& frame) {
-        if (size_ == blocks_.size() * kBlockFrames)
-            blocks_.push_back(std::make_unique_for_overwrite<Block>());
-        new (Slot(size_)) T(frame);
-        ++size_;
-    }
-    const T& operator[](size_t i) const { return *std::launder(Slot(i)); }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() {
-        blocks_.clear();
-        size_ = 0;
-    }
-    /// Bytes held by the frames' blocks.
-    size_t BytesReserved() const { return blocks_.size() * sizeof(Block); }
-
-  private:
-    struct Block {
-        alignas(T) std::byte bytes[sizeof(T) * kBlockFrames];
-    };
-    T* Slot(size_t i) const {
-        return reinterpret_cast<T*>(blocks_[i / kBlockFrames]->bytes) + i % kBlockFrames;
-    }
-    std::vector<std::unique_ptr<Block>> blocks_;
-    size_t size_ = 0;
-};
 
 }  // namespace replay

@@ -46,13 +46,10 @@ TEST(StaticBatch, PiecesGroupByCellAndMaterialAndLongMeshesAreCut) {
         MeshData trunk = content::Shapes::Cylinder(0.3f, 3.0f, 6);
         // Two trees in one cell, one in the next: three groups of bark and leaves.
         for (Vector3 at : {Vector3(5, 0, 5), Vector3(50, 0, 58), Vector3(70, 0, 5)}) {
-            MeshData t = trunk;
-            t.Transform(at, Quat::identity);
-            batch.Add(t, bark, at);
+            batch.Add(trunk, at, Quat::Euler(0, at.x, 0), Vector3(1.0f + at.z / 100.0f), bark, at);
             // The crown hangs over the cell's edge, but stays with its tree.
-            MeshData crown = content::Shapes::Sphere(2.0f);
-            crown.Transform(at + Vector3(0, 4, 4), Quat::identity);
-            batch.Add(crown, leaf, at);
+            batch.Add(content::Shapes::Sphere(2.0f), at + Vector3(0, 4, 4), Quat::identity,
+                      Vector3(1), leaf, at);
         }
         props = batch.Build("Props", nullptr);
         StaticBatch cut(60.0f);
@@ -70,6 +67,31 @@ TEST(StaticBatch, PiecesGroupByCellAndMaterialAndLongMeshesAreCut) {
             barkTriangles += go->GetComponent<MeshFilter>()->mesh()->triangleCount();
     }
     EXPECT_EQ(barkTriangles, 3 * trunkTriangles);
+
+    // The first cell's bark: its two trunks placed and appended, bit for bit, whenever the
+    // deferred mesh makes its arrays (first read, and again after letting go of them).
+    MeshData expected;
+    for (Vector3 at : {Vector3(5, 0, 5), Vector3(50, 0, 58)}) {
+        MeshData t = content::Shapes::Cylinder(0.3f, 3.0f, 6);
+        t.Transform(at, Quat::Euler(0, at.x, 0), Vector3(1.0f + at.z / 100.0f));
+        expected.Append(t);
+    }
+    const Mesh& first = *props.front()->GetComponent<MeshFilter>()->mesh();
+    ASSERT_EQ(props.front()->GetComponent<MeshRenderer>()->sharedMaterials()[0], bark);
+    ASSERT_TRUE(first.isDeferred());
+    Vector3 lo, hi;
+    expected.Bounds(&lo, &hi);
+    EXPECT_EQ(first.bounds().min(), Bounds((lo + hi) * 0.5f, hi - lo).min());
+    EXPECT_EQ(first.vertexCount(), static_cast<int>(expected.vertexCount()));
+    EXPECT_FALSE(first.hasArrays()) << "nothing read them yet";
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(first.vertices(), expected.positions) << "pass " << pass;
+        EXPECT_EQ(first.normals(), expected.normals) << "pass " << pass;
+        EXPECT_EQ(first.uv(), expected.uvs) << "pass " << pass;
+        EXPECT_EQ(first.triangles(), expected.indices) << "pass " << pass;
+        EXPECT_TRUE(first.ReleaseArrays());
+        EXPECT_FALSE(first.hasArrays());
+    }
 
     // The ribbon: four cells along x, every triangle in the cell of its centre, none lost.
     ASSERT_EQ(road.size(), 4u);

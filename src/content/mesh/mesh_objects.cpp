@@ -18,6 +18,27 @@ std::shared_ptr<Mesh> ToMesh(const MeshData& data) {
     return mesh;
 }
 
+std::shared_ptr<Mesh> DeferredMesh(MeshData first, MeshDataMaker make) {
+    Vector3 lo, hi;
+    first.Bounds(&lo, &hi);
+    Bounds bounds;
+    bounds.SetMinMax(lo, hi);
+    const auto vertices = static_cast<int>(first.positions.size());
+    const auto indices = static_cast<uint32_t>(first.indices.size());
+    first = MeshData();
+    return Mesh::CreateDeferred(
+        [make = std::move(make)] {
+            MeshData d = make();
+            MeshArrays a;
+            a.vertices = std::move(d.positions);
+            a.normals = std::move(d.normals);
+            a.uv = std::move(d.uvs);
+            a.triangles = std::move(d.indices);
+            return a;
+        },
+        bounds, vertices, indices);
+}
+
 std::shared_ptr<Material> ColourMaterial(const Color& colour, const std::string& shader) {
     auto m = std::make_shared<Material>(shader);
     m->SetColor(colour);

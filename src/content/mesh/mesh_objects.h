@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace content {
 
 /// An engine mesh made from plain arrays.
 std::shared_ptr<engine::Mesh> ToMesh(const MeshData& data);
+/// Makes the same arrays every time it is called.
+using MeshDataMaker = std::function<MeshData()>;
+/// The mesh `ToMesh` makes of `make()`'s arrays, deferred: it keeps only its bounds and counts
+/// (from `first`, what `make` gives, which is let go of) and makes the arrays again when they
+/// are first read, so a run that never draws it never holds them.
+std::shared_ptr<engine::Mesh> DeferredMesh(MeshData first, MeshDataMaker make);
 /// A lit material of one colour ("Standard" unless another shader is named).
 std::shared_ptr<engine::Material> ColourMaterial(const engine::Color& colour,
                                                  const std::string& shader = "Standard");

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "content/mesh/mesh_objects.h"
+#include "engine/render/renderer.h"
 
 namespace content {
 
@@ -17,13 +19,51 @@ size_t StaticBatch::MaterialIndex(const std::shared_ptr<Material>& material) {
     return index;
 }
 
-void StaticBatch::Add(const MeshData& piece, const std::shared_ptr<Material>& material,
+namespace {
+
+template <class T>
+uint64_t HashBytes(uint64_t h, const std::vector<T>& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    for (size_t i = 0; i < v.size() * sizeof(T); ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return (h ^ v.size()) * 1099511628211ull;
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+uint32_t StaticBatch::ShapeIndex(const MeshData& piece) {
+    uint64_t h = 14695981039346656037ull;
+    h = HashBytes(h, piece.positions);
+    h = HashBytes(h, piece.normals);
+    h = HashBytes(h, piece.uvs);
+    h = HashBytes(h, piece.indices);
+    auto [from, to] = shapeIndex_.equal_range(h);
+    for (auto it = from; it != to; ++it) {
+        const MeshData& s = (*shapes_)[it->second];
+        if (SameBytes(s.positions, piece.positions) && SameBytes(s.normals, piece.normals) &&
+            SameBytes(s.uvs, piece.uvs) && SameBytes(s.indices, piece.indices))
+            return it->second;
+    }
+    const auto index = static_cast<uint32_t>(shapes_->size());
+    shapes_->push_back(piece);
+    shapeIndex_.emplace(h, index);
+    return index;
+}
+
+void StaticBatch::Add(const MeshData& piece, const Vector3& position, const Quaternion& rotation,
+                      const Vector3& scale, const std::shared_ptr<Material>& material,
                       const Vector3& anchor) {
     if (piece.empty()) return;
     const size_t index = MaterialIndex(material);
     const int cx = static_cast<int>(std::floor(anchor.x / cellSize_));
     const int cz = static_cast<int>(std::floor(anchor.z / cellSize_));
-    groups_[{cx, cz, index}].Append(piece);
+    groups_[{cx, cz, index}].placed.push_back(Placed{ShapeIndex(piece), position, rotation, scale});
 }
 
 void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>& material) {
@@ -40,7 +80,7 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
             (mesh.positions[tri[0]] + mesh.positions[tri[1]] + mesh.positions[tri[2]]) / 3.0f;
         const int cx = static_cast<int>(std::floor(centre.x / cellSize_));
         const int cz = static_cast<int>(std::floor(centre.z / cellSize_));
-        MeshData& out = groups_[{cx, cz, index}];
+        MeshData& out = groups_[{cx, cz, index}].split;
         auto& map = remap[{cx, cz}];
         if (map.empty()) map.assign(mesh.positions.size(), UINT32_MAX);
         for (uint32_t v : tri) {
@@ -54,13 +94,29 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
 
 std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* parent) {
     std::vector<GameObject*> out;
-    for (const auto& [key, mesh] : groups_) {
+    for (auto& [key, group] : groups_) {
         const auto& [cx, cz, index] = key;
-        out.push_back(MeshObject(name + " " + std::to_string(cx) + "," + std::to_string(cz), parent,
-                                 mesh, materials_[index]));
+        GameObject* go =
+            GameObject::Create(name + " " + std::to_string(cx) + "," + std::to_string(cz), parent);
+        auto make = [split = std::make_shared<const MeshData>(std::move(group.split)),
+                     placed = std::make_shared<const std::vector<Placed>>(std::move(group.placed)),
+                     shapes = std::shared_ptr<const std::vector<MeshData>>(shapes_)] {
+            MeshData mesh = *split;
+            for (const Placed& p : *placed) {
+                MeshData piece = (*shapes)[p.shape];
+                piece.Transform(p.position, p.rotation, p.scale);
+                mesh.Append(piece);
+            }
+            return mesh;
+        };
+        go->AddComponent<MeshFilter>()->SetMesh(DeferredMesh(make(), make));
+        go->AddComponent<MeshRenderer>()->SetMaterial(materials_[index]);
+        out.push_back(go);
     }
     groups_.clear();
     materials_.clear();
+    shapes_ = std::make_shared<std::vector<MeshData>>();
+    shapeIndex_.clear();
     return out;
 }
 

@@ -15,16 +15,22 @@ class Material;
 
 namespace content {
 
-/// Still geometry merged for drawing: pieces given in their parent's space are grouped by a
+/// Still geometry merged for drawing: pieces placed in their parent's space are grouped by a
 /// square cell of the ground (by the point each piece is anchored at, so that one prop stays
 /// in one cell) and by material, and each group becomes one drawn object. A camera then culls
 /// and draws a cell's trees in a few calls instead of one per piece.
+///
+/// A placed piece is kept as its shape (each distinct shape once, however often it is placed)
+/// and its placement; a group's mesh is deferred (`DeferredMesh`) and put together from them
+/// whenever its arrays are needed, so a run that never draws props never holds their vertices.
 class StaticBatch {
   public:
     explicit StaticBatch(float cellSize) : cellSize_(cellSize) {}
 
-    void Add(const MeshData& piece, const std::shared_ptr<engine::Material>& material,
-             const engine::Vector3& anchor);
+    /// Adds `piece` moved, turned and scaled as `MeshData::Transform` does.
+    void Add(const MeshData& piece, const engine::Vector3& position,
+             const engine::Quaternion& rotation, const engine::Vector3& scale,
+             const std::shared_ptr<engine::Material>& material, const engine::Vector3& anchor);
     /// Adds a long mesh (a road, a barrier) cut up: each triangle goes to the cell of its
     /// centre.
     void AddSplit(const MeshData& mesh, const std::shared_ptr<engine::Material>& material);
@@ -32,10 +38,26 @@ class StaticBatch {
     std::vector<engine::GameObject*> Build(const std::string& name, engine::Transform* parent);
 
   private:
+    struct Placed {
+        uint32_t shape = 0;
+        engine::Vector3 position{0.0f};
+        engine::Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        engine::Vector3 scale{1.0f};
+    };
+    /// The long meshes' triangles in the cell, then the placed pieces in the order added.
+    struct Group {
+        MeshData split;
+        std::vector<Placed> placed;
+    };
     size_t MaterialIndex(const std::shared_ptr<engine::Material>& material);
+    /// Index of `piece` among the shapes, added when new.
+    uint32_t ShapeIndex(const MeshData& piece);
     float cellSize_;
     std::vector<std::shared_ptr<engine::Material>> materials_;
-    std::map<std::tuple<int, int, size_t>, MeshData> groups_;
+    std::map<std::tuple<int, int, size_t>, Group> groups_;
+    std::shared_ptr<std::vector<MeshData>> shapes_ = std::make_shared<std::vector<MeshData>>();
+    /// Shape indices by a hash of their arrays.
+    std::multimap<uint64_t, uint32_t> shapeIndex_;
 };
 
 }  // namespace content

@@ -82,15 +82,15 @@ float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int le
                          z);
 }
 
-std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels) {
+std::vector<Vector3> TerrainGridNormals(const TerrainGrid& g) {
+    return GridNormals(g);
+}
+
+std::vector<TerrainChunk> PlanTerrainChunks(const TerrainGrid& g, int cells, int levels) {
     std::vector<TerrainChunk> chunks;
     if (g.countX < 2 || g.countZ < 2) return chunks;
     cells = std::max(cells, 1);
     levels = std::max(levels, 1);
-    // Normals of the full grid for every level, so that light falls alike near and far.
-    const std::vector<Vector3> normals = GridNormals(g);
-    auto normalAt = [&](int x, int z) { return normals[static_cast<size_t>(z * g.countX + x)]; };
-
     float maxEdgeError = 0.0f;
     for (int z0 = 0; z0 + 1 < g.countZ; z0 += cells)
         for (int x0 = 0; x0 + 1 < g.countX; x0 += cells) {
@@ -115,70 +115,81 @@ std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, in
                 c.errors.push_back(error);
                 c.edgeErrors.push_back(edgeError);
                 maxEdgeError = std::max(maxEdgeError, edgeError);
-                MeshData m;
-                const auto w = static_cast<uint32_t>(xs.size());
-                for (int z : zs)
-                    for (int x : xs)
-                        m.Vertex(GridPoint(g, x, z), normalAt(x, z), GridUv(g, x, z));
-                for (uint32_t j = 0; j + 1 < zs.size(); ++j)
-                    for (uint32_t i = 0; i + 1 < w; ++i) {
-                        const uint32_t a = j * w + i, b = a + 1, d = a + w, cc = d + 1;
-                        m.Quad(a, d, cc, b, Vec3::up);
-                    }
-                c.levels.push_back(std::move(m));
             }
             chunks.push_back(std::move(c));
         }
-
     // Two neighbours' edges part by at most the sum of their edge errors; a little more for
     // the depth precision far away.
     const float skirt = 2.0f * maxEdgeError + 0.25f;
-    for (TerrainChunk& c : chunks) {
+    for (TerrainChunk& c : chunks)
         c.skirt = skirt;
-        for (size_t level = 0; level < c.levels.size(); ++level) {
-            MeshData& m = c.levels[level];
-            const int step = 1 << level;
-            const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
-            const auto w = static_cast<uint32_t>(xs.size());
-            // A gap shows only from the lower side, the neighbour's: where this chunk's edge
-            // is the higher one its skirt fills the gap, seen from outside; where it is the
-            // lower one the neighbour's skirt does. So each skirt faces out of its chunk.
-            auto hang = [&](std::vector<uint32_t> top, const Vector3& outward) {
-                for (size_t k = 0; k + 1 < top.size(); ++k) {
-                    const uint32_t a = top[k], b = top[k + 1];
-                    const Vector3 down(0.0f, skirt, 0.0f);
-                    const uint32_t a2 = m.Vertex(m.positions[a] - down, m.normals[a], m.uvs[a]);
-                    const uint32_t b2 = m.Vertex(m.positions[b] - down, m.normals[b], m.uvs[b]);
-                    m.Quad(a, b, b2, a2, outward);
-                }
-            };
-            std::vector<uint32_t> edge;
-            if (c.z0 > 0) {
-                edge.clear();
-                for (uint32_t i = 0; i < w; ++i)
-                    edge.push_back(i);
-                hang(edge, Vector3(0, 0, -1));
-            }
-            if (c.z1 < g.countZ - 1) {
-                edge.clear();
-                for (uint32_t i = 0; i < w; ++i)
-                    edge.push_back(static_cast<uint32_t>(zs.size() - 1) * w + i);
-                hang(edge, Vector3(0, 0, 1));
-            }
-            if (c.x0 > 0) {
-                edge.clear();
-                for (uint32_t j = 0; j < zs.size(); ++j)
-                    edge.push_back(j * w);
-                hang(edge, Vector3(-1, 0, 0));
-            }
-            if (c.x1 < g.countX - 1) {
-                edge.clear();
-                for (uint32_t j = 0; j < zs.size(); ++j)
-                    edge.push_back(j * w + w - 1);
-                hang(edge, Vector3(1, 0, 0));
-            }
+    return chunks;
+}
+
+MeshData BuildTerrainLevel(const TerrainGrid& g, const std::vector<Vector3>& normals,
+                           const TerrainChunk& c, int level) {
+    auto normalAt = [&](int x, int z) { return normals[static_cast<size_t>(z * g.countX + x)]; };
+    const int step = 1 << level;
+    const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
+    const auto w = static_cast<uint32_t>(xs.size());
+    MeshData m;
+    for (int z : zs)
+        for (int x : xs)
+            m.Vertex(GridPoint(g, x, z), normalAt(x, z), GridUv(g, x, z));
+    for (uint32_t j = 0; j + 1 < zs.size(); ++j)
+        for (uint32_t i = 0; i + 1 < w; ++i) {
+            const uint32_t a = j * w + i, b = a + 1, d = a + w, cc = d + 1;
+            m.Quad(a, d, cc, b, Vec3::up);
         }
+    const float skirt = c.skirt;
+    // A gap shows only from the lower side, the neighbour's: where this chunk's edge is the
+    // higher one its skirt fills the gap, seen from outside; where it is the lower one the
+    // neighbour's skirt does. So each skirt faces out of its chunk.
+    auto hang = [&](std::vector<uint32_t> top, const Vector3& outward) {
+        for (size_t k = 0; k + 1 < top.size(); ++k) {
+            const uint32_t a = top[k], b = top[k + 1];
+            const Vector3 down(0.0f, skirt, 0.0f);
+            const uint32_t a2 = m.Vertex(m.positions[a] - down, m.normals[a], m.uvs[a]);
+            const uint32_t b2 = m.Vertex(m.positions[b] - down, m.normals[b], m.uvs[b]);
+            m.Quad(a, b, b2, a2, outward);
+        }
+    };
+    std::vector<uint32_t> edge;
+    if (c.z0 > 0) {
+        edge.clear();
+        for (uint32_t i = 0; i < w; ++i)
+            edge.push_back(i);
+        hang(edge, Vector3(0, 0, -1));
     }
+    if (c.z1 < g.countZ - 1) {
+        edge.clear();
+        for (uint32_t i = 0; i < w; ++i)
+            edge.push_back(static_cast<uint32_t>(zs.size() - 1) * w + i);
+        hang(edge, Vector3(0, 0, 1));
+    }
+    if (c.x0 > 0) {
+        edge.clear();
+        for (uint32_t j = 0; j < zs.size(); ++j)
+            edge.push_back(j * w);
+        hang(edge, Vector3(-1, 0, 0));
+    }
+    if (c.x1 < g.countX - 1) {
+        edge.clear();
+        for (uint32_t j = 0; j < zs.size(); ++j)
+            edge.push_back(j * w + w - 1);
+        hang(edge, Vector3(1, 0, 0));
+    }
+    return m;
+}
+
+std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels) {
+    std::vector<TerrainChunk> chunks = PlanTerrainChunks(g, cells, levels);
+    if (chunks.empty()) return chunks;
+    // Normals of the full grid for every level, so that light falls alike near and far.
+    const std::vector<Vector3> normals = GridNormals(g);
+    for (TerrainChunk& c : chunks)
+        for (int level = 0; level < static_cast<int>(c.errors.size()); ++level)
+            c.levels.push_back(BuildTerrainLevel(g, normals, c, level));
     return chunks;
 }
 

@@ -30,6 +30,14 @@ struct TerrainChunk {
 /// land's outer border).
 std::vector<TerrainChunk> BuildTerrainChunks(const TerrainGrid& g, int cells, int levels);
 
+/// The chunks `BuildTerrainChunks` makes, with their errors and skirts but no meshes.
+std::vector<TerrainChunk> PlanTerrainChunks(const TerrainGrid& g, int cells, int levels);
+/// The smooth normals of the full grid, per grid point, that every level is lit with.
+std::vector<engine::Vector3> TerrainGridNormals(const TerrainGrid& g);
+/// The mesh of one level of a planned chunk, as `BuildTerrainChunks` gives it.
+MeshData BuildTerrainLevel(const TerrainGrid& g, const std::vector<engine::Vector3>& normals,
+                           const TerrainChunk& chunk, int level);
+
 /// Height of a chunk's level at grid point (x, z) (inside the chunk), as its triangles have it.
 float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x, int z);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "content/ads/ad_manager_builder.h"
 #include "content/content.h"
@@ -200,18 +201,46 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         mat->SetTextureScale("_Splat" + std::to_string(k), Vector2(side / 8.0f));
     mat->SetColor(Color(1));
     (void)look;
-    const Vector3 offset(g.origin.x, g.minHeight, g.origin.y);
-    for (TerrainChunk& chunk : BuildTerrainChunks(g, kTerrainChunkCells, kTerrainLevels)) {
+    // Each level's mesh is made when first drawn, from the grid's heights and normals that the
+    // meshes share: a run that never draws the land never holds its vertices.
+    struct LandSource {
+        TerrainGrid grid;
+        Vector3 offset;
+        /// A level's mesh, made with the grid's normals (made when first needed).
+        MeshData Level(const TerrainChunk& chunk, int level) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (normals.empty()) normals = TerrainGridNormals(grid);
+            MeshData m = BuildTerrainLevel(grid, normals, chunk, level);
+            for (auto& p : m.positions)
+                p -= offset;
+            return m;
+        }
+        /// Lets go of the normals (made again with the next mesh).
+        void DropNormals() {
+            std::lock_guard<std::mutex> hold(lock);
+            normals = {};
+        }
+        std::mutex lock;
+        std::vector<Vector3> normals;
+    };
+    auto source = std::make_shared<LandSource>();
+    source->grid.origin = g.origin;
+    source->grid.cellSize = g.cellSize;
+    source->grid.countX = g.countX;
+    source->grid.countZ = g.countZ;
+    source->grid.heights = g.heights;
+    source->grid.minHeight = g.minHeight;
+    source->grid.maxHeight = g.maxHeight;
+    source->offset = Vector3(g.origin.x, g.minHeight, g.origin.y);
+    for (const TerrainChunk& chunk : PlanTerrainChunks(g, kTerrainChunkCells, kTerrainLevels)) {
         GameObject* piece = GameObject::Create(
             "TerrainChunk " + std::to_string(chunk.x0) + "," + std::to_string(chunk.z0),
             look3d->transform());
         piece->layer = land->layer;
         std::vector<std::shared_ptr<Mesh>> meshes;
-        for (MeshData& level : chunk.levels) {
-            for (auto& p : level.positions)
-                p -= offset;
-            meshes.push_back(ToMesh(level));
-            level = MeshData();  // let go of the build copy at once: the land is large
+        for (int level = 0; level < static_cast<int>(chunk.errors.size()); ++level) {
+            auto make = [source, chunk, level] { return source->Level(chunk, level); };
+            meshes.push_back(DeferredMesh(make(), make));
         }
         const std::vector<float> from = TerrainLevelDistances(chunk, kTerrainErrorAngle);
         std::vector<MeshLod> lods;
@@ -226,6 +255,8 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         r->SetMaterial(mat);
         r->castShadows = false;
     }
+    // Each mesh was made once above for its bounds; what draws them makes them again.
+    source->DropNormals();
 
     if (geo.hasSea) {
         GameObject* sea = GameObject::Create("Sea", parent);
@@ -294,8 +325,7 @@ void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look, Stat
     go->transform()->SetPositionAndRotation(p.position, Quat::Euler(Euler(p.yaw)));
     go->transform()->SetLocalScale(Vector3(p.scale));
     auto piece = [&](const char*, MeshData m, const std::shared_ptr<Material>& mat) {
-        m.Transform(p.position, Quat::Euler(Euler(p.yaw)), Vector3(p.scale));
-        batch.Add(m, mat, p.position);
+        batch.Add(m, p.position, Quat::Euler(Euler(p.yaw)), Vector3(p.scale), mat, p.position);
     };
     switch (p.kind) {
         case PropKind::Tree:

@@ -114,6 +114,7 @@ void Window::PollInput() {
     while (SDL_PollEvent(&event)) {
         sdl::Dispatch(event);
         if (event.type == SDL_QUIT) impl_->quit = true;
+        if (event.type == SDL_RENDER_DEVICE_RESET && contextLostListener_) contextLostListener_();
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             impl_->width = event.window.data1;
             impl_->height = event.window.data2;

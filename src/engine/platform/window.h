@@ -43,6 +43,11 @@ class Window : public EngineSystem {
     /// Called once just before the drawing context goes away, so GPU objects are freed while
     /// it still exists (the renderer may outlive the window during shutdown).
     void SetCloseListener(std::function<void()> listener) { closeListener_ = std::move(listener); }
+    /// Called when the platform says the drawing context lost what the GPU held (a phone's app
+    /// sent to the background, a reset device): the renderer sends everything again.
+    void SetContextLostListener(std::function<void()> listener) {
+        contextLostListener_ = std::move(listener);
+    }
     /// Opens an address in the user's browser or store app.
     static bool OpenURL(const std::string& url);
 
@@ -53,6 +58,7 @@ class Window : public EngineSystem {
     std::unique_ptr<Impl> impl_;
     bool hasRenderer_ = false;
     std::function<void()> closeListener_;
+    std::function<void()> contextLostListener_;
 };
 
 }  // namespace engine

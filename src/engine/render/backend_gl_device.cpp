@@ -119,6 +119,8 @@ class GlRenderDevice final : public RenderDevice {
     /// The sky at the far plane; `behind` tests it against the depth already drawn.
     void DrawSky(const ViewPass& pass, bool behind);
     GLuint OverlayTexture(const Image* image);
+    /// Sends rows from the top to the bound texture, a one-channel picture as one byte a texel.
+    static void TexImageFromTop(const uint8_t* pixels, int w, int h, int channels);
     static void ReadPixels(int w, int h, Image& out);
 
     Window& window_;
@@ -459,39 +461,31 @@ void GlRenderDevice::UploadTexture(const Texture& texture, int limit) {
         return;
     }
     const Image& img = *texture.image();
-    if (img.width <= 0 || img.height <= 0 ||
-        img.rgba.size() < static_cast<size_t>(img.width) * img.height * 4)
-        return;
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < img.byteCount()) return;
     // The texture limit halves the picture per step (box filter), never below 1 pixel.
+    const int ch = img.channels;
     int w = img.width, h = img.height;
-    std::vector<uint8_t> pixels(img.rgba.begin(),
-                                img.rgba.begin() + static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> pixels(img.rgba.begin(), img.rgba.begin() + img.byteCount());
     for (int step = 0; step < limit && (w > 1 || h > 1); ++step) {
         int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-        std::vector<uint8_t> half(static_cast<size_t>(nw) * nh * 4);
+        std::vector<uint8_t> half(static_cast<size_t>(nw) * nh * ch);
         for (int y = 0; y < nh; ++y)
             for (int x = 0; x < nw; ++x)
-                for (int c = 0; c < 4; ++c) {
+                for (int c = 0; c < ch; ++c) {
                     int sum = 0;
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx) {
                             int sx = std::min(x * 2 + dx, w - 1), sy = std::min(y * 2 + dy, h - 1);
-                            sum += pixels[(static_cast<size_t>(sy) * w + sx) * 4 + c];
+                            sum += pixels[(static_cast<size_t>(sy) * w + sx) * ch + c];
                         }
-                    half[(static_cast<size_t>(y) * nw + x) * 4 + c] = static_cast<uint8_t>(sum / 4);
+                    half[(static_cast<size_t>(y) * nw + x) * ch + c] =
+                        static_cast<uint8_t>(sum / 4);
                 }
         pixels.swap(half);
         w = nw;
         h = nh;
     }
-    // Images are stored from the top; GL textures start at the bottom row.
-    std::vector<uint8_t> flipped(pixels.size());
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
-                  flipped.begin() + (h - 1 - y) * row);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    TexImageFromTop(pixels.data(), w, h, ch);
     g.width = w;
     g.height = h;
     bool mip = texture.filterMode == FilterMode::Trilinear;
@@ -751,6 +745,23 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
 }
 
+void GlRenderDevice::TexImageFromTop(const uint8_t* pixels, int w, int h, int channels) {
+    // Images are stored from the top; GL textures start at the bottom row.
+    const size_t row = static_cast<size_t>(w) * static_cast<size_t>(channels);
+    std::vector<uint8_t> flipped(row * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::copy(pixels + y * row, pixels + (y + 1) * row, flipped.begin() + (h - 1 - y) * row);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // One channel is kept as one byte a texel and read as that byte in R, G, B and A.
+    const bool single = channels == 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, single ? GL_RED : GL_GREEN);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, single ? GL_RED : GL_BLUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, single ? GL_RED : GL_ALPHA);
+    glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, w, h, 0, single ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, flipped.data());
+}
+
 GLuint GlRenderDevice::OverlayTexture(const Image* image) {
     if (!image || image->width <= 0 || image->height <= 0) return white_;
     OverlayTex& t = overlayTextures_[image];
@@ -762,15 +773,9 @@ GLuint GlRenderDevice::OverlayTexture(const Image* image) {
     t.version = image->version;
     t.width = image->width;
     t.height = image->height;
-    std::vector<uint8_t> flipped(image->rgba.size());
-    size_t row = static_cast<size_t>(image->width) * 4;
-    for (int y = 0; y < image->height; ++y)
-        std::copy(image->rgba.begin() + y * row, image->rgba.begin() + (y + 1) * row,
-                  flipped.begin() + (image->height - 1 - y) * row);
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, flipped.data());
+    if (image->rgba.size() >= image->byteCount())
+        TexImageFromTop(image->rgba.data(), image->width, image->height, image->channels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -9,20 +9,27 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/image_io.h"
 
 namespace engine {
 
 bool SavePng(const Image& image, const std::string& path, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < image.byteCount()) {
         if (error) *error = "there is no picture to save";
         return false;
     }
+    // A one-channel picture is saved as it draws: its value in all four channels.
+    std::vector<uint8_t> expanded;
+    if (image.channels == 1) {
+        expanded.resize(image.byteCount() * 4);
+        for (size_t i = 0; i < image.byteCount(); ++i)
+            std::memset(&expanded[i * 4], image.rgba[i], 4);
+    }
+    const uint8_t* pixels = image.channels == 1 ? expanded.data() : image.rgba.data();
     errno = 0;
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4)) {
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, pixels, image.width * 4)) {
         if (error)
             *error =
                 "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");

@@ -10,12 +10,16 @@ Mesh::Mesh() : gpuId_(GpuGarbage::NextId()) {}
 
 Mesh::Mesh(const Mesh& other)
     : name(other.name),
-      vertices_(other.vertices_),
+      vertices_(other.vertices()),
       normals_(other.normals_),
       tangents_(other.tangents_),
       colors_(other.colors_),
       uv_(other.uv_),
       triangles_(other.triangles_),
+      maker_(other.maker_),
+      made_(other.maker_ != nullptr),
+      deferredVertices_(other.deferredVertices_),
+      deferredIndices_(other.deferredIndices_),
       subMeshes_(other.subMeshes_),
       bounds_(other.bounds_),
       boundsFixed_(other.boundsFixed_),
@@ -26,35 +30,86 @@ Mesh::~Mesh() {
     GpuGarbage::ReleaseMesh(gpuId_);
 }
 
+std::shared_ptr<Mesh> Mesh::CreateDeferred(Maker make, const Bounds& bounds, int vertexCount,
+                                           uint32_t indexCount) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->maker_ = std::make_shared<const Maker>(std::move(make));
+    mesh->deferredVertices_ = vertexCount;
+    mesh->deferredIndices_ = indexCount / 3 * 3;
+    mesh->subMeshes_ = {SubMesh{0, mesh->deferredIndices_}};
+    mesh->SetBounds(bounds);
+    return mesh;
+}
+
+void Mesh::Make() const {
+    std::lock_guard<std::mutex> hold(makeLock_);
+    if (made_.load(std::memory_order_relaxed)) return;
+    MeshArrays a = (*maker_)();
+    vertices_ = std::move(a.vertices);
+    normals_ = std::move(a.normals);
+    tangents_ = std::move(a.tangents);
+    colors_ = std::move(a.colors);
+    uv_ = std::move(a.uv);
+    triangles_ = std::move(a.triangles);
+    triangles_.resize(deferredIndices_);
+    made_.store(true, std::memory_order_release);
+}
+
+bool Mesh::ReleaseArrays() const {
+    if (!maker_ || dynamic_) return false;
+    std::lock_guard<std::mutex> hold(makeLock_);
+    made_.store(false, std::memory_order_release);
+    vertices_ = {};
+    normals_ = {};
+    tangents_ = {};
+    colors_ = {};
+    uv_ = {};
+    triangles_ = {};
+    return true;
+}
+
+void Mesh::Undefer() {
+    if (!maker_) return;
+    Made();
+    maker_.reset();
+}
+
 void Mesh::SetVertices(std::vector<Vector3> v) {
+    Undefer();
     vertices_ = std::move(v);
     if (!boundsFixed_) RecalculateBounds();
     boundsFixed_ = false;
     Changed();
 }
 void Mesh::SetNormals(std::vector<Vector3> n) {
+    Undefer();
     normals_ = std::move(n);
     Changed();
 }
 void Mesh::SetTangents(std::vector<Vector4> t) {
+    Undefer();
     tangents_ = std::move(t);
     Changed();
 }
 void Mesh::SetColors(std::vector<Color> c) {
+    Undefer();
     colors_ = std::move(c);
     Changed();
 }
 void Mesh::SetUVs(std::vector<Vector2> uv) {
+    Undefer();
     uv_ = std::move(uv);
     Changed();
 }
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
+    Undefer();
     triangles_ = std::move(indices);
     triangles_.resize(triangles_.size() / 3 * 3);
     subMeshes_ = {SubMesh{0, static_cast<uint32_t>(triangles_.size())}};
     Changed();
 }
 void Mesh::SetSubMeshes(const std::vector<std::vector<uint32_t>>& subMeshes) {
+    Undefer();
     triangles_.clear();
     subMeshes_.clear();
     for (const auto& s : subMeshes) {
@@ -65,6 +120,7 @@ void Mesh::SetSubMeshes(const std::vector<std::vector<uint32_t>>& subMeshes) {
     Changed();
 }
 void Mesh::Clear() {
+    maker_.reset();
     vertices_.clear();
     normals_.clear();
     tangents_.clear();
@@ -78,6 +134,7 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateBounds() {
+    Made();
     boundsFixed_ = false;
     if (vertices_.empty()) {
         bounds_ = Bounds();
@@ -92,6 +149,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    Undefer();
     std::vector<Vector3> n(vertices_.size(), Vector3(0.0f));
     for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
         uint32_t a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
@@ -109,6 +167,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateTangents() {
+    Undefer();
     size_t count = vertices_.size();
     if (uv_.size() != count || normals_.size() != count) return;
     std::vector<Vector3> tan(count, Vector3(0.0f)), bit(count, Vector3(0.0f));

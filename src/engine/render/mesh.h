@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,10 +13,27 @@
 
 namespace engine {
 
+/// The arrays of a mesh, as a maker of a deferred mesh gives them.
+struct MeshArrays {
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector4> tangents;
+    std::vector<Color> colors;
+    std::vector<Vector2> uv;
+    /// One sub-mesh of all the triangles.
+    std::vector<uint32_t> triangles;
+};
+
 /// Triangles with per-vertex positions, normals, tangents, colours and uvs. Triangles are
 /// clockwise when seen from their front. The renderer uploads a mesh when first drawn and again
 /// only after it changed (every setter bumps `version`). Shared by `shared_ptr`; the GPU copy
 /// goes when the last owner lets go.
+///
+/// A deferred mesh (`CreateDeferred`) knows its bounds, vertex count and sub-meshes from the
+/// start and makes its arrays the first time one is read (once, even when read from several
+/// threads at once). It can let go of them again (`ReleaseArrays`: the renderer does once the
+/// GPU holds them) and make the same arrays again when they are next read (after a lost GPU
+/// context, say). Any setter makes it an ordinary mesh holding what it had.
 class Mesh {
   public:
     Mesh();
@@ -21,21 +41,38 @@ class Mesh {
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh&) = delete;
 
+    /// Makes the same arrays every time it is called.
+    using Maker = std::function<MeshArrays()>;
+    /// A mesh whose arrays `make` gives on first need, with one sub-mesh of all its triangles;
+    /// `bounds`, `vertexCount` and `indexCount` must be those of what `make` gives.
+    static std::shared_ptr<Mesh> CreateDeferred(Maker make, const Bounds& bounds, int vertexCount,
+                                                uint32_t indexCount);
+    /// True for a deferred mesh that can make its arrays again.
+    bool isDeferred() const { return maker_ != nullptr; }
+    /// True while the arrays are held (always for an ordinary mesh).
+    bool hasArrays() const { return !maker_ || made_.load(std::memory_order_acquire); }
+    /// Lets go of a deferred mesh's arrays (nothing for an ordinary or dynamic mesh); they are
+    /// made again when next read. References from the accessors are not to be kept past it.
+    /// True when they were let go of.
+    bool ReleaseArrays() const;
+
     std::string name;
 
     /// Marks the mesh as rewritten often (skidmarks, particles) so the GPU copy is streamed.
     void MarkDynamic() { dynamic_ = true; }
     bool isDynamic() const { return dynamic_; }
 
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector3>& vertices() const { return Made().vertices_; }
+    const std::vector<Vector3>& normals() const { return Made().normals_; }
     /// xyz along +u, w = handedness (±1).
-    const std::vector<Vector4>& tangents() const { return tangents_; }
-    const std::vector<Color>& colors() const { return colors_; }
-    const std::vector<Vector2>& uv() const { return uv_; }
+    const std::vector<Vector4>& tangents() const { return Made().tangents_; }
+    const std::vector<Color>& colors() const { return Made().colors_; }
+    const std::vector<Vector2>& uv() const { return Made().uv_; }
     /// Indices of every sub-mesh, one after another.
-    const std::vector<uint32_t>& triangles() const { return triangles_; }
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    const std::vector<uint32_t>& triangles() const { return Made().triangles_; }
+    int vertexCount() const {
+        return maker_ ? deferredVertices_ : static_cast<int>(vertices_.size());
+    }
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     /// First index and index count of a sub-mesh within `triangles()`.
     struct SubMesh {
@@ -76,16 +113,30 @@ class Mesh {
     /// Identity of the GPU copy.
     uint64_t gpuId() const { return gpuId_; }
     /// Triangle count over all sub-meshes.
-    size_t triangleCount() const { return triangles_.size() / 3; }
+    size_t triangleCount() const { return maker_ ? deferredIndices_ / 3 : triangles_.size() / 3; }
 
   private:
     void Changed() { ++version_; }
-    std::vector<Vector3> vertices_;
-    std::vector<Vector3> normals_;
-    std::vector<Vector4> tangents_;
-    std::vector<Color> colors_;
-    std::vector<Vector2> uv_;
-    std::vector<uint32_t> triangles_;
+    /// The mesh with its arrays made.
+    const Mesh& Made() const {
+        if (maker_ && !made_.load(std::memory_order_acquire)) Make();
+        return *this;
+    }
+    void Make() const;
+    /// Before a change: the arrays made and the maker dropped.
+    void Undefer();
+    // Made on first need for a deferred mesh, hence mutable.
+    mutable std::vector<Vector3> vertices_;
+    mutable std::vector<Vector3> normals_;
+    mutable std::vector<Vector4> tangents_;
+    mutable std::vector<Color> colors_;
+    mutable std::vector<Vector2> uv_;
+    mutable std::vector<uint32_t> triangles_;
+    std::shared_ptr<const Maker> maker_;
+    mutable std::atomic<bool> made_{false};
+    mutable std::mutex makeLock_;
+    int deferredVertices_ = 0;
+    uint32_t deferredIndices_ = 0;
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
     bool boundsFixed_ = false;

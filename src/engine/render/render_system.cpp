@@ -164,6 +164,10 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderDevice> device, Window* window,
             window_ = nullptr;
             null_ = true;
         });
+        window_->SetContextLostListener([this] {
+            Log::Warning("The GPU context was lost; sending every mesh and texture again");
+            DeviceLost();
+        });
     }
 }
 
@@ -171,6 +175,7 @@ RenderSystem::~RenderSystem() {
     if (gInstance == this) gInstance = nullptr;
     if (window_) {
         window_->SetCloseListener(nullptr);
+        window_->SetContextLostListener(nullptr);
         window_->SetHasRenderer(false);
     }
 }
@@ -182,6 +187,29 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(Window& window, std:
     Log::Info("Drawing with " + device->Describe());
     return std::unique_ptr<RenderSystem>(
         new RenderSystem(std::move(device), &window, window.width(), window.height(), false));
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateWithDevice(std::unique_ptr<RenderDevice> device,
+                                                             int width, int height) {
+    return std::unique_ptr<RenderSystem>(
+        new RenderSystem(std::move(device), nullptr, width, height, false));
+}
+
+bool RenderSystem::DeviceLost(std::unique_ptr<RenderDevice> fresh) {
+    meshVersions_.clear();
+    textureVersions_.clear();
+    if (!fresh && window_ && !null_) {
+        std::string error;
+        fresh = CreateGlRenderDevice(*window_, error);
+        if (!fresh) Log::Error("The GPU context was lost and no new one could be made: " + error);
+    }
+    if (!fresh) {
+        device_ = CreateNullRenderDevice();
+        null_ = true;
+        return false;
+    }
+    device_ = std::move(fresh);
+    return true;
 }
 
 std::unique_ptr<RenderSystem> RenderSystem::CreateNull(int width, int height) {
@@ -226,6 +254,8 @@ void RenderSystem::EnsureMesh(const Mesh& mesh) {
     seen = mesh.version();
     device_->UploadMesh(mesh);
     ++stats_.meshUploads;
+    // The GPU holds it now; a mesh that can make its arrays again need not keep them.
+    if (!null_) mesh.ReleaseArrays();
 }
 
 void RenderSystem::EnsureTexture(const Texture* texture) {
@@ -233,8 +263,8 @@ void RenderSystem::EnsureTexture(const Texture* texture) {
     uint64_t version = 0;
     if (texture->isRenderTexture())
         version = static_cast<const RenderTexture*>(texture)->version();
-    else if (texture->image())
-        version = texture->image()->version;
+    else if (texture->width() > 0)
+        version = texture->imageVersion();
     else
         return;
     auto& seen = textureVersions_[texture->gpuId()];
@@ -242,6 +272,8 @@ void RenderSystem::EnsureTexture(const Texture* texture) {
     seen = version;
     device_->UploadTexture(*texture, texture->isRenderTexture() ? 0 : textureLimit_);
     ++stats_.textureUploads;
+    // The GPU holds it now; a texture that can paint its picture again need not keep it.
+    if (!null_) texture->ReleaseImage();
 }
 
 void RenderSystem::EnsureMaterial(const Material* material) {
@@ -356,7 +388,7 @@ void RenderSystem::DrawShadows(Camera* focus) {
         }
         r->PrepareForRender();
         const Mesh* mesh = r->RenderMeshAt(camPos);
-        if (!mesh || mesh->triangles().empty()) continue;
+        if (!mesh || mesh->triangleCount() == 0) continue;
         Bounds b = r->bounds();
         if (glm::length(b.size) < texel * QualitySettings::smallObjectCullPixels) continue;
         // Casters behind the box's near side still throw shadows into it.
@@ -501,7 +533,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     for (Renderer* rd : visible) {
         if (!rd->enabled() || !rd->gameObject()->activeInHierarchy()) continue;
         const Mesh* mesh = rd->RenderMeshAt(eye);
-        if (!mesh || mesh->triangles().empty()) continue;
+        if (!mesh || mesh->triangleCount() == 0) continue;
         Matrix4 model = WorldMatrix(*rd->gameObject());
         const Bounds box = rd->bounds();
         Vector3 centre = box.center;

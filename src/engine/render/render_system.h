@@ -27,6 +27,9 @@ class RenderSystem final : public EngineSystem {
     static std::unique_ptr<RenderSystem> CreateForWindow(Window& window, std::string& error);
     /// The headless renderer with a virtual screen of that size.
     static std::unique_ptr<RenderSystem> CreateNull(int width = 1280, int height = 720);
+    /// A renderer drawing through `device` onto a virtual screen (another backend, a test's).
+    static std::unique_ptr<RenderSystem> CreateWithDevice(std::unique_ptr<RenderDevice> device,
+                                                          int width, int height);
     ~RenderSystem() override;
 
     /// The renderer of the running engine, or null.
@@ -54,6 +57,12 @@ class RenderSystem final : public EngineSystem {
         return !r || !r->null_ || r->drawWithoutDevice_;
     }
     std::string Describe() const { return device_->Describe(); }
+    /// The GPU lost its copies (a phone's GL context goes when the app is sent away): draws
+    /// go on through `fresh` (on a window, null makes a new GL device in its context), and
+    /// every mesh and texture is sent again as it is next drawn; meshes that let go of their
+    /// arrays after upload make them again. False, drawing nothing from then on, when no
+    /// device can be made.
+    bool DeviceLost(std::unique_ptr<RenderDevice> fresh = nullptr);
     const RenderStats& stats() const { return stats_; }
 
     /// The last drawn frame (false headless or before the first frame).

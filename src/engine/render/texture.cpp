@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/math.h"
@@ -15,9 +16,41 @@ Texture::Texture(std::shared_ptr<Image> image, std::string n)
 Texture::~Texture() {
     GpuGarbage::ReleaseTexture(gpuId_);
 }
+std::shared_ptr<Texture> Texture::CreateDeferred(Painter paint, int width, int height,
+                                                 std::string name) {
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->painter_ = std::make_shared<const Painter>(std::move(paint));
+    t->width_ = width;
+    t->height_ = height;
+    return t;
+}
+
+const std::shared_ptr<Image>& Texture::image() const {
+    if (painter_) {
+        std::lock_guard<std::mutex> hold(paintLock_);
+        if (!image_) image_ = (*painter_)();
+    }
+    return image_;
+}
+
+uint64_t Texture::imageVersion() const {
+    // A deferred picture is painted anew at version 1 and never changes.
+    if (painter_) return 1;
+    return image_ ? image_->version : 0;
+}
+
+bool Texture::ReleaseImage() const {
+    if (!painter_) return false;
+    std::lock_guard<std::mutex> hold(paintLock_);
+    image_.reset();
+    return true;
+}
+
 void Texture::SetImage(std::shared_ptr<Image> image) {
     // A new picture must upload even if it carries the same version number as the old one.
-    uint64_t v = image_ ? image_->version + 1 : 1;
+    uint64_t v = imageVersion() + 1;
+    painter_.reset();
     image_ = std::move(image);
     if (image_) image_->version = std::max(image_->version, v);
 }
@@ -79,20 +112,24 @@ int ClampSize(int size) {
     return p;
 }
 
+/// A deferred texture painted by `pixel`, which is kept (with what it holds) to paint it again.
 template <class Fn>
-std::shared_ptr<Texture> Make(const char* name, int size, Fn&& pixel) {
+std::shared_ptr<Texture> Make(const char* name, int size, Fn pixel) {
     size = ClampSize(size);
-    auto img = std::make_shared<Image>(size, size);
-    // Each pixel depends only on where it is, so rows are shared among threads.
-    ParallelRows(size, [&](int y) {
-        for (int x = 0; x < size; ++x) {
-            Color c = pixel((x + 0.5f) / size, (y + 0.5f) / size, x, y);
-            uint8_t* px = img->Pixel(x, y);
-            for (int i = 0; i < 4; ++i)
-                px[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    });
-    return std::make_shared<Texture>(img, name);
+    auto paint = [size, pixel] {
+        auto img = std::make_shared<Image>(size, size);
+        // Each pixel depends only on where it is, so rows are shared among threads.
+        ParallelRows(size, [&](int y) {
+            for (int x = 0; x < size; ++x) {
+                Color c = pixel((x + 0.5f) / size, (y + 0.5f) / size, x, y);
+                uint8_t* px = img->Pixel(x, y);
+                for (int i = 0; i < 4; ++i)
+                    px[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        });
+        return img;
+    };
+    return Texture::CreateDeferred(paint, size, size, name);
 }
 
 Color Mix(const Color& a, const Color& b, float t) {
@@ -102,7 +139,7 @@ Color Mix(const Color& a, const Color& b, float t) {
 }  // namespace
 
 std::shared_ptr<Texture> Asphalt(int size, unsigned seed) {
-    return Make("Asphalt", size, [&](float u, float v, int x, int y) {
+    return Make("Asphalt", size, [=](float u, float v, int x, int y) {
         float coarse = Fractal(u, v, 8, 4, seed);
         float grit = Hash(x, y, seed + 99);
         float g = 0.2f + coarse * 0.1f + (grit - 0.5f) * 0.08f;
@@ -114,7 +151,7 @@ std::shared_ptr<Texture> Asphalt(int size, unsigned seed) {
 
 std::shared_ptr<Texture> Kerb(int size, int blocks) {
     blocks = std::max(blocks, 1);
-    return Make("Kerb", size, [&](float u, float v, int, int) {
+    return Make("Kerb", size, [=](float u, float v, int, int) {
         int band = static_cast<int>(v * blocks * 2.0f);
         float edge = std::min(u, 1.0f - u);
         Color c = (band % 2 == 0) ? Color(0.78f, 0.1f, 0.08f, 1) : Color(0.93f, 0.93f, 0.9f, 1);
@@ -125,7 +162,7 @@ std::shared_ptr<Texture> Kerb(int size, int blocks) {
 }
 
 std::shared_ptr<Texture> Grass(int size, unsigned seed) {
-    return Make("Grass", size, [&](float u, float v, int x, int y) {
+    return Make("Grass", size, [=](float u, float v, int x, int y) {
         float n = Fractal(u, v, 4, 5, seed);
         float blade = Hash(x, y, seed + 7);
         Color dark(0.16f, 0.3f, 0.08f, 1), light(0.36f, 0.52f, 0.16f, 1);
@@ -134,7 +171,7 @@ std::shared_ptr<Texture> Grass(int size, unsigned seed) {
 }
 
 std::shared_ptr<Texture> Dirt(int size, unsigned seed) {
-    return Make("Dirt", size, [&](float u, float v, int x, int y) {
+    return Make("Dirt", size, [=](float u, float v, int x, int y) {
         float n = Fractal(u, v, 6, 5, seed);
         float speck = Hash(x, y, seed + 3);
         Color dark(0.3f, 0.2f, 0.12f, 1), light(0.52f, 0.38f, 0.24f, 1);
@@ -143,7 +180,7 @@ std::shared_ptr<Texture> Dirt(int size, unsigned seed) {
 }
 
 std::shared_ptr<Texture> Sand(int size, unsigned seed) {
-    return Make("Sand", size, [&](float u, float v, int x, int y) {
+    return Make("Sand", size, [=](float u, float v, int x, int y) {
         float ripple = 0.5f + 0.5f * std::sin((v * 10.0f + Fractal(u, v, 4, 3, seed) * 3.0f) *
                                               2.0f * Mathf::PI);
         float grain = Hash(x, y, seed + 5);
@@ -154,25 +191,27 @@ std::shared_ptr<Texture> Sand(int size, unsigned seed) {
 
 std::shared_ptr<Texture> Stripes(int size, int count, const uint8_t a[4], const uint8_t b[4]) {
     static const uint8_t white[4] = {240, 240, 240, 255}, dark[4] = {30, 30, 30, 255};
-    const uint8_t* ca = a ? a : white;
-    const uint8_t* cb = b ? b : dark;
+    // The colours are copied: the painter may run long after the caller's arrays are gone.
+    std::array<uint8_t, 4> ca{}, cb{};
+    std::copy_n(a ? a : white, 4, ca.begin());
+    std::copy_n(b ? b : dark, 4, cb.begin());
     count = std::max(count, 1);
-    return Make("Stripes", size, [&](float u, float, int, int) {
-        const uint8_t* c = (static_cast<int>(u * count * 2.0f) % 2 == 0) ? ca : cb;
+    return Make("Stripes", size, [=](float u, float, int, int) {
+        const uint8_t* c = (static_cast<int>(u * count * 2.0f) % 2 == 0) ? ca.data() : cb.data();
         return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
     });
 }
 
 std::shared_ptr<Texture> Noise(int size, unsigned seed, int octaves) {
     octaves = std::clamp(octaves, 1, 8);
-    return Make("Noise", size, [&](float u, float v, int, int) {
+    return Make("Noise", size, [=](float u, float v, int, int) {
         float n = Fractal(u, v, 4, octaves, seed);
         return Color(n, n, n, 1.0f);
     });
 }
 
 std::shared_ptr<Texture> SoftDot(int size) {
-    auto t = Make("SoftDot", size, [&](float u, float v, int, int) {
+    auto t = Make("SoftDot", size, [=](float u, float v, int, int) {
         float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
         float a = std::clamp(1.0f - d, 0.0f, 1.0f);
         return Color(1, 1, 1, a * a * (3 - 2 * a));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/render/image.h"
@@ -25,17 +28,34 @@ class Texture {
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
     FilterMode filterMode = FilterMode::Trilinear;
 
-    /// The pixels; null for render textures.
-    const std::shared_ptr<Image>& image() const { return image_; }
+    /// Paints the same picture every time it is called.
+    using Painter = std::function<std::shared_ptr<Image>()>;
+    /// A texture of `width` × `height` whose picture `paint` makes when it is first needed, so
+    /// a run that never draws it never holds it. Once the GPU holds it the renderer lets go of
+    /// the picture (`ReleaseImage`), painted again when next needed (a lost GPU context).
+    static std::shared_ptr<Texture> CreateDeferred(Painter paint, int width, int height,
+                                                   std::string name);
+
+    /// The pixels (painted now for a deferred texture); null for render textures.
+    const std::shared_ptr<Image>& image() const;
+    /// The picture's version, known without painting it.
+    uint64_t imageVersion() const;
+    /// Replaces the picture (a deferred texture becomes an ordinary one).
     void SetImage(std::shared_ptr<Image> image);
-    virtual int width() const { return image_ ? image_->width : 0; }
-    virtual int height() const { return image_ ? image_->height : 0; }
+    virtual int width() const { return painter_ ? width_ : image_ ? image_->width : 0; }
+    virtual int height() const { return painter_ ? height_ : image_ ? image_->height : 0; }
     virtual bool isRenderTexture() const { return false; }
+    /// Lets go of a deferred texture's picture (nothing for others); true when it did.
+    bool ReleaseImage() const;
     /// Identity of the GPU copy.
     uint64_t gpuId() const { return gpuId_; }
 
   private:
-    std::shared_ptr<Image> image_;
+    mutable std::shared_ptr<Image> image_;
+    std::shared_ptr<const Painter> painter_;
+    mutable std::mutex paintLock_;
+    int width_ = 0;
+    int height_ = 0;
     uint64_t gpuId_ = 0;
 };
 

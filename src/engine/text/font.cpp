@@ -41,10 +41,22 @@ char32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+/// The bytes of a font file, read once however many sizes of it are loaded.
+std::shared_ptr<const std::vector<unsigned char>> ReadFontFile(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<const std::vector<unsigned char>>> files;
+    if (auto cached = files[path].lock()) return cached;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    auto data = std::make_shared<const std::vector<unsigned char>>(
+        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files[path] = data;
+    return data;
+}
+
 }  // namespace
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    std::shared_ptr<const std::vector<unsigned char>> file;
     stbtt_fontinfo info{};
     int pixelSize = 0;
     float scale = 1.0f;
@@ -93,15 +105,15 @@ std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
         return nullptr;
     }
     std::string path = Resources::AssetsDir() + "/fonts/" + file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = ReadFontFile(path);
+    if (!impl->file) {
         Log::Error(Str("Font ", path, " is missing"));
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = impl->data.size() > 12 ? stbtt_GetFontOffsetForIndex(impl->data.data(), 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+    const unsigned char* data = impl->file->data();
+    int offset = impl->file->size() > 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) {
         Log::Error(Str("Font ", path, " is not a TrueType font"));
         return nullptr;
     }
@@ -129,13 +141,11 @@ std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
             ranges[1].first_unicode_codepoint_in_range = kFirstLatin;
             ranges[1].num_chars = kLatinCount;
             ranges[1].chardata_for_range = impl->latin.data();
-            int ok = stbtt_PackFontRanges(&pc, impl->data.data(), offset, ranges, 2);
+            int ok = stbtt_PackFontRanges(&pc, data, offset, ranges, 2);
             stbtt_PackEnd(&pc);
             if (!ok) continue;
-            impl->atlas = Image(side, height);
-            for (size_t i = 0; i < alpha.size(); ++i)
-                for (int c = 0; c < 4; ++c)
-                    impl->atlas.rgba[i * 4 + c] = alpha[i];
+            impl->atlas = Image(side, height, 1);
+            impl->atlas.rgba = std::move(alpha);
             packed = true;
             break;
         }

@@ -31,7 +31,8 @@ enum class TextAnchor {
     LowerRight
 };
 
-/// A TrueType font rasterised at one pixel size into an atlas image (alpha in every channel).
+/// A TrueType font rasterised at one pixel size into an atlas image of one channel
+/// (the coverage, drawn as the same value in R, G, B and A).
 /// Shared by interface texts and 3D text meshes.
 class Font {
   public:
