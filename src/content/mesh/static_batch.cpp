@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "content/mesh/mesh_objects.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 
 namespace content {
 
@@ -17,18 +20,39 @@ size_t StaticBatch::MaterialIndex(const std::shared_ptr<Material>& material) {
     return index;
 }
 
+std::shared_ptr<Material> StaticBatch::MergedFor(const Material& material) {
+    if (!mergeColours_ || material.isTransparent() || material.mainTexture()) return nullptr;
+    const bool unlit = material.shader() == ShaderKind::Unlit;
+    if (!unlit && material.shader() != ShaderKind::Standard) return nullptr;
+    auto& slot = unlit ? mergedUnlit_ : mergedStandard_;
+    if (!slot) {
+        slot = std::make_shared<Material>(unlit ? "Unlit" : "Standard");
+        slot->name = "Merged colours";
+    }
+    return slot;
+}
+
 void StaticBatch::Add(const MeshData& piece, const std::shared_ptr<Material>& material,
                       const Vector3& anchor) {
     if (piece.empty()) return;
-    const size_t index = MaterialIndex(material);
+    const auto merged = material ? MergedFor(*material) : nullptr;
+    const size_t index = MaterialIndex(merged ? merged : material);
     const int cx = static_cast<int>(std::floor(anchor.x / cellSize_));
     const int cz = static_cast<int>(std::floor(anchor.z / cellSize_));
-    groups_[{cx, cz, index}].Append(piece);
+    MeshData& group = groups_[{cx, cz, index}];
+    group.Append(piece);
+    if (merged) {
+        Color c = material->color();
+        c.a = 1.0f;
+        auto& colours = colours_[{cx, cz, index}];
+        colours.resize(group.positions.size(), c);
+    }
 }
 
 void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>& material) {
     if (mesh.empty()) return;
-    const size_t index = MaterialIndex(material);
+    const auto merged = material ? MergedFor(*material) : nullptr;
+    const size_t index = MaterialIndex(merged ? merged : material);
     // Per cell, where each of the mesh's vertices went (a vertex shared across a cell border
     // is copied into both).
     std::map<std::pair<int, int>, std::vector<uint32_t>> remap;
@@ -50,6 +74,12 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
             out.indices.push_back(map[v]);
         }
     }
+    if (!merged) return;
+    Color c = material->color();
+    c.a = 1.0f;
+    for (const auto& [cell, map] : remap)
+        colours_[{cell.first, cell.second, index}].resize(
+            groups_[{cell.first, cell.second, index}].positions.size(), c);
 }
 
 std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* parent) {
@@ -58,8 +88,11 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
         const auto& [cx, cz, index] = key;
         out.push_back(MeshObject(name + " " + std::to_string(cx) + "," + std::to_string(cz), parent,
                                  mesh, materials_[index]));
+        if (auto it = colours_.find(key); it != colours_.end())
+            out.back()->GetComponent<MeshFilter>()->mesh()->SetColors(std::move(it->second));
     }
     groups_.clear();
+    colours_.clear();
     materials_.clear();
     return out;
 }

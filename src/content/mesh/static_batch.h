@@ -23,6 +23,12 @@ class StaticBatch {
   public:
     explicit StaticBatch(float cellSize) : cellSize_(cellSize) {}
 
+    /// From now on, pieces whose material is only a colour (opaque "Standard" or "Unlit"
+    /// without a texture) share one group per cell and shader: the colour goes into their
+    /// vertices and the group draws with a white material, so a cell of many-coloured props
+    /// is one draw.
+    void MergeColours() { mergeColours_ = true; }
+
     void Add(const MeshData& piece, const std::shared_ptr<engine::Material>& material,
              const engine::Vector3& anchor);
     /// Adds a long mesh (a road, a barrier) cut up: each triangle goes to the cell of its
@@ -33,9 +39,15 @@ class StaticBatch {
 
   private:
     size_t MaterialIndex(const std::shared_ptr<engine::Material>& material);
+    /// The white material standing for `material` in a merged group, or null.
+    std::shared_ptr<engine::Material> MergedFor(const engine::Material& material);
     float cellSize_;
+    bool mergeColours_ = false;
     std::vector<std::shared_ptr<engine::Material>> materials_;
     std::map<std::tuple<int, int, size_t>, MeshData> groups_;
+    /// Vertex colours of the merged groups, one per vertex of the group's mesh.
+    std::map<std::tuple<int, int, size_t>, std::vector<engine::Color>> colours_;
+    std::shared_ptr<engine::Material> mergedStandard_, mergedUnlit_;
 };
 
 }  // namespace content

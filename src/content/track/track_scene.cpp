@@ -60,7 +60,8 @@ const char* const kLayerNames[TerrainGrid::kLayers] = {"Asphalt", "Grass", "Dirt
 constexpr int kTerrainChunkCells = 32;
 constexpr int kTerrainLevels = 4;
 constexpr float kTerrainErrorAngle = 0.003f;
-/// Props are drawn merged per square cell of this side (metres) and material.
+/// Props are drawn merged per square cell of this side (metres); one-colour materials share one
+/// group, their colours in the vertices.
 constexpr float kPropCellSize = 80.0f;
 /// The road, its lines, kerbs and barriers are drawn in pieces of this side, metres.
 constexpr float kTrackCellSize = 60.0f;
@@ -620,6 +621,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         chosen.variants.push_back(set);
         StaticBatch batch(kPropCellSize);
+        batch.MergeColours();
         for (const auto& p : layout.props[static_cast<size_t>(v)])
             BuildProp(OnLand(p, geo.terrain), set->transform(), look, batch);
         batch.Build("Props", set->transform());
@@ -637,6 +639,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     moonLight->color = Color(0.55f, 0.62f, 0.85f, 1);
     moonLight->intensity = 0.35f;
     StaticBatch lamps(kPropCellSize);
+    lamps.MergeColours();
     for (const auto& p : layout.nightLamps)
         BuildProp(OnLand(p, geo.terrain), night->transform(), look, lamps);
     lamps.Build("Lamps", night->transform());
