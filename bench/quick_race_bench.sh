@@ -2,7 +2,8 @@
 # Whole-process benchmark of the headless quick race on Saltmarsh Bay, 2 laps, seed 3, every
 # racer on the AI, with 8 and with 20 racers, and of the start-up alone (one frame). Prints the
 # median wall seconds, the race seconds simulated per wall second and the peak memory, each
-# over several runs (farm-bench when it is on the PATH, else single runs under GNU time).
+# over several runs (farm-bench when it is on the PATH, else single runs under GNU time). The
+# whole race runs twice: as shipped, and with LEANLINE_WORKERS=0 (no worker threads).
 #
 #   bench/quick_race_bench.sh [BUILD_DIR] [RUNS]      (default build, 3 runs)
 set -euo pipefail
@@ -51,5 +52,8 @@ json.load(open('$work/r.json'))['racers']))")
     echo "$racers racers: $simulated race seconds"
     measure "  start-up, $racers racers" "$(race "$racers" --frames 1)"
     measure "  whole race, $racers racers" "$(race "$racers" --results $work/r.json)"
+    # The same with no worker threads: what the game thread alone does.
+    measure "  whole race, $racers racers, no workers" \
+        "env LEANLINE_WORKERS=0 $(race "$racers" --results $work/r.json)"
 done
 echo "race seconds per wall second = race seconds / whole-race wall seconds"

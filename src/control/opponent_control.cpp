@@ -37,6 +37,12 @@ GameObject* RootOf(const GameObject* go) {
     return go ? go->transform()->root()->gameObject() : nullptr;
 }
 
+/// The AI racers that scan this frame, in the order they were switched on.
+std::vector<OpponentControl*>& Scanning() {
+    static std::vector<OpponentControl*> racers;
+    return racers;
+}
+
 }  // namespace
 
 void OpponentControl::Awake() {
@@ -176,8 +182,58 @@ void OpponentControl::FeedInput(float motor, float brake, float steer) {
 }
 
 void OpponentControl::Update() {
+    PrefetchSensors();
     ScanSensors();
     StuckCheck();
+}
+
+OpponentControl::~OpponentControl() {
+    std::erase(Scanning(), this);
+}
+
+void OpponentControl::OnEnable() {
+    Scanning().push_back(this);
+}
+
+void OpponentControl::OnDisable() {
+    std::erase(Scanning(), this);
+}
+
+void OpponentControl::PrefetchSensors() {
+    static int prefetchedFrame = -1;
+    if (prefetchedFrame == Time::frameCount) return;
+    prefetchedFrame = Time::frameCount;
+    std::vector<OpponentControl*>& racers = Scanning();
+    if (racers.size() < 2) return;
+    static std::vector<Physics::OutsideRay> rays;
+    static std::vector<Physics::RayAnswer> answers;
+    static std::vector<OpponentControl*> casting;
+    rays.clear();
+    casting.clear();
+    for (OpponentControl* racer : racers)
+        if (racer->isActiveAndEnabled()) {
+            racer->SensorRays(rays);
+            casting.push_back(racer);
+        }
+    Physics::RaycastOutsideMany(rays, answers);
+    const Physics::QueryStamp stamp = Physics::CurrentQueryStamp();
+    for (size_t r = 0; r < casting.size(); ++r) {
+        SensorPrefetch& p = casting[r]->prefetched_;
+        std::copy_n(answers.begin() + static_cast<std::ptrdiff_t>(r * p.answers.size()),
+                    p.answers.size(), p.answers.begin());
+        p.stamp = stamp;
+        p.pose = casting[r]->transform();
+        p.poseVersion = p.pose->worldVersion();
+        p.lengths = casting[r]->SensorLengths();
+    }
+}
+
+const Physics::RayAnswer* OpponentControl::PrefetchedSensors() const {
+    const SensorPrefetch& p = prefetched_;
+    if (p.pose != transform() || p.poseVersion != p.pose->worldVersion() ||
+        p.lengths != SensorLengths() || !(p.stamp == Physics::CurrentQueryStamp()))
+        return nullptr;
+    return p.answers.data();
 }
 
 bool OpponentControl::IsRacer(const GameObject* go) {
@@ -188,49 +244,62 @@ bool OpponentControl::IsRacer(const GameObject* go) {
     return root && root->GetComponent<race::Statistics>() != nullptr;
 }
 
-void OpponentControl::ScanSensors() {
-    avoidanceSteer = 0.0f;
-    somethingFront = somethingLeft = somethingRight = false;
-
+void OpponentControl::SensorRays(std::vector<Physics::OutsideRay>& out) const {
     Transform* self = transform();
-    const GameObject* ownRoot = RootOf(gameObject());
+    const Transform* ownRoot = self->root();
     const Vector3 origin = self->position() + Vec3::up * sensorHeight;
     const Vector3 forward = self->forward();
     const Vector3 right = self->right();
     const Vector3 up = self->up();
-
     // The racer's own body and wheels are never an obstacle to itself.
-    auto cast = [&](const Vector3& from, const Vector3& dir, float length, RaycastHit& out) {
-        return Physics::RaycastOutside(ownRoot->transform(), from, dir, out, length);
+    auto add = [&](const Vector3& from, const Vector3& dir, float length) {
+        out.push_back({ownRoot, from, dir, length, Physics::DefaultRaycastLayers});
+    };
+    add(origin, forward, forwardDistance);
+    add(origin + right * forwardLateralDistance, forward, forwardDistance);
+    add(origin - right * forwardLateralDistance, forward, forwardDistance);
+    add(origin, Quat::AngleAxis(30.0f, up) * forward, angleDistance);
+    add(origin, Quat::AngleAxis(-30.0f, up) * forward, angleDistance);
+    add(origin, Quat::AngleAxis(90.0f, up) * forward, sidewayDistance);
+    add(origin, Quat::AngleAxis(-90.0f, up) * forward, sidewayDistance);
+}
+
+void OpponentControl::ScanSensors() {
+    avoidanceSteer = 0.0f;
+    somethingFront = somethingLeft = somethingRight = false;
+
+    const Physics::RayAnswer* ready = PrefetchedSensors();
+    static std::vector<Physics::OutsideRay> rays;
+    rays.clear();
+    if (!ready) SensorRays(rays);
+    RaycastHit hit;
+    auto cast = [&](int i) {
+        if (ready) {
+            if (ready[i].found) hit = ready[i].hit;
+            return ready[i].found;
+        }
+        const Physics::OutsideRay& r = rays[i];
+        return Physics::RaycastOutside(r.ignoreRoot, r.origin, r.direction, hit, r.maxDistance,
+                                       r.layerMask);
     };
 
-    RaycastHit hit;
-    if (cast(origin, forward, forwardDistance, hit)) {
+    if (cast(0)) {
         if (IsRacer(hit.gameObject())) ConsiderOvertaking(RootOf(hit.gameObject())->transform());
         somethingFront = true;
     }
-    if (cast(origin + right * forwardLateralDistance, forward, forwardDistance, hit))
-        somethingFront = true;
-    if (cast(origin - right * forwardLateralDistance, forward, forwardDistance, hit))
-        somethingFront = true;
+    if (cast(1)) somethingFront = true;
+    if (cast(2)) somethingFront = true;
 
+    // The side rays: the steer away from a racer seen there, and which side they look to.
     struct SideRay {
-        float angle;
-        float length;
         float steer;
         bool rightSide;
     };
-    const SideRay rays[] = {
-        {30.0f, angleDistance, -0.5f, true},
-        {-30.0f, angleDistance, 0.5f, false},
-        {90.0f, sidewayDistance, -0.5f, true},
-        {-90.0f, sidewayDistance, 0.5f, false},
-    };
-    for (const SideRay& ray : rays) {
-        const Vector3 dir = Quat::AngleAxis(ray.angle, up) * forward;
-        if (!cast(origin, dir, ray.length, hit)) continue;
-        if (IsRacer(hit.gameObject())) avoidanceSteer = ray.steer * avoidanceSensitivity;
-        (ray.rightSide ? somethingRight : somethingLeft) = true;
+    const SideRay sides[] = {{-0.5f, true}, {0.5f, false}, {-0.5f, true}, {0.5f, false}};
+    for (int i = 0; i < 4; ++i) {
+        if (!cast(3 + i)) continue;
+        if (IsRacer(hit.gameObject())) avoidanceSteer = sides[i].steer * avoidanceSensitivity;
+        (sides[i].rightSide ? somethingRight : somethingLeft) = true;
     }
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/core.h"
+#include "engine/physics/physics.h"
 #include "race/ai_difficulty.h"
 
 namespace engine {
@@ -128,8 +133,11 @@ class OpponentControl : public engine::Component {
     /// Respawns asked for by the stuck check in this racer's life (for race statistics).
     int stuckRespawns = 0;
 
+    ~OpponentControl() override;
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
@@ -158,6 +166,9 @@ class OpponentControl : public engine::Component {
 
     /// The sensor scan of this frame: avoidance steer, what is in front and beside, overtakes.
     void ScanSensors();
+    /// The scan's seven rays from where the racer is now: ahead (middle, right, left), then
+    /// 30 and 90 degrees to the right and left.
+    void SensorRays(std::vector<engine::Physics::OutsideRay>& out) const;
     /// A nitro trigger was entered with this draw 0..1.
     void NitroTriggerEntered(float draw);
     /// A brake zone's trigger holds the racer.
@@ -166,6 +177,12 @@ class OpponentControl : public engine::Component {
     void LeftBrakezone() { brakezone = false; }
 
   private:
+    /// The first AI racer to update in a frame casts every racer's sensor rays at once; each
+    /// racer's scan then finds its answers ready, unless it or the world moved in between.
+    static void PrefetchSensors();
+    /// The answers to this frame's sensor rays cast ahead, when they are still what casting
+    /// now would give; else null.
+    const engine::Physics::RayAnswer* PrefetchedSensors() const;
     /// True when `go` is on a racer (a root with `Statistics`) that still collides with others.
     static bool IsRacer(const engine::GameObject* go);
     void StuckCheck();
@@ -176,6 +193,20 @@ class OpponentControl : public engine::Component {
 
     int overtakeRun_ = 0;
     int reverseRun_ = 0;
+
+    /// The sensor rays cast ahead for this racer, and what they were cast from.
+    struct SensorPrefetch {
+        std::array<engine::Physics::RayAnswer, 7> answers;
+        engine::Physics::QueryStamp stamp;
+        uint32_t poseVersion = 0;
+        const engine::Transform* pose = nullptr;
+        std::array<float, 5> lengths{};  ///< sensorHeight and the four ray lengths
+    };
+    SensorPrefetch prefetched_;
+    std::array<float, 5> SensorLengths() const {
+        return {sensorHeight, forwardDistance, forwardLateralDistance, angleDistance,
+                sidewayDistance};
+    }
 };
 
 }  // namespace control

@@ -31,7 +31,7 @@ const Vector3& WaypointCircuit::Point(int index) const {
 // Centripetal Catmull-Rom through the nodes, closed over the ends: it passes through every node,
 // its tangent is continuous, and unlike the uniform kind it makes no loops or cusps where
 // designers set short and long gaps side by side.
-Vector3 WaypointCircuit::Evaluate(int segment, float t) const {
+WaypointCircuit::Knots WaypointCircuit::KnotsOf(int segment) const {
     const Vector3& p0 = Point(segment - 1);
     const Vector3& p1 = Point(segment);
     const Vector3& p2 = Point(segment + 1);
@@ -40,10 +40,21 @@ Vector3 WaypointCircuit::Evaluate(int segment, float t) const {
     auto knot = [](const Vector3& a, const Vector3& b) {
         return std::max(std::sqrt(Vec3::Distance(a, b)), 1e-3f);
     };
-    const float t0 = 0.0f;
-    const float t1 = t0 + knot(p0, p1);
+    const float t1 = 0.0f + knot(p0, p1);
     const float t2 = t1 + knot(p1, p2);
     const float t3 = t2 + knot(p2, p3);
+    return {t1, t2, t3};
+}
+
+Vector3 WaypointCircuit::Evaluate(int segment, float t) const {
+    const Vector3& p0 = Point(segment - 1);
+    const Vector3& p1 = Point(segment);
+    const Vector3& p2 = Point(segment + 1);
+    const Vector3& p3 = Point(segment + 2);
+    const int n = static_cast<int>(points_.size());
+    const Knots k =
+        static_cast<int>(knots_.size()) == n ? knots_[((segment % n) + n) % n] : KnotsOf(segment);
+    const float t0 = 0.0f, t1 = k.t1, t2 = k.t2, t3 = k.t3;
     const float u = t1 + (t2 - t1) * t;
     const Vector3 a1 = ((t1 - u) * p0 + (u - t0) * p1) / (t1 - t0);
     const Vector3 a2 = ((t2 - u) * p1 + (u - t1) * p2) / (t2 - t1);
@@ -66,9 +77,12 @@ void WaypointCircuit::CachePositionsAndDistances() {
         points_.push_back(node->position());
     distances.clear();
     sampleLengths_.clear();
+    knots_.clear();
     cached_ = true;
     const int n = static_cast<int>(points_.size());
     if (n < 2) return;
+    for (int s = 0; s < n; ++s)
+        knots_.push_back(KnotsOf(s));
     distances.reserve(n + 1);
     sampleLengths_.reserve(static_cast<size_t>(n) * (kSamples + 1));
     float total = 0.0f;

@@ -41,6 +41,13 @@ class WaypointCircuit : public engine::Component {
     const engine::Vector3& Point(int index) const;
 
     std::vector<engine::Vector3> points_;
+    /// Per segment, the spline's knots t1, t2, t3 (t0 is 0), which depend on its four points
+    /// only.
+    struct Knots {
+        float t1, t2, t3;
+    };
+    std::vector<Knots> knots_;
+    Knots KnotsOf(int segment) const;
     /// Per segment, arc length at each of kSamples + 1 evenly spaced spline parameters.
     std::vector<float> sampleLengths_;
     bool cached_ = false;

@@ -7,7 +7,7 @@ namespace engine {
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
 Component::~Component() {
-    Engine::NoteStructureChange();
+    Engine::NoteHierarchyChange();
 }
 
 Transform* Component::transform() const {

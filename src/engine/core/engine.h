@@ -40,6 +40,14 @@ class Engine {
     /// collider moves with) is good while `StructureEpoch` stays the same.
     static void NoteStructureChange() { ++structureEpoch_; }
     static uint64_t StructureEpoch() { return structureEpoch_; }
+    /// Called when an object is re-parented or a component destroyed: a change to which root
+    /// an object hangs under, which `StructureEpoch` also counts, without the enables and
+    /// activations that come and go every frame.
+    static void NoteHierarchyChange() {
+        ++hierarchyEpoch_;
+        ++structureEpoch_;
+    }
+    static uint64_t HierarchyEpoch() { return hierarchyEpoch_; }
 
     /// Runs one frame that took `realDeltaSeconds` of wall time (capped at Time::maximumDeltaTime).
     void Frame(float realDeltaSeconds);
@@ -121,6 +129,7 @@ class Engine {
     uint64_t waitingEpoch_ = 0;
     static inline uint64_t activationEpoch_ = 1;
     static inline uint64_t structureEpoch_ = 1;
+    static inline uint64_t hierarchyEpoch_ = 1;
     std::vector<ObjectId> pendingDestroy_;
     struct DelayedDestroy {
         Ref<Object> target;

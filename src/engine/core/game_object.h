@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,30 @@ template <class T>
 T* ComponentAs(Component* c);
 }  // namespace detail
 
+/// A game object's layer. Reads and writes as an `int`; every change of any object's layer is
+/// counted, so that answers worked out ahead of time (physics queries filtered by layer) can
+/// tell whether a layer changed since.
+class LayerIndex {
+  public:
+    LayerIndex(int value = 0) : value_(value) {}  // NOLINT: converts like the int it stands for
+    LayerIndex(const LayerIndex&) = default;
+    LayerIndex& operator=(int value) {
+        if (value != value_) {
+            value_ = value;
+            ++changes_;
+        }
+        return *this;
+    }
+    LayerIndex& operator=(const LayerIndex& other) { return *this = other.value_; }
+    operator int() const { return value_; }  // NOLINT
+    /// How many times any object's layer has changed (game thread only).
+    static uint64_t changes() { return changes_; }
+
+  private:
+    int value_;
+    static inline uint64_t changes_ = 0;
+};
+
 /// A named object in a scene with one transform and an ordered list of components.
 class GameObject final : public Object {
   public:
@@ -31,7 +56,8 @@ class GameObject final : public Object {
     Scene* scene() const { return scene_; }
 
     std::string tag = "Untagged";
-    int layer = 0;
+    /// 0..31; an `int` to read and write, that also counts its changes (see `LayerIndex`).
+    LayerIndex layer;
     bool CompareTag(const std::string& t) const { return tag == t; }
     /// Sets the layer of this object and every descendant.
     void SetLayerRecursively(int layer);

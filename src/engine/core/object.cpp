@@ -3,14 +3,9 @@
 #include <vector>
 
 namespace engine {
-namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
 
 struct ObjectTable {
+    using Slot = Object::Slot;
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null id
     std::vector<uint32_t> freeSlots;
     size_t live = 0;
@@ -23,10 +18,21 @@ struct ObjectTable {
         } else {
             index = static_cast<uint32_t>(slots.size());
             slots.push_back(Slot{});
+            Object::slots_ = slots.data();
+            Object::slotCount_ = slots.size();
         }
         slots[index].object = object;
         ++live;
         return ObjectId{index, slots[index].generation};
+    }
+
+    ObjectTable() {
+        Object::slots_ = slots.data();
+        Object::slotCount_ = slots.size();
+    }
+    ~ObjectTable() {
+        Object::slots_ = nullptr;
+        Object::slotCount_ = 0;
     }
 
     void Remove(ObjectId id) {
@@ -39,6 +45,8 @@ struct ObjectTable {
         --live;
     }
 };
+
+namespace {
 
 ObjectTable& Table() {
     static ObjectTable table;
@@ -58,13 +66,6 @@ Object& Object::operator=(const Object& other) {
 
 Object::~Object() {
     Table().Remove(id_);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    auto& table = Table();
-    if (id.index == 0 || id.index >= table.slots.size()) return nullptr;
-    const Slot& slot = table.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 size_t Object::LiveCount() {

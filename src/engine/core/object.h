@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,7 +31,11 @@ class Object {
     std::string name;
 
     /// The live object with that id, or null once it was destroyed.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        if (id.index == 0 || id.index >= slotCount_) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
     /// Number of live objects (for tests and leak checks).
     static size_t LiveCount();
 
@@ -39,8 +44,19 @@ class Object {
     friend class Scene;
     bool pendingDestroy_ = false;
 
+    /// A place in the object table (kept in object.cpp).
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+
   private:
+    friend struct ObjectTable;
     ObjectId id_;
+    /// The table's slots as `Resolve` reads them, kept up to date by the table, which `Ref`
+    /// reads on every use.
+    static inline const Slot* slots_ = nullptr;
+    static inline size_t slotCount_ = 0;
 };
 
 }  // namespace engine

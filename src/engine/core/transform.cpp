@@ -166,7 +166,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    Engine::NoteStructureChange();
+    Engine::NoteHierarchyChange();
     Moved();
     if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
     if (worldPositionStays) {

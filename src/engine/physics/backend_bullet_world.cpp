@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/worker_pool.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/terrain_collider.h"
 
@@ -231,6 +233,7 @@ World::~World() {
 // Membership
 
 void World::AddCollider(Collider* c) {
+    ++changes_;
     if (c->proxy_) return;
     auto cp = std::make_unique<ColliderProxy>();
     cp->collider = c;
@@ -241,6 +244,7 @@ void World::AddCollider(Collider* c) {
 }
 
 void World::RemoveCollider(Collider* c) {
+    ++changes_;
     ColliderProxy* cp = c->proxy_;
     if (!cp) return;
     if (BodyProxy* owner = cp->owner) {
@@ -257,6 +261,7 @@ void World::RemoveCollider(Collider* c) {
 }
 
 void World::AddBody(Rigidbody* b) {
+    ++changes_;
     if (b->proxy_) return;
     auto bp = std::make_unique<BodyProxy>();
     bp->body = b;
@@ -267,6 +272,7 @@ void World::AddBody(Rigidbody* b) {
 }
 
 void World::RemoveBody(Rigidbody* b) {
+    ++changes_;
     BodyProxy* bp = b->proxy_;
     if (!bp) return;
     if (bp->rb) {
@@ -668,6 +674,7 @@ void World::SyncBody(BodyProxy& bp) {
 }
 
 void World::Sync() {
+    ++changes_;
     unsigned version = Physics::collisionMatrixVersion();
     bool refilter = version != matrixVersion_;
     matrixVersion_ = version;
@@ -707,9 +714,11 @@ void World::Sync() {
         bp->teleported = false;
     dirty = teleports = false;
     syncedFrame = Time::frameCount;
+    ++changes_;
 }
 
 void World::SyncTeleported() {
+    ++changes_;
     for (auto& bp : bodies_) {
         if (!bp->teleported) continue;
         bp->teleported = false;
@@ -719,6 +728,7 @@ void World::SyncTeleported() {
             if (cp->object) PlaceScenery(*cp, false);
     }
     teleports = false;
+    ++changes_;
 }
 
 BodyProxy* World::Built(const Rigidbody* b) {
@@ -736,6 +746,7 @@ BodyProxy* World::Built(const Rigidbody* b) {
 // Stepping
 
 void World::Step(float dt) {
+    ++changes_;
     btVector3 g = ToBt(Physics::gravity);
     world_->setGravity(g);
     for (auto& up : bodies_) {
@@ -786,9 +797,11 @@ void World::Step(float dt) {
         for (ColliderProxy* cp : bp.triggers)
             PlaceScenery(*cp, false);
     }
+    ++changes_;  // and once more when the step is done: boxes moved within it
 }
 
 void World::WriteInterpolated(float alpha) {
+    ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
         if (!bp.rb || bp.body->interpolation != RigidbodyInterpolation::Interpolate) continue;
@@ -803,6 +816,7 @@ void World::WriteInterpolated(float alpha) {
 }
 
 void World::RestorePhysicsPoses() {
+    ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
         if (!bp.showingInterpolated) continue;
@@ -1081,17 +1095,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 /// The world's ray test without its broadphase: each object of the list whose box the segment
 /// meets, in list order. With `exact`, a hit at exactly the distance of the nearest so far on
 /// another collider marks `cb.tied` (the broadphase's order would decide between them).
-void RayThrough(const std::vector<btCollisionObject*>& objects, const btVector3& from,
+void RayThrough(const std::vector<RayCandidate>& objects, const btVector3& from,
                 const btVector3& to, RayCallback& cb, bool exact) {
     const btTransform fromPose(btQuaternion::getIdentity(), from);
     const btTransform toPose(btQuaternion::getIdentity(), to);
     const Segment segment(from, to);
-    for (btCollisionObject* object : objects) {
+    for (const RayCandidate& candidate : objects) {
         // As the world's ray test: nothing is nearer than a hit where the ray starts.
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !segment.Meets(proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        if (!cb.needsCollision(proxy)) continue;
+        if (!segment.Meets(candidate.lo, candidate.hi)) continue;
+        if (!cb.needsCollision(candidate.proxy)) continue;
+        btCollisionObject* object = candidate.object;
         const btScalar best = cb.m_closestHitFraction;
         if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
@@ -1164,20 +1178,44 @@ void World::FillHit(ColliderProxy* cp, const btVector3& point, const btVector3& 
     hit.transform = hit.rigidbody ? hit.rigidbody->transform() : cp->collider->transform();
 }
 
-bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
-                    const Rigidbody* ignore, RaycastHit& hit, const Transform* ignoreHierarchy) {
+namespace {
+
+/// Sets up `cb` for a ray: its ends, mask and what it ignores. False for a ray that can hit
+/// nothing (no direction, no length); `len` is the length cast.
+bool SetUpRay(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
+              const BodyProxy* ignore, const Transform* ignoreHierarchy, RayCallback& cb,
+              float& len) {
     Vector3 dir = Vec3::Normalize(direction);
-    float len = std::min(maxDistance, kMaxQueryDistance);
+    len = std::min(maxDistance, kMaxQueryDistance);
     if (dir == Vec3::zero || !(len > 0)) return false;
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-    RayCallback cb;
-    cb.rayFrom = from;
-    cb.rayTo = to;
+    cb.rayFrom = ToBt(origin);
+    cb.rayTo = ToBt(origin + dir * len);
     cb.mask = mask;
-    cb.ignore = ignore ? ignore->proxy_ : nullptr;
+    cb.ignore = ignore;
     cb.ignoreHierarchy = ignoreHierarchy;
     // The GJK cast stays exact on large boxes (a wide floor), where the default drifts by cm.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    return true;
+}
+
+/// The ray against the candidate objects and, when it takes it, the gathered scenery index.
+/// Reads the world only, so rays may be cast like this on several threads at once.
+void CastThrough(const std::vector<RayCandidate>& objects, const StaticRayIndex& index,
+                 bool gathered, RayCallback& cb, bool exact) {
+    RayThrough(objects, cb.rayFrom, cb.rayTo, cb, exact);
+    if (gathered) index.Raycast(cb.rayFrom, cb.rayTo, cb, exact);
+}
+
+}  // namespace
+
+bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
+                    const Rigidbody* ignore, RaycastHit& hit, const Transform* ignoreHierarchy) {
+    RayCallback cb;
+    float len = 0;
+    if (!SetUpRay(origin, direction, maxDistance, mask, ignore ? ignore->proxy_ : nullptr,
+                  ignoreHierarchy, cb, len))
+        return false;
+    const btVector3 from = cb.rayFrom, to = cb.rayTo;
     // Short rays meet the scenery meshes in the grid of the gathered index, everything else
     // (bodies, the land, other scenery) on its own. Looking past one's own vehicle wants only
     // the nearest collider; an ordinary ray (a wheel's) also needs the very triangle the
@@ -1188,8 +1226,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const bool exact = ignoreHierarchy == nullptr;
     const bool gathered = rayIndex_->Takes(from, to);
     if (const auto* objects = RayCandidates(gathered)) {
-        RayThrough(*objects, from, to, cb, exact);
-        if (gathered) rayIndex_->Raycast(from, to, cb, exact);
+        CastThrough(*objects, *rayIndex_, gathered, cb, exact);
         if (exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)))) {
             RayCallback again;
             again.rayFrom = from;
@@ -1209,9 +1246,54 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
-const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
+void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                        std::vector<Physics::RayAnswer>& answers) {
+    answers.assign(rays.size(), Physics::RayAnswer{});
+    // What the first of these rays would bring up to date, done once before the threads start.
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
+    const std::vector<RayCandidate>* lists[2] = {RayCandidates(false), RayCandidates(true)};
+    const StaticRayIndex& index = *rayIndex_;
+    static std::vector<uint8_t> left;
+    left.assign(rays.size(), 0);
+    WorkerPool::Shared().Run(
+        static_cast<int>(rays.size()),
+        [&](int i) {
+            const PhysicsSystem::RayQuery& ray = rays[i];
+            RayCallback cb;
+            float len = 0;
+            if (!SetUpRay(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                          ray.ignoreBody ? ray.ignoreBody->proxy_ : nullptr, ray.ignoreHierarchy,
+                          cb, len))
+                return;
+            const bool gathered = index.Takes(cb.rayFrom, cb.rayTo);
+            const bool exact = ray.ignoreHierarchy == nullptr;
+            if (lists[gathered]) CastThrough(*lists[gathered], index, gathered, cb, exact);
+            if (!lists[gathered] ||
+                (exact &&
+                 (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))))) {
+                left[i] = 1;
+                return;
+            }
+            if (cb.hits.empty()) return;
+            const RayHitRecord& r = cb.hits.front();
+            Physics::RayAnswer& answer = answers[i];
+            answer.found = true;
+            FillHit(r.cp, cb.rayFrom.lerp(cb.rayTo, r.fraction), r.normal, r.fraction * len,
+                    answer.hit);
+        },
+        4);
+    for (size_t i = 0; i < rays.size(); ++i)
+        if (left[i]) {
+            const PhysicsSystem::RayQuery& ray = rays[i];
+            answers[i].found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                                       ray.ignoreBody, answers[i].hit, ray.ignoreHierarchy);
+        }
+}
+
+const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
     if (rayCandidatesStale_) {
         rayCandidatesStale_ = false;
+        boxesAt_ = ~uint64_t(0);
         for (int list = 0; list < 2; ++list) {
             auto& out = rayCandidates_[list];
             out.clear();
@@ -1224,8 +1306,18 @@ const std::vector<btCollisionObject*>* World::RayCandidates(bool gathered) {
         }
     }
     // A crowded world is better served by the broadphase's tree.
-    const auto& list = rayCandidates_[gathered ? 1 : 0];
-    return list.size() > kMaxRayCandidates ? nullptr : &list;
+    const int which = gathered ? 1 : 0;
+    if (rayCandidates_[which].size() > kMaxRayCandidates) return nullptr;
+    if (boxesAt_ != changes_) {
+        boxesAt_ = changes_;
+        for (int list = 0; list < 2; ++list) {
+            rayBoxes_[list].clear();
+            for (btCollisionObject* object : rayCandidates_[list])
+                if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+                    rayBoxes_[list].push_back({proxy->m_aabbMin, proxy->m_aabbMax, object, proxy});
+        }
+    }
+    return &rayBoxes_[which];
 }
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,
@@ -1388,6 +1480,26 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
                                                     int layerMask) {
     SyncForQuery(*world_);
     return world_->OverlapSphere(center, radius, layerMask);
+}
+
+Physics::QueryStamp PhysicsSystem::CurrentQueryStamp() {
+    SyncForQuery(*world_);
+    return {world_->changes(), Engine::HierarchyEpoch(), LayerIndex::changes(), Time::frameCount};
+}
+
+void PhysicsSystem::RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                                       std::vector<Physics::RayAnswer>& answers) {
+    outsideRays_.clear();
+    for (const Physics::OutsideRay& r : rays)
+        outsideRays_.push_back(
+            {r.origin, r.direction, r.maxDistance, r.layerMask, nullptr, r.ignoreRoot});
+    RaycastMany(outsideRays_, answers);
+}
+
+void PhysicsSystem::RaycastMany(const std::vector<RayQuery>& rays,
+                                std::vector<Physics::RayAnswer>& answers) {
+    SyncForQuery(*world_);
+    world_->RaycastMany(rays, answers);
 }
 
 }  // namespace engine

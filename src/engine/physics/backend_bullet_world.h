@@ -17,6 +17,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/terrain.h"
 
@@ -157,6 +158,14 @@ struct PendingEvent {
 
 class StaticRayIndex;
 
+/// What a ray may hit tested without the broadphase: an object and its broadphase box, copied
+/// into one array so that a ray's walk over them reads it straight through.
+struct RayCandidate {
+    btVector3 lo, hi;
+    btCollisionObject* object;
+    btBroadphaseProxy* proxy;
+};
+
 class World {
   public:
     World();
@@ -185,6 +194,16 @@ class World {
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                     float maxDistance, int mask, const Rigidbody* ignore, RaycastHit& hit);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int mask);
+
+    /// Casts `rays` side by side on the worker threads, each as `Raycast` would now. Rays the
+    /// worker threads cannot settle (a crowded world, a tie or a start inside something want
+    /// the broadphase's walk, which is not safe to share) are cast on this thread afterwards.
+    void RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                     std::vector<Physics::RayAnswer>& answers);
+
+    /// Grows whenever anything a query could see may have changed: a sync, a step, a collider
+    /// or body coming or going.
+    uint64_t changes() const { return changes_; }
 
     /// The collider at a collision object's part (compound child index), or null.
     static ColliderProxy* ColliderAt(const btCollisionObject* object, int childIndex);
@@ -217,7 +236,7 @@ class World {
     /// What a ray may hit, for testing without the broadphase: the bodies and solid scenery
     /// objects (with `gathered`, leaving out the meshes of the gathered tree); a race has a few
     /// dozen. Null when there are too many for that.
-    const std::vector<btCollisionObject*>* RayCandidates(bool gathered);
+    const std::vector<RayCandidate>* RayCandidates(bool gathered);
     static constexpr size_t kMaxRayCandidates = 32;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -233,6 +252,11 @@ class World {
     std::unique_ptr<StaticRayIndex> rayIndex_;
     std::vector<btCollisionObject*> rayCandidates_[2];
     bool rayCandidatesStale_ = true;
+    /// The candidates with their boxes as of `changes_` = `boxesAt_` (boxes move only with a
+    /// change).
+    std::vector<RayCandidate> rayBoxes_[2];
+    uint64_t boxesAt_ = ~uint64_t(0);
+    uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;

@@ -98,6 +98,19 @@ bool Physics::RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
     return s && s->Raycast(origin, direction, maxDistance, layerMask, nullptr, hit, ignoreRoot);
 }
 
+Physics::QueryStamp Physics::CurrentQueryStamp() {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s ? s->CurrentQueryStamp() : QueryStamp{};
+}
+
+void Physics::RaycastOutsideMany(const std::vector<OutsideRay>& rays,
+                                 std::vector<RayAnswer>& answers) {
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->RaycastOutsideMany(rays, answers);
+    else
+        answers.assign(rays.size(), RayAnswer{});
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance, int layerMask) {
     PhysicsSystem* s = PhysicsSystem::Current();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -55,6 +56,35 @@ class Physics {
     static bool RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
                                const Vector3& direction, RaycastHit& hit, float maxDistance,
                                int layerMask = DefaultRaycastLayers);
+    /// A `RaycastOutside` to be asked.
+    struct OutsideRay {
+        const Transform* ignoreRoot = nullptr;
+        Vector3 origin{0.0f};
+        Vector3 direction{0.0f};
+        float maxDistance = 0.0f;
+        int layerMask = DefaultRaycastLayers;
+    };
+    /// What a `RaycastOutside` returned and the hit it wrote.
+    struct RayAnswer {
+        bool found = false;
+        RaycastHit hit;
+    };
+    /// Everything a query's answer depends on besides its own values, as a stamp: the same
+    /// stamp means a query asked again gets the same answer. It changes with a sync that moved
+    /// or rebuilt anything, a step, a collider or body added or removed, an object's layer or
+    /// parent changed, a component destroyed, and every frame.
+    struct QueryStamp {
+        uint64_t world = 0, hierarchy = 0, layers = 0;
+        int frame = -1;
+        bool operator==(const QueryStamp&) const = default;
+    };
+    /// Brings the world up to date as a query would, and returns the stamp of it.
+    static QueryStamp CurrentQueryStamp();
+    /// `answers[i]` becomes what `RaycastOutside(rays[i])` gives now; the rays are cast side by
+    /// side on the worker threads. For a frame's many independent rays (every racer's
+    /// sensors), kept while `CurrentQueryStamp` stays the same.
+    static void RaycastOutsideMany(const std::vector<OutsideRay>& rays,
+                                   std::vector<RayAnswer>& answers);
     /// Every non-trigger hit on the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Mathf::Infinity,

@@ -72,11 +72,29 @@ class PhysicsSystem final : public EngineSystem {
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                     float maxDistance, int layerMask, const Rigidbody* ignoreBody, RaycastHit& hit);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask);
+    /// See `Physics::CurrentQueryStamp` and `Physics::RaycastOutsideMany`.
+    Physics::QueryStamp CurrentQueryStamp();
+    void RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                            std::vector<Physics::RayAnswer>& answers);
+
+    /// A ray as `Raycast` takes it.
+    struct RayQuery {
+        Vector3 origin{0.0f};
+        Vector3 direction{0.0f};
+        float maxDistance = 0.0f;
+        int layerMask = Physics::DefaultRaycastLayers;
+        const Rigidbody* ignoreBody = nullptr;
+        const Transform* ignoreHierarchy = nullptr;
+    };
+    /// `answers[i]` becomes what `Raycast(rays[i])` gives now, the rays cast side by side on
+    /// the worker threads.
+    void RaycastMany(const std::vector<RayQuery>& rays, std::vector<Physics::RayAnswer>& answers);
 
   private:
     void RunWheels(float dt);
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;
+    std::vector<RayQuery> outsideRays_;
     long stepCount_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/worker_pool.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -117,11 +118,22 @@ void PhysicsSystem::RunWheels(float dt) {
         WheelCollider* wheel;
         Rigidbody* body;
         RaycastHit hit;
+        // Read from the bodies before the tyre sums, which then touch nothing shared.
+        int wheelsOnBody = 0, groundedOnBody = 0;
+        float bodyMass = 0.0f;
+        Vector3 rel{0.0f};
+        // What the tyre sums leave to apply, in wheel order.
+        bool push = false;
+        Vector3 force{0.0f};
     };
-    std::vector<Contact> contacts;
-    contacts.reserve(wheels_.size());
+    static std::vector<Contact> contacts;
+    static std::vector<RayQuery> casts;
+    static std::vector<Physics::RayAnswer> answers;
+    contacts.clear();
+    casts.clear();
 
-    // Pass 1: suspension casts, so each body knows how many of its wheels carry it.
+    // Pass 1: suspension casts, so each body knows how many of its wheels carry it. The casts
+    // change nothing, so they run side by side.
     for (WheelCollider* w : wheels_) {
         Rigidbody* body = w->attachedRigidbody();
         w->grounded_ = false;
@@ -135,123 +147,148 @@ void PhysicsSystem::RunWheels(float dt) {
         float travel = std::max(0.0f, w->suspensionDistance);
         float radius = std::max(0.01f, w->radius);
         int mask = Physics::GetLayerCollisionMask(body->gameObject()->layer);
-        Contact c{w, body, {}};
-        if (Raycast(w->mountWorld_, -w->upWorld_, travel + radius, mask, body, c.hit)) {
+        contacts.push_back({w, body, {}});
+        casts.push_back({w->mountWorld_, -w->upWorld_, travel + radius, mask, body, nullptr});
+    }
+    RaycastMany(casts, answers);
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        Contact& c = contacts[i];
+        WheelCollider* w = c.wheel;
+        float travel = std::max(0.0f, w->suspensionDistance);
+        float radius = std::max(0.01f, w->radius);
+        if (answers[i].found) {
+            c.hit = answers[i].hit;
             w->grounded_ = true;
             w->suspensionCompression_ =
                 std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
         } else {
             w->suspensionCompression_ = 0.0f;
         }
-        contacts.push_back(c);
     }
 
-    // Pass 2: spring, spin and tyre per wheel.
+    // What each wheel needs of its body and the ground's.
     for (Contact& c : contacts) {
-        WheelCollider& w = *c.wheel;
-        Rigidbody& body = *c.body;
-        int wheelsOnBody = 0, groundedOnBody = 0;
         for (const Contact& o : contacts)
             if (o.body == c.body) {
-                ++wheelsOnBody;
-                groundedOnBody += o.wheel->grounded_ ? 1 : 0;
+                ++c.wheelsOnBody;
+                c.groundedOnBody += o.wheel->grounded_ ? 1 : 0;
             }
-        float bodyMass = std::max(body.mass, 1e-3f);
-        w.sprungMass_ = bodyMass / wheelsOnBody;
-        float share = bodyMass / std::max(1, groundedOnBody);
-        float radius = std::max(0.01f, w.radius);
-        float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
-
-        // Drive, damping and brake act on the wheel before the tyre answers.
-        float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
-        omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
-        omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
-
-        if (!w.grounded_) {
-            w.angularVelocity_ = omega;
-            w.hit_ = WheelHit{};
-            w.groundCollider_ = nullptr;
-            w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
-            continue;
-        }
-
+        c.bodyMass = std::max(c.body->mass, 1e-3f);
+        if (!c.wheel->grounded_) continue;
         const RaycastHit& hit = c.hit;
-        Vector3 up = w.upWorld_;
-        Vector3 normal = hit.normal;
         Vector3 groundVelocity =
             hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
-        Vector3 rel = body.GetPointVelocity(hit.point) - groundVelocity;
+        c.rel = c.body->GetPointVelocity(hit.point) - groundVelocity;
+    }
 
-        float travel = std::max(0.0f, w.suspensionDistance);
-        float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
-        float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
-        float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
-        float load = std::max(0.0f, springForce + damperForce);
+    // Pass 2: spring, spin and tyre per wheel, each on its own.
+    WorkerPool::Shared().Run(
+        static_cast<int>(contacts.size()),
+        [dt](int i) {
+            Contact& c = contacts[i];
+            WheelCollider& w = *c.wheel;
+            w.sprungMass_ = c.bodyMass / c.wheelsOnBody;
+            float share = c.bodyMass / std::max(1, c.groundedOnBody);
+            float radius = std::max(0.01f, w.radius);
+            float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
 
-        Vector3 heading =
-            w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
-        Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
-        if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
-        Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
-        float vf = Vec3::Dot(rel, fwd);
-        float vs = Vec3::Dot(rel, side);
+            // Drive, damping and brake act on the wheel before the tyre answers.
+            float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
+            omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
+            omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
 
-        // Forward: the slip speed between tread and ground, shared out between the wheel's
-        // spin and the body's share of mass.
-        float u = omega * radius - vf;
-        float invMass = radius * radius / inertia + 1.0f / share;
-        float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
-        float absU = std::fabs(u);
-        float forwardSlip = 0.0f;
-        float fx = SolveTyreForce(
-            w.forwardFriction, load, absU / (dt * invMass),
-            [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; }, forwardSlip);
-        fx = std::copysign(fx, u);
-        forwardSlip = std::copysign(forwardSlip, u);
+            if (!w.grounded_) {
+                w.angularVelocity_ = omega;
+                w.hit_ = WheelHit{};
+                w.groundCollider_ = nullptr;
+                w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
+                return;
+            }
 
-        // Sideways: the slip angle of the travel over the ground.
-        float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
-        float absVs = std::fabs(vs);
-        float sidewaysSlip = 0.0f;
-        float fy = SolveTyreForce(
-            w.sidewaysFriction, load, absVs * share / dt,
-            [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
-            sidewaysSlip);
-        fy = -std::copysign(fy, vs);
-        sidewaysSlip = std::copysign(sidewaysSlip, vs);
+            const RaycastHit& hit = c.hit;
+            Vector3 up = w.upWorld_;
+            Vector3 normal = hit.normal;
+            const Vector3 rel = c.rel;
 
-        // One patch of rubber: traction and cornering share its grip.
-        float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
-        float e =
-            (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) + (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
-        if (e > 1.0f) {
-            float k = 1.0f / std::sqrt(e);
-            fx *= k;
-            fy *= k;
-        }
+            float travel = std::max(0.0f, w.suspensionDistance);
+            float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
+            float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
+            float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
+            float load = std::max(0.0f, springForce + damperForce);
 
-        w.angularVelocity_ = omega - dt * fx * radius / inertia;
-        w.spinAngle_ =
-            Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+            Vector3 heading =
+                w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
+            Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
+            if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
+            Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
+            float vf = Vec3::Dot(rel, fwd);
+            float vs = Vec3::Dot(rel, side);
 
-        w.hit_.point = hit.point;
-        w.hit_.normal = normal;
-        w.hit_.force = load;
-        w.hit_.forwardDir = fwd;
-        w.hit_.sidewaysDir = side;
-        w.hit_.forwardSlip = forwardSlip;
-        w.hit_.sidewaysSlip = sidewaysSlip;
-        w.groundCollider_ = hit.collider;
+            // Forward: the slip speed between tread and ground, shared out between the wheel's
+            // spin and the body's share of mass.
+            float u = omega * radius - vf;
+            float invMass = radius * radius / inertia + 1.0f / share;
+            float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
+            float absU = std::fabs(u);
+            float forwardSlip = 0.0f;
+            float fx = SolveTyreForce(
+                w.forwardFriction, load, absU / (dt * invMass),
+                [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; },
+                forwardSlip);
+            fx = std::copysign(fx, u);
+            forwardSlip = std::copysign(forwardSlip, u);
 
+            // Sideways: the slip angle of the travel over the ground.
+            float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
+            float absVs = std::fabs(vs);
+            float sidewaysSlip = 0.0f;
+            float fy = SolveTyreForce(
+                w.sidewaysFriction, load, absVs * share / dt,
+                [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
+                sidewaysSlip);
+            fy = -std::copysign(fy, vs);
+            sidewaysSlip = std::copysign(sidewaysSlip, vs);
+
+            // One patch of rubber: traction and cornering share its grip.
+            float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
+            float e = (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) +
+                      (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
+            if (e > 1.0f) {
+                float k = 1.0f / std::sqrt(e);
+                fx *= k;
+                fy *= k;
+            }
+
+            w.angularVelocity_ = omega - dt * fx * radius / inertia;
+            w.spinAngle_ =
+                Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+
+            w.hit_.point = hit.point;
+            w.hit_.normal = normal;
+            w.hit_.force = load;
+            w.hit_.forwardDir = fwd;
+            w.hit_.sidewaysDir = side;
+            w.hit_.forwardSlip = forwardSlip;
+            w.hit_.sidewaysSlip = sidewaysSlip;
+            w.groundCollider_ = hit.collider;
+            c.push = true;
+            c.force = up * load + fwd * fx + side * fy;
+        },
+        4);
+
+    // The forces, in wheel order: a driving wheel wakes its body for the wheels after it.
+    for (const Contact& c : contacts) {
+        if (!c.push) continue;
+        Rigidbody& body = *c.body;
+        const WheelCollider& w = *c.wheel;
         // A parked body may sleep; only a driving wheel wakes it.
         if (body.IsSleeping() && w.motorTorque == 0.0f) continue;
-        Vector3 force = up * load + fwd * fx + side * fy;
         if (w.motorTorque != 0.0f)
-            body.AddForceAtPosition(force, hit.point);
+            body.AddForceAtPosition(c.force, c.hit.point);
         else
-            body.ApplyForceQuietly(force, hit.point);
-        if (hit.rigidbody && hit.rigidbody != &body)
-            hit.rigidbody->ApplyForceQuietly(-force, hit.point);
+            body.ApplyForceQuietly(c.force, c.hit.point);
+        if (c.hit.rigidbody && c.hit.rigidbody != &body)
+            c.hit.rigidbody->ApplyForceQuietly(-c.force, c.hit.point);
     }
 }
 

@@ -246,34 +246,52 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
     game.Step(3);
 
     // A fan of rays from inside the own hull: every direction, level and tilted, two masks.
+    // Short rays (a sensor's) and long ones (walked differently). The whole fan is also cast
+    // in one batch on the worker threads, looking past the own vehicle and as ordinary rays,
+    // and must answer alike.
     auto compare = [&](const char* when) {
-        int hits = 0;
+        std::vector<Physics::OutsideRay> fan;
+        std::vector<PhysicsSystem::RayQuery> plainFan;
         for (int mask : {Physics::DefaultRaycastLayers, Physics::DefaultRaycastLayers & ~(1 << 10)})
             for (int i = 0; i < 360; ++i) {
                 const float yaw = 7.3f * i, pitch = -4.0f + 0.2f * static_cast<float>(i % 97);
                 const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
                 const Vector3 from = own->transform()->position() + Vector3(0, 0.1f * (i % 5), 0);
-                // Short rays (a sensor's) and long ones (walked differently).
                 const float length =
                     (i % 3 == 0) ? 60.0f : 4.0f + 0.1f * static_cast<float>(i % 200);
-                RaycastHit a, b;
-                const bool got =
-                    Physics::RaycastOutside(own->transform(), from, dir, a, length, mask);
-                ASSERT_EQ(got, NearestOutside(own->transform(), from, dir, length, mask, b))
-                    << when << " ray " << i;
-                if (!got) continue;
-                ++hits;
-                EXPECT_EQ(a.collider, b.collider) << when << " ray " << i;
-                EXPECT_EQ(a.distance, b.distance) << when << " ray " << i;
-                EXPECT_EQ(a.normal, b.normal) << when << " ray " << i;
-                // An ordinary ray (a wheel's) sees the same as the nearest of all hits.
-                const std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, length, mask);
-                RaycastHit c;
-                ASSERT_EQ(!all.empty(), Physics::Raycast(from, dir, c, length, mask)) << when << i;
-                if (all.empty()) continue;
-                EXPECT_EQ(all.front().collider, c.collider) << when << " ray " << i;
-                EXPECT_EQ(all.front().distance, c.distance) << when << " ray " << i;
+                fan.push_back({own->transform(), from, dir, length, mask});
+                plainFan.push_back({from, dir, length, mask, nullptr, nullptr});
             }
+        std::vector<Physics::RayAnswer> batched, plainBatched;
+        Physics::RaycastOutsideMany(fan, batched);
+        PhysicsSystem::Current()->RaycastMany(plainFan, plainBatched);
+        int hits = 0;
+        for (size_t i = 0; i < fan.size(); ++i) {
+            const auto& [root, from, dir, length, mask] = fan[i];
+            RaycastHit a, b;
+            const bool got = Physics::RaycastOutside(root, from, dir, a, length, mask);
+            ASSERT_EQ(got, NearestOutside(root, from, dir, length, mask, b))
+                << when << " ray " << i;
+            ASSERT_EQ(got, batched[i].found) << when << " batched ray " << i;
+            // An ordinary ray (a wheel's) sees the same as the nearest of all hits.
+            const std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, length, mask);
+            RaycastHit c;
+            ASSERT_EQ(!all.empty(), Physics::Raycast(from, dir, c, length, mask)) << when << i;
+            ASSERT_EQ(!all.empty(), plainBatched[i].found) << when << " batched ray " << i;
+            if (got) {
+                ++hits;
+                for (const RaycastHit* other : {&b, &batched[i].hit}) {
+                    EXPECT_EQ(a.collider, other->collider) << when << " ray " << i;
+                    EXPECT_EQ(a.distance, other->distance) << when << " ray " << i;
+                    EXPECT_EQ(a.normal, other->normal) << when << " ray " << i;
+                }
+            }
+            if (all.empty()) continue;
+            EXPECT_EQ(all.front().collider, c.collider) << when << " ray " << i;
+            EXPECT_EQ(all.front().distance, c.distance) << when << " ray " << i;
+            EXPECT_EQ(c.collider, plainBatched[i].hit.collider) << when << " ray " << i;
+            EXPECT_EQ(c.point, plainBatched[i].hit.point) << when << " ray " << i;
+        }
         EXPECT_GT(hits, 250) << when;
     };
     compare("at first");
@@ -374,6 +392,49 @@ TEST_F(PhysicsTest, TwoSurfacesAtOneDistanceGiveOneHitWhereverTheRayFalls) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({1, 2, -2}, Vec3::down, hit, 5.0f));
     EXPECT_EQ(a, hit.collider);
+}
+
+TEST_F(PhysicsTest, TheQueryStampChangesWithEverythingARayCouldSee) {
+    GameObject* body = nullptr;
+    GameObject* wall = nullptr;
+    GameObject* holder = nullptr;
+    Build([&] {
+        Ground();
+        body = Box("Body", {0, 1, 0}, {1, 1, 1}, 10.0f);
+        wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
+        holder = GameObject::Create("Holder");
+    });
+    game.Step(2);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool changes;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, false},
+        {"a ray cast",
+         [] {
+             Physics::Raycast({0, 5, 0}, Vec3::down, 10.0f);
+         },
+         false},
+        {"a body teleported",
+         [&] {
+             body->GetComponent<Rigidbody>()->SetPosition({2, 1, 0});
+         },
+         true},
+        {"a layer changed", [&] { wall->layer = 10; }, true},
+        {"a layer set to what it was", [&] { wall->layer = 10; }, false},
+        {"an object re-parented", [&] { wall->transform()->SetParent(holder->transform()); }, true},
+        {"a collider switched off", [&] { wall->GetComponent<BoxCollider>()->SetEnabled(false); },
+         true},
+        {"a collider added", [&] { holder->AddComponent<SphereCollider>()->radius = 1.0f; }, true},
+        {"a frame", [&] { game.Step(1); }, true},
+    };
+    for (const Change& c : changes) {
+        const Physics::QueryStamp before = Physics::CurrentQueryStamp();
+        c.make();
+        EXPECT_EQ(c.changes, !(Physics::CurrentQueryStamp() == before)) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "engine/core/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace engine {
+namespace {
+
+// Bounds of how long a worker keeps looking for the next batch before it sleeps.
+constexpr int64_t kMinSpinNanos = 50'000;
+constexpr int64_t kMaxSpinNanos = 500'000;
+
+int64_t NowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+constexpr uint64_t Pack(uint32_t batch, uint32_t next) {
+    return (static_cast<uint64_t>(batch) << 32) | next;
+}
+
+}  // namespace
+
+WorkerPool& WorkerPool::Shared() {
+    // LEANLINE_WORKERS sets the number of helpers (0 works everything on the game thread), for
+    // measuring.
+    static WorkerPool pool([] {
+        if (const char* env = std::getenv("LEANLINE_WORKERS"))
+            return std::clamp(std::atoi(env), 0, 64);
+        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
+    }());
+    return pool;
+}
+
+WorkerPool::WorkerPool(int helpers) {
+    for (int i = 0; i < helpers; ++i)
+        helpers_.emplace_back([this] { WorkerLoop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    stop_.store(true);
+    state_.store(Pack(++lastBatch_, 0));
+    wake_.fetch_add(1);
+    wake_.notify_all();
+    for (auto& t : helpers_)
+        t.join();
+}
+
+void WorkerPool::Work(uint32_t id) {
+    Batch& b = batches_[id & 1];
+    uint64_t s = state_.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<uint32_t>(s >> 32) != id) return;
+        const auto first = static_cast<uint32_t>(s);
+        // Read before the claim; a claim that succeeds proves the batch was still this one.
+        const auto count = static_cast<uint32_t>(b.count.load(std::memory_order_relaxed));
+        const auto chunk = static_cast<uint32_t>(b.chunk.load(std::memory_order_relaxed));
+        if (first >= count) return;
+        const uint32_t end = std::min(count, first + chunk);
+        if (!state_.compare_exchange_weak(s, s + (end - first), std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            continue;
+        const Trampoline fn = b.fn.load(std::memory_order_relaxed);
+        void* context = b.context.load(std::memory_order_relaxed);
+        for (uint32_t i = first; i < end; ++i)
+            fn(context, static_cast<int>(i));
+        done_.fetch_add(static_cast<int>(end - first), std::memory_order_release);
+        s = state_.load(std::memory_order_acquire);
+    }
+}
+
+void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
+    const int64_t now = NowNanos();
+    if (lastDispatch_) {
+        // Frames differ in how many batches they send (a fixed step or two more or less): wait
+        // out the longer of the last two gaps, twice over.
+        const int64_t gap = now - lastDispatch_;
+        spinNanos_.store(std::clamp(2 * std::max(gap, lastGap_), kMinSpinNanos, kMaxSpinNanos),
+                         std::memory_order_relaxed);
+        lastGap_ = gap;
+    }
+    lastDispatch_ = now;
+    const uint32_t id = ++lastBatch_;
+    Batch& b = batches_[id & 1];
+    b.fn.store(fn, std::memory_order_relaxed);
+    b.context.store(context, std::memory_order_relaxed);
+    b.count.store(count, std::memory_order_relaxed);
+    // A few claims per thread: fewer trips to the shared word, still an even share at the end.
+    b.chunk.store(std::max(1, count / (4 * threads())), std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    state_.store(Pack(id, 0), std::memory_order_seq_cst);
+    wake_.fetch_add(1, std::memory_order_release);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+    Work(id);
+    while (done_.load(std::memory_order_acquire) < count)
+        Pause();
+}
+
+void WorkerPool::WorkerLoop() {
+#if defined(__linux__)
+    // Named, so that profiles and debuggers tell the helpers from the game thread.
+    pthread_setname_np(pthread_self(), "leanline-work");
+#endif
+    uint32_t seen = 0;
+    for (;;) {
+        uint64_t s = state_.load(std::memory_order_acquire);
+        if (stop_.load(std::memory_order_relaxed)) return;
+        const auto id = static_cast<uint32_t>(s >> 32);
+        if (id != seen) {
+            seen = id;
+            Work(id);
+            continue;
+        }
+        const int signal = wake_.load(std::memory_order_acquire);
+        const int64_t until = NowNanos() + spinNanos_.load(std::memory_order_relaxed);
+        for (int spins = 1; state_.load(std::memory_order_acquire) == s; ++spins) {
+            Pause();
+            if (spins % 64 == 0 && NowNanos() > until) {
+                // Counted before the last look, so a batch sent after it sees a sleeper.
+                sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                if (state_.load(std::memory_order_seq_cst) == s) wake_.wait(signal);
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+/// A few threads kept for work the frame can split into independent pieces (the racers'
+/// sensor rays, the wheels' tyre sums). `Run` hands out the pieces, works on them itself too and
+/// returns once every one is done, so callers see their results as if they had run in order.
+/// Workers wait a moment for the next batch before they sleep, so a frame's batches cost
+/// little to start (see `spinNanos_`). Used from one thread at a time (the game loop).
+class WorkerPool {
+  public:
+    /// The pool the engine shares: up to three helpers beside the calling thread, fewer on a
+    /// machine with fewer cores (none on a single core, where `Run` works alone).
+    static WorkerPool& Shared();
+
+    explicit WorkerPool(int helpers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    /// Runs `job(i)` once for each i in 0..count-1 and returns when all are done. `job` must
+    /// not throw and must not call `Run`. Batches smaller than `minShare` per thread run on
+    /// the calling thread alone.
+    template <class Job>
+    void Run(int count, Job&& job, int minShare = 1) {
+        if (count <= 0) return;
+        if (helpers_.empty() || count < 2 * minShare) {
+            for (int i = 0; i < count; ++i)
+                job(i);
+            return;
+        }
+        using Fn = std::remove_reference_t<Job>;
+        Dispatch(
+            count, [](void* context, int i) { (*static_cast<Fn*>(context))(i); },
+            const_cast<void*>(static_cast<const void*>(&job)));
+    }
+
+    /// Threads that work a batch, the caller included.
+    int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
+  private:
+    using Trampoline = void (*)(void*, int);
+    void Dispatch(int count, Trampoline fn, void* context);
+    void WorkerLoop();
+    /// Claims and runs pieces of batch `id` until none are left (or the batch has gone).
+    void Work(uint32_t id);
+
+    /// What a batch runs; two, so that a worker late for one batch never reads the next one's.
+    struct Batch {
+        std::atomic<Trampoline> fn{nullptr};
+        std::atomic<void*> context{nullptr};
+        std::atomic<int> count{0};
+        std::atomic<int> chunk{1};  ///< pieces per claim
+    };
+    std::vector<std::thread> helpers_;
+    Batch batches_[2];
+    /// The batch's number (high half) and the next piece to hand out (low half), in one word,
+    /// so a piece is only ever claimed from the batch it belongs to.
+    alignas(64) std::atomic<uint64_t> state_{0};
+    alignas(64) std::atomic<int> done_{0};
+    uint32_t lastBatch_ = 0;
+    alignas(64) std::atomic<bool> stop_{false};
+    /// What sleeping workers wait on (a plain int, which the system waits on directly), and
+    /// how many sleep: a batch wakes them only when some do.
+    std::atomic<int> wake_{0};
+    std::atomic<int> sleepers_{0};
+    /// How long a worker looks for the next batch before it sleeps, in nanoseconds: twice the
+    /// longer of the last two gaps between batches, at most half a millisecond. A loop that
+    /// runs far faster than real time (headless) finds its workers awake; a drawn frame of
+    /// 16 ms lets them sleep rather than burn a phone's battery, and pays a wake-up instead.
+    std::atomic<int64_t> spinNanos_{50'000};
+    int64_t lastDispatch_ = 0;
+    int64_t lastGap_ = 0;
+};
+
+}  // namespace engine
