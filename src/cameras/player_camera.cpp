@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 
 namespace cameras {
 
@@ -50,7 +51,8 @@ void PlayerCamera::FindTarget() {
 
 void PlayerCamera::LateUpdate() {
     FindTarget();
-    if (!target) return;
+    // Where the camera looks is only ever seen (and heard: nothing listens headless).
+    if (!target || !RenderSystem::FramesSeen()) return;
     switch (cameraMode) {
         case CameraMode::Chase:
             ChaseCamera();

@@ -8,6 +8,7 @@
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -133,6 +134,11 @@ void RaceUI::Update() {
         }
         return;
     }
+    // Mid-race the HUD's texts, standings and gauges are only ever seen: a headless race that
+    // draws nothing leaves them (the panels of each race state still come and go).
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!RenderSystem::FramesSeen() && race && race->_raceState == RaceManager::RaceState::Racing)
+        return;
     UpdateUI();
     VehicleGUI();
 }

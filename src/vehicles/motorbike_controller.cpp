@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 #include "vehicles/crash_sound.h"
@@ -187,6 +188,8 @@ void Motorbike_Controller::SlipDetection() {
 }
 
 void Motorbike_Controller::WheelVisuals(float dt) {
+    // The wheels' spin and steer are only ever seen.
+    if (!RenderSystem::FramesSeen()) return;
     for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
         Transform* visual = wheeltransformList[i].Get();
         WheelCollider* wheel = wheelcolliderList[i].Get();

@@ -47,6 +47,12 @@ class RenderSystem final : public EngineSystem {
     /// where no game code observes any of it. Drawing on a device is never skipped.
     void SetDrawWithoutDevice(bool draw) { drawWithoutDevice_ = draw; }
     bool drawWithoutDevice() const { return drawWithoutDevice_; }
+    /// Whether anything sees what the frames show: false only for a null renderer told not to
+    /// draw (a headless race), where purely visual work (a wheel's spin) may be left out.
+    static bool FramesSeen() {
+        const RenderSystem* r = Get();
+        return !r || !r->null_ || r->drawWithoutDevice_;
+    }
     std::string Describe() const { return device_->Describe(); }
     const RenderStats& stats() const { return stats_; }
 
