@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "harness/game_harness.h"
 
 namespace {
@@ -113,6 +114,44 @@ TEST(StaticBatch, PiecesGroupByCellAndMaterialAndLongMeshesAreCut) {
     std::sort(before.begin(), before.end(), less);
     std::sort(after.begin(), after.end(), less);
     EXPECT_EQ(before, after);
+}
+
+TEST(StaticBatch, OneColourPiecesShareACellWithTheirColoursInTheVertices) {
+    testing_support::GameHarness game;
+    const Color barkColour(0.4f, 0.25f, 0.1f, 1), leafColour(0.2f, 0.5f, 0.2f, 1);
+    auto bark = content::ColourMaterial(barkColour);
+    auto leaf = content::ColourMaterial(leafColour);
+    auto lamp = content::ColourMaterial(Color(1, 1, 0.7f, 1), "Unlit");
+    auto glass = content::ColourMaterial(Color(1, 1, 1, 0.4f), "Transparent/Diffuse");
+    auto painted = content::ColourMaterial(Color(1, 1, 1, 1));
+    painted->SetMainTexture(std::make_shared<Texture>(std::make_shared<Image>(2, 2)));
+    std::vector<GameObject*> out;
+    const MeshData cube = content::Shapes::Box(Vector3(1.0f));
+    game.BuildScene("Batches", [&] {
+        StaticBatch batch(60.0f);
+        batch.MergeColours();
+        const Vector3 at(5, 0, 5);
+        for (const auto& m : {bark, leaf, bark, lamp, glass, painted})
+            batch.Add(cube, Vec3::zero, Quat::identity, Vector3(1.0f), m, at);
+        out = batch.Build("Props", nullptr);
+    });
+    // Bark and leaves together, the lamp in the unlit group; glass and the textured piece alone.
+    ASSERT_EQ(out.size(), 4u);
+    const Mesh* lit = nullptr;
+    for (GameObject* go : out) {
+        const auto& mat = go->GetComponent<MeshRenderer>()->sharedMaterials()[0];
+        EXPECT_TRUE(mat != bark && mat != leaf && mat != lamp) << go->name;
+        if (mat->shader() == ShaderKind::Standard && !mat->mainTexture())
+            lit = go->GetComponent<MeshFilter>()->mesh().get();
+    }
+    ASSERT_NE(lit, nullptr);
+    ASSERT_EQ(lit->colors().size(), lit->vertices().size());
+    EXPECT_EQ(lit->triangleCount(), 3 * cube.triangleCount());
+    const size_t n = cube.vertexCount();
+    EXPECT_EQ(lit->colors()[0], barkColour);
+    EXPECT_EQ(lit->colors()[n], leafColour);
+    EXPECT_EQ(lit->colors()[2 * n], barkColour);
+    EXPECT_EQ(lit->colors().back(), barkColour);
 }
 
 }  // namespace

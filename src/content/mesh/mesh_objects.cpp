@@ -18,7 +18,7 @@ std::shared_ptr<Mesh> ToMesh(const MeshData& data) {
     return mesh;
 }
 
-std::shared_ptr<Mesh> DeferredMesh(MeshData first, MeshDataMaker make) {
+std::shared_ptr<Mesh> DeferredMesh(MeshData first, MeshDataMaker make, ColourMaker colours) {
     Vector3 lo, hi;
     first.Bounds(&lo, &hi);
     Bounds bounds;
@@ -27,9 +27,10 @@ std::shared_ptr<Mesh> DeferredMesh(MeshData first, MeshDataMaker make) {
     const auto indices = static_cast<uint32_t>(first.indices.size());
     first = MeshData();
     return Mesh::CreateDeferred(
-        [make = std::move(make)] {
+        [make = std::move(make), colours = std::move(colours)] {
             MeshData d = make();
             MeshArrays a;
+            if (colours) a.colors = colours();
             a.vertices = std::move(d.positions);
             a.normals = std::move(d.normals);
             a.uv = std::move(d.uvs);

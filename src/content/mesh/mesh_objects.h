@@ -18,10 +18,14 @@ namespace content {
 std::shared_ptr<engine::Mesh> ToMesh(const MeshData& data);
 /// Makes the same arrays every time it is called.
 using MeshDataMaker = std::function<MeshData()>;
+/// Makes the colours of a deferred mesh's vertices, one per vertex.
+using ColourMaker = std::function<std::vector<engine::Color>()>;
 /// The mesh `ToMesh` makes of `make()`'s arrays, deferred: it keeps only its bounds and counts
 /// (from `first`, what `make` gives, which is let go of) and makes the arrays again when they
-/// are first read, so a run that never draws it never holds them.
-std::shared_ptr<engine::Mesh> DeferredMesh(MeshData first, MeshDataMaker make);
+/// are first read, so a run that never draws it never holds them. `colours`, when given, makes
+/// the vertex colours along with them.
+std::shared_ptr<engine::Mesh> DeferredMesh(MeshData first, MeshDataMaker make,
+                                           ColourMaker colours = {});
 /// A lit material of one colour ("Standard" unless another shader is named).
 std::shared_ptr<engine::Material> ColourMaterial(const engine::Color& colour,
                                                  const std::string& shader = "Standard");

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "content/mesh/mesh_objects.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace content {
@@ -19,7 +21,26 @@ size_t StaticBatch::MaterialIndex(const std::shared_ptr<Material>& material) {
     return index;
 }
 
+std::shared_ptr<Material> StaticBatch::MergedFor(const Material& material) {
+    if (!mergeColours_ || material.isTransparent() || material.mainTexture()) return nullptr;
+    const bool unlit = material.shader() == ShaderKind::Unlit;
+    if (!unlit && material.shader() != ShaderKind::Standard) return nullptr;
+    auto& slot = unlit ? mergedUnlit_ : mergedStandard_;
+    if (!slot) {
+        slot = std::make_shared<Material>(unlit ? "Unlit" : "Standard");
+        slot->name = "Merged colours";
+    }
+    return slot;
+}
+
 namespace {
+
+/// The colour a merged piece of `material` carries in its vertices.
+Color OpaqueColour(const Material& material) {
+    Color c = material.color();
+    c.a = 1.0f;
+    return c;
+}
 
 template <class T>
 uint64_t HashBytes(uint64_t h, const std::vector<T>& v) {
@@ -60,15 +81,20 @@ void StaticBatch::Add(const MeshData& piece, const Vector3& position, const Quat
                       const Vector3& scale, const std::shared_ptr<Material>& material,
                       const Vector3& anchor) {
     if (piece.empty()) return;
-    const size_t index = MaterialIndex(material);
+    const auto merged = material ? MergedFor(*material) : nullptr;
+    const size_t index = MaterialIndex(merged ? merged : material);
     const int cx = static_cast<int>(std::floor(anchor.x / cellSize_));
     const int cz = static_cast<int>(std::floor(anchor.z / cellSize_));
-    groups_[{cx, cz, index}].placed.push_back(Placed{ShapeIndex(piece), position, rotation, scale});
+    Group& group = groups_[{cx, cz, index}];
+    group.placed.push_back(Placed{ShapeIndex(piece), position, rotation, scale,
+                                  merged ? OpaqueColour(*material) : Color(1.0f)});
+    group.coloured = group.coloured || merged;
 }
 
 void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>& material) {
     if (mesh.empty()) return;
-    const size_t index = MaterialIndex(material);
+    const auto merged = material ? MergedFor(*material) : nullptr;
+    const size_t index = MaterialIndex(merged ? merged : material);
     // Per cell, where each of the mesh's vertices went (a vertex shared across a cell border
     // is copied into both).
     std::map<std::pair<int, int>, std::vector<uint32_t>> remap;
@@ -90,6 +116,13 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
             out.indices.push_back(map[v]);
         }
     }
+    if (!merged) return;
+    const Color c = OpaqueColour(*material);
+    for (const auto& [cell, map] : remap) {
+        Group& group = groups_[{cell.first, cell.second, index}];
+        group.splitColours.resize(group.split.positions.size(), c);
+        group.coloured = true;
+    }
 }
 
 std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* parent) {
@@ -98,9 +131,10 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
         const auto& [cx, cz, index] = key;
         GameObject* go =
             GameObject::Create(name + " " + std::to_string(cx) + "," + std::to_string(cz), parent);
-        auto make = [split = std::make_shared<const MeshData>(std::move(group.split)),
-                     placed = std::make_shared<const std::vector<Placed>>(std::move(group.placed)),
-                     shapes = std::shared_ptr<const std::vector<MeshData>>(shapes_)] {
+        auto split = std::make_shared<const MeshData>(std::move(group.split));
+        auto placed = std::make_shared<const std::vector<Placed>>(std::move(group.placed));
+        auto shapes = std::shared_ptr<const std::vector<MeshData>>(shapes_);
+        auto make = [split, placed, shapes] {
             MeshData mesh = *split;
             for (const Placed& p : *placed) {
                 MeshData piece = (*shapes)[p.shape];
@@ -109,7 +143,17 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             }
             return mesh;
         };
-        go->AddComponent<MeshFilter>()->SetMesh(DeferredMesh(make(), make));
+        ColourMaker colours;
+        if (group.coloured)
+            colours = [splitColours = std::make_shared<const std::vector<Color>>(
+                           std::move(group.splitColours)),
+                       placed, shapes] {
+                std::vector<Color> out = *splitColours;
+                for (const Placed& p : *placed)
+                    out.insert(out.end(), (*shapes)[p.shape].positions.size(), p.colour);
+                return out;
+            };
+        go->AddComponent<MeshFilter>()->SetMesh(DeferredMesh(make(), make, std::move(colours)));
         go->AddComponent<MeshRenderer>()->SetMaterial(materials_[index]);
         out.push_back(go);
     }

@@ -27,6 +27,12 @@ class StaticBatch {
   public:
     explicit StaticBatch(float cellSize) : cellSize_(cellSize) {}
 
+    /// From now on, pieces whose material is only a colour (opaque "Standard" or "Unlit"
+    /// without a texture) share one group per cell and shader: the colour goes into their
+    /// vertices and the group draws with a white material, so a cell of many-coloured props
+    /// is one draw.
+    void MergeColours() { mergeColours_ = true; }
+
     /// Adds `piece` moved, turned and scaled as `MeshData::Transform` does.
     void Add(const MeshData& piece, const engine::Vector3& position,
              const engine::Quaternion& rotation, const engine::Vector3& scale,
@@ -43,21 +49,29 @@ class StaticBatch {
         engine::Vector3 position{0.0f};
         engine::Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
         engine::Vector3 scale{1.0f};
+        engine::Color colour{1.0f};  ///< of a merged group's piece
     };
-    /// The long meshes' triangles in the cell, then the placed pieces in the order added.
+    /// The long meshes' triangles in the cell, then the placed pieces in the order added. A
+    /// merged group (`coloured`) has a colour per vertex of `split` and per placed piece.
     struct Group {
         MeshData split;
+        std::vector<engine::Color> splitColours;
         std::vector<Placed> placed;
+        bool coloured = false;
     };
     size_t MaterialIndex(const std::shared_ptr<engine::Material>& material);
     /// Index of `piece` among the shapes, added when new.
     uint32_t ShapeIndex(const MeshData& piece);
+    /// The white material standing for `material` in a merged group, or null.
+    std::shared_ptr<engine::Material> MergedFor(const engine::Material& material);
     float cellSize_;
+    bool mergeColours_ = false;
     std::vector<std::shared_ptr<engine::Material>> materials_;
     std::map<std::tuple<int, int, size_t>, Group> groups_;
     std::shared_ptr<std::vector<MeshData>> shapes_ = std::make_shared<std::vector<MeshData>>();
     /// Shape indices by a hash of their arrays.
     std::multimap<uint64_t, uint32_t> shapeIndex_;
+    std::shared_ptr<engine::Material> mergedStandard_, mergedUnlit_;
 };
 
 }  // namespace content

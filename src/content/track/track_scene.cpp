@@ -61,7 +61,8 @@ const char* const kLayerNames[TerrainGrid::kLayers] = {"Asphalt", "Grass", "Dirt
 constexpr int kTerrainChunkCells = 32;
 constexpr int kTerrainLevels = 4;
 constexpr float kTerrainErrorAngle = 0.003f;
-/// Props are drawn merged per square cell of this side (metres) and material.
+/// Props are drawn merged per square cell of this side (metres); one-colour materials share one
+/// group, their colours in the vertices.
 constexpr float kPropCellSize = 80.0f;
 /// The road, its lines, kerbs and barriers are drawn in pieces of this side, metres.
 constexpr float kTrackCellSize = 60.0f;
@@ -90,17 +91,47 @@ void AddStaticCollider(GameObject* go, const MeshData& mesh,
 /// A part of the track that runs round the lap (road, lines, kerbs, barriers). It is drawn in
 /// pieces, one per square cell, children of the part's object on `layer`, so that each camera
 /// draws only the pieces it sees; a collider goes on the part's object, with the whole mesh.
+void BuildTrackPieces(StaticBatch& batch, const std::string& name, Transform* parent, int layer,
+                      bool castShadows) {
+    for (GameObject* piece : batch.Build(name, parent)) {
+        piece->layer = layer;
+        piece->GetComponent<MeshRenderer>()->castShadows = castShadows;
+    }
+}
+
 GameObject* TrackPart(const std::string& name, Transform* parent, const MeshData& mesh,
                       std::shared_ptr<Material> material, int layer, bool castShadows = true) {
     GameObject* go = GameObject::Create(name, parent);
     StaticBatch batch(kTrackCellSize);
     batch.AddSplit(mesh, material);
-    for (GameObject* piece : batch.Build(name, go->transform())) {
-        piece->layer = layer;
-        piece->GetComponent<MeshRenderer>()->castShadows = castShadows;
-    }
+    BuildTrackPieces(batch, name, go->transform(), layer, castShadows);
     return go;
 }
+
+/// One-colour parts of the track drawn on one layer, cast shadows alike: their pieces share a
+/// cell, the colours in the vertices. Each part keeps its own object (for its collider).
+class SharedTrackPieces {
+  public:
+    SharedTrackPieces(const std::string& name, Transform* parent, int layer, bool castShadows)
+        : name_(name), parent_(parent), layer_(layer), castShadows_(castShadows) {
+        batch_.MergeColours();
+    }
+    GameObject* Part(const std::string& name, const MeshData& mesh, const Color& colour) {
+        batch_.AddSplit(mesh, ColourMaterial(colour));
+        return GameObject::Create(name, parent_);
+    }
+    void Build() {
+        GameObject* go = GameObject::Create(name_, parent_);
+        BuildTrackPieces(batch_, name_, go->transform(), layer_, castShadows_);
+    }
+
+  private:
+    std::string name_;
+    Transform* parent_;
+    int layer_;
+    bool castShadows_;
+    StaticBatch batch_{kTrackCellSize};
+};
 
 /// A trigger box on the "Ignore Raycast" layer.
 GameObject* Trigger(const std::string& name, Transform* parent, const RoadTrigger& t) {
@@ -503,24 +534,24 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         TrackPart("Road", trackRoot->transform(), geo.road,
                   Textured(look.road * 1.6f, ProceduralTextures::Asphalt()), trackLayer, false);
     AddStaticCollider(road, geo.road, asphalt);
-    TrackPart("Markings", trackRoot->transform(), geo.markings, ColourMaterial(look.roadLine), 0,
-              false);
-    TrackPart("CentreLine", trackRoot->transform(), geo.centreDashes, ColourMaterial(look.roadLine),
-              0, false);
+    SharedTrackPieces lines("Lines", trackRoot->transform(), 0, false);
+    lines.Part("Markings", geo.markings, look.roadLine);
+    lines.Part("CentreLine", geo.centreDashes, look.roadLine);
+    lines.Build();
+    SharedTrackPieces solid("KerbsAndGantry", trackRoot->transform(), trackLayer, true);
     for (int k = 0; k < 2; ++k) {
         if (geo.kerbs[static_cast<size_t>(k)].empty()) continue;
-        GameObject* kerb = TrackPart(k == 0 ? "KerbA" : "KerbB", trackRoot->transform(),
-                                     geo.kerbs[static_cast<size_t>(k)],
-                                     ColourMaterial(k == 0 ? look.kerbA : look.kerbB), trackLayer);
+        GameObject* kerb = solid.Part(k == 0 ? "KerbA" : "KerbB", geo.kerbs[static_cast<size_t>(k)],
+                                      k == 0 ? look.kerbA : look.kerbB);
         AddStaticCollider(kerb, geo.kerbs[static_cast<size_t>(k)], kerbMat);
     }
     GameObject* barriers =
         TrackPart("Barriers", trackRoot->transform(), geo.barriers,
                   Textured(look.barrier, ProceduralTextures::Noise(64, 3, 2)), trackLayer);
     AddStaticCollider(barriers, geo.barriers, barrierMat);
-    GameObject* gantry = TrackPart("Gantry", trackRoot->transform(), geo.gantry,
-                                   ColourMaterial(Color(0.15f, 0.15f, 0.18f, 1)), trackLayer);
+    GameObject* gantry = solid.Part("Gantry", geo.gantry, Color(0.15f, 0.15f, 0.18f, 1));
     AddStaticCollider(gantry, geo.gantry, barrierMat);
+    solid.Build();
     BuildLand(geo, look, trackRoot->transform());
     BuildWetPatches(layout, look.wetPatches, trackRoot->transform());
 
@@ -650,6 +681,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         chosen.variants.push_back(set);
         StaticBatch batch(kPropCellSize);
+        batch.MergeColours();
         for (const auto& p : layout.props[static_cast<size_t>(v)])
             BuildProp(OnLand(p, geo.terrain), set->transform(), look, batch);
         batch.Build("Props", set->transform());
@@ -667,6 +699,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     moonLight->color = Color(0.55f, 0.62f, 0.85f, 1);
     moonLight->intensity = 0.35f;
     StaticBatch lamps(kPropCellSize);
+    lamps.MergeColours();
     for (const auto& p : layout.nightLamps)
         BuildProp(OnLand(p, geo.terrain), night->transform(), look, lamps);
     lamps.Build("Lamps", night->transform());

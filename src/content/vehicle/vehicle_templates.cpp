@@ -14,6 +14,7 @@
 #include "engine/core/core.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
+#include "engine/render/merged_mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
 #include "race/progress_tracker.h"
@@ -141,6 +142,11 @@ void BuildBikeLooks(vehicles::Motorbike_Controller* bike, const VehicleModel& v)
     flameMat->SetMainTexture(ProceduralTextures::SoftDot());
     ps->material = flameMat;
     bike->nitroGroup = nitro;
+
+    // The one-colour parts (bodywork, wheels, rider, lamps) are drawn as one mesh: a few draws
+    // per bike instead of one per part. The windscreen and the flames still draw themselves.
+    GameObject* looks = GameObject::Create("MergedLooks", chassis);
+    looks->AddComponent<MergedMeshRenderer>()->TakeParts(chassis);
 }
 
 /// What makes a vehicle a racer: its statistics and progress, and the player's controls (with

@@ -25,6 +25,10 @@ struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
     uint64_t passSerial = 0;
+    /// Locations set for every draw, looked up once.
+    GLint model = -1, normalMat = -1, color = -1, mainST = -1, shadowOn = -1;
+    /// What this program was last given for the draw in hand, so unchanged values are not sent.
+    int lastShadowOn = -1;
     GLint U(const char* name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;
@@ -299,6 +303,12 @@ Program& GlRenderDevice::MeshProgram(ShaderKind kind) {
                 {"u_splat0", 3},  {"u_splat1", 4},    {"u_splat2", 5},  {"u_splat3", 6}};
             for (auto [name, unit] : units)
                 glUniform1i(it->second.U(name), unit);
+            Program& p = it->second;
+            p.model = p.U("u_model");
+            p.normalMat = p.U("u_normalMat");
+            p.color = p.U("u_color");
+            p.mainST = p.U("u_mainST");
+            p.shadowOn = p.U("u_shadowOn");
         }
     }
     return it->second;
@@ -639,13 +649,17 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    glUniformMatrix4fv(p.U("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(p.U("u_normalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(p.U("u_color"), 1, glm::value_ptr(m.color()));
-    glUniform4f(p.U("u_mainST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(p.color, 1, glm::value_ptr(m.color()));
+    glUniform4f(p.mainST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                 m.mainTextureOffset.y);
-    glUniform1i(p.U("u_shadowOn"), pass.shadows && item.receiveShadows ? 1 : 0);
+    const int shadowOn = pass.shadows && item.receiveShadows ? 1 : 0;
+    if (p.lastShadowOn != shadowOn) {
+        p.lastShadowOn = shadowOn;
+        glUniform1i(p.shadowOn, shadowOn);
+    }
     BindTexture(0, TextureName(m.mainTexture()));
     BindTexture(1, shadowTex_ ? shadowTex_ : white_);
     if (kind == ShaderKind::TerrainSplat) {
