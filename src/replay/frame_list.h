@@ -108,9 +108,20 @@ class PackedFrameList {
     }
 
     void push_back(const T& frame) {
+        if (PushWithoutSealing(frame)) Seal();
+    }
+    /// Appends like `push_back` but leaves a block that this frame fills unpacked until
+    /// `SealFull` (or the next append), so that a caller can pack the full blocks of many lists
+    /// side by side. True when the block is full.
+    bool PushWithoutSealing(const T& frame) {
+        SealFull();
         if (open_.capacity() < kBlockFrames) open_.reserve(kBlockFrames);
         open_.push_back(frame);
         ++size_;
+        return open_.size() == kBlockFrames;
+    }
+    /// Packs the block being filled once it is full. Touches this list only.
+    void SealFull() {
         if (open_.size() == kBlockFrames) Seal();
     }
     /// The frame as it was written.

@@ -85,6 +85,28 @@ TEST(FrameList, GivesBackEveryFrameBitForBit) {
     }
 }
 
+// A block left full and unpacked (packed later, with other racers' blocks) reads the same
+// before and after it is packed, and packs to exactly what packing at once gives.
+TEST(FrameList, ABlockPackedLaterReadsAndPacksAsAtOnce) {
+    const std::vector<VehicleState> frames = Frames(200, 11);
+    FrameList<VehicleState> atOnce, later;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        atOnce.push_back(frames[i]);
+        if (!later.PushWithoutSealing(frames[i])) continue;
+        ASSERT_TRUE(SameBits(later[i], frames[i])) << "full, not yet packed, frame " << i;
+        // Every other full block is packed by the next frame instead.
+        if ((i / FrameList<VehicleState>::kBlockFrames) % 2 == 0) later.SealFull();
+    }
+    later.SealFull();
+    ASSERT_EQ(later.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(SameBits(later[i], frames[i])) << "frame " << i;
+        ASSERT_TRUE(SameBits(atOnce[i], frames[i])) << "frame " << i;
+    }
+    // Both now hold their packed blocks, the open one and one unpacked block.
+    EXPECT_EQ(later.BytesReserved(), atOnce.BytesReserved());
+}
+
 TEST(FrameList, KeepsARacersFramesInLessThanHalfTheirSize) {
     std::vector<VehicleState> frames = Frames(6400, 7);
     for (size_t i = 0; i < frames.size(); ++i) {  // no odd values and no noise: a smooth lap
