@@ -1206,6 +1206,12 @@ void CastThrough(const std::vector<RayCandidate>& objects, const StaticRayIndex&
     if (gathered) index.Raycast(cb.rayFrom, cb.rayTo, cb, exact);
 }
 
+/// Whether an exact ray's answer from `CastThrough` must be settled by the broadphase's walk:
+/// two colliders or triangles hit at one distance, or a start inside something.
+bool NeedsBroadphase(const RayCallback& cb, bool exact) {
+    return exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)));
+}
+
 }  // namespace
 
 bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
@@ -1227,7 +1233,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const bool gathered = rayIndex_->Takes(from, to);
     if (const auto* objects = RayCandidates(gathered)) {
         CastThrough(*objects, *rayIndex_, gathered, cb, exact);
-        if (exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)))) {
+        if (NeedsBroadphase(cb, exact)) {
             RayCallback again;
             again.rayFrom = from;
             again.rayTo = to;
@@ -1253,7 +1259,7 @@ void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
     const std::vector<RayCandidate>* lists[2] = {RayCandidates(false), RayCandidates(true)};
     const StaticRayIndex& index = *rayIndex_;
-    static std::vector<uint8_t> left;
+    std::vector<uint8_t>& left = raysLeft_;
     left.assign(rays.size(), 0);
     WorkerPool::Shared().Run(
         static_cast<int>(rays.size()),
@@ -1268,9 +1274,7 @@ void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
             const bool gathered = index.Takes(cb.rayFrom, cb.rayTo);
             const bool exact = ray.ignoreHierarchy == nullptr;
             if (lists[gathered]) CastThrough(*lists[gathered], index, gathered, cb, exact);
-            if (!lists[gathered] ||
-                (exact &&
-                 (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0))))) {
+            if (!lists[gathered] || NeedsBroadphase(cb, exact)) {
                 left[i] = 1;
                 return;
             }

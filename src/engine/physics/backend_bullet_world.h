@@ -256,6 +256,8 @@ class World {
     /// change).
     std::vector<RayCandidate> rayBoxes_[2];
     uint64_t boxesAt_ = ~uint64_t(0);
+    /// Per ray of a `RaycastMany` batch: left for the game thread.
+    std::vector<uint8_t> raysLeft_;
     uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 
