@@ -99,8 +99,10 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
     b.fn.store(fn, std::memory_order_relaxed);
     b.context.store(context, std::memory_order_relaxed);
     b.count.store(count, std::memory_order_relaxed);
-    // A few claims per thread: fewer trips to the shared word, still an even share at the end.
-    b.chunk.store(std::max(1, count / (4 * threads())), std::memory_order_relaxed);
+    // One claim per thread: every claim and every report of pieces done moves the shared word's
+    // cache line between cores, which costs more than most pieces (a ray, one wheel's sums).
+    // A thread that comes late finds its share claimed by one that finished early.
+    b.chunk.store((count + threads() - 1) / threads(), std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     state_.store(Pack(id, 0), std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
