@@ -258,10 +258,11 @@ void OpponentControl::SensorRays(std::vector<Physics::OutsideRay>& out) const {
     add(origin, forward, forwardDistance);
     add(origin + right * forwardLateralDistance, forward, forwardDistance);
     add(origin - right * forwardLateralDistance, forward, forwardDistance);
-    add(origin, Quat::AngleAxis(30.0f, up) * forward, angleDistance);
-    add(origin, Quat::AngleAxis(-30.0f, up) * forward, angleDistance);
-    add(origin, Quat::AngleAxis(90.0f, up) * forward, sidewayDistance);
-    add(origin, Quat::AngleAxis(-90.0f, up) * forward, sidewayDistance);
+    static const Quat::FixedTurn plus30(30.0f), minus30(-30.0f), plus90(90.0f), minus90(-90.0f);
+    add(origin, plus30.About(up) * forward, angleDistance);
+    add(origin, minus30.About(up) * forward, angleDistance);
+    add(origin, plus90.About(up) * forward, sidewayDistance);
+    add(origin, minus90.About(up) * forward, sidewayDistance);
 }
 
 void OpponentControl::ScanSensors() {

@@ -244,6 +244,19 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * Mathf::Deg2Rad, n);
 }
 
+FixedTurn::FixedTurn(float degrees) {
+    // As glm's angle-axis has it.
+    const float radians = degrees * Mathf::Deg2Rad;
+    sine_ = std::sin(radians * 0.5f);
+    cosine_ = std::cos(radians * 0.5f);
+}
+
+Quaternion FixedTurn::About(const Vector3& axis) const {
+    Vector3 n = Vec3::Normalize(axis);
+    if (n == Vector3(0.0f)) return identity;
+    return Quaternion(cosine_, n * sine_);
+}
+
 Quaternion Euler(float x, float y, float z) {
     return AngleAxis(y, Vec3::up) * AngleAxis(x, Vec3::right) * AngleAxis(z, Vec3::forward);
 }

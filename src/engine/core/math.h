@@ -97,6 +97,16 @@ Quaternion Euler(const Vector3& euler);
 /// Euler angles of a rotation, each in 0..360.
 Vector3 EulerAngles(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);
+/// A turn by a fixed angle, its sine and cosine worked out once: `About(axis)` is exactly
+/// `AngleAxis(degrees, axis)`, for code that turns by the same angles every frame.
+class FixedTurn {
+  public:
+    explicit FixedTurn(float degrees);
+    Quaternion About(const Vector3& axis) const;
+
+  private:
+    float sine_ = 0.0f, cosine_ = 1.0f;
+};
 /// The rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vec3::up);
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
