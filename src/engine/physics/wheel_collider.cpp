@@ -23,21 +23,51 @@ float Peak(const WheelFrictionCurve& c) {
     return std::max(c.extremumValue, c.asymptoteValue) * std::max(0.0f, c.stiffness);
 }
 
+/// A friction curve with what `Evaluate` works out from its settings alone done once, for the
+/// many slips of one tyre sum: each value comes out of the very same operations, float for
+/// float.
+struct CurveShape {
+    explicit CurveShape(const WheelFrictionCurve& c)
+        : extremumSlip(std::max(c.extremumSlip, 1e-4f)),
+          asymptoteSlip(std::max(c.asymptoteSlip, extremumSlip + 1e-4f)),
+          fallSpan(asymptoteSlip - extremumSlip),
+          extremumValue(c.extremumValue),
+          asymptoteValue(c.asymptoteValue),
+          fall(c.asymptoteValue - c.extremumValue),
+          stiffness(std::max(0.0f, c.stiffness)) {}
+    float At(float slip) const {
+        float s = std::fabs(slip);
+        float v;
+        if (s <= extremumSlip) {
+            float t = s / extremumSlip;
+            v = extremumValue * (1.5f * t - 0.5f * t * t * t);
+        } else if (s < asymptoteSlip) {
+            float t = (s - extremumSlip) / fallSpan;
+            v = extremumValue + fall * (3 * t * t - 2 * t * t * t);
+        } else {
+            v = asymptoteValue;
+        }
+        return v * stiffness;
+    }
+    float extremumSlip, asymptoteSlip, fallSpan, extremumValue, asymptoteValue, fall, stiffness;
+};
+
 /// The tyre force (0 .. `required`) at which the curve's force equals the force applied: the
 /// force that leaves exactly the slip it is produced by after this step. `slipAfter(F)` gives
 /// the slip left over by a force F; `required` is the force that removes all slip in one step.
 /// Solving it this way keeps the tyre stable at any speed and step length.
 template <class SlipAfter>
-float SolveTyreForce(const WheelFrictionCurve& curve, float load, float required,
+float SolveTyreForce(const WheelFrictionCurve& friction, float load, float required,
                      SlipAfter&& slipAfter, float& slip) {
     if (required <= 0.0f || load <= 0.0f) {
         slip = slipAfter(0.0f);
         return 0.0f;
     }
+    const CurveShape curve(friction);
     float lo = 0.0f, hi = required;
     for (int i = 0; i < 18; ++i) {
         float mid = 0.5f * (lo + hi);
-        if (curve.Evaluate(slipAfter(mid)) * load > mid)
+        if (curve.At(slipAfter(mid)) * load > mid)
             lo = mid;
         else
             hi = mid;
@@ -50,20 +80,7 @@ float SolveTyreForce(const WheelFrictionCurve& curve, float load, float required
 }  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
-    float s = std::fabs(slip);
-    float es = std::max(extremumSlip, 1e-4f);
-    float as = std::max(asymptoteSlip, es + 1e-4f);
-    float v;
-    if (s <= es) {
-        float t = s / es;
-        v = extremumValue * (1.5f * t - 0.5f * t * t * t);
-    } else if (s < as) {
-        float t = (s - es) / (as - es);
-        v = extremumValue + (asymptoteValue - extremumValue) * (3 * t * t - 2 * t * t * t);
-    } else {
-        v = asymptoteValue;
-    }
-    return v * std::max(0.0f, stiffness);
+    return CurveShape(*this).At(slip);
 }
 
 float WheelCollider::rpm() const {
