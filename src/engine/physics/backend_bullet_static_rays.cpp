@@ -198,9 +198,25 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
     const btVector3 d = to - from;
     // The segment from + t d, t in 0..1, against a box: the part t0..t1 of 0..limit inside it.
     float inv[3];
-    for (int a = 0; a < 3; ++a)
+    bool flat = false;
+    for (int a = 0; a < 3; ++a) {
         inv[a] = std::fabs(d[a]) > 1e-12f ? 1.0f / d[a] : 0.0f;
+        flat = flat || inv[a] == 0.0f;
+    }
+    const float ox = from.x(), oy = from.y(), oz = from.z();
     auto crosses = [&](const Box& box, float limit, float& t0, float& t1) {
+        if (!flat) {
+            // Every axis at once, without branches (the usual case: a ray is seldom exactly
+            // level or upright).
+            const float nx = (box.lo[0] - ox) * inv[0], fx = (box.hi[0] - ox) * inv[0];
+            const float ny = (box.lo[1] - oy) * inv[1], fy = (box.hi[1] - oy) * inv[1];
+            const float nz = (box.lo[2] - oz) * inv[2], fz = (box.hi[2] - oz) * inv[2];
+            t0 = std::max(std::max(0.0f, std::min(nx, fx)),
+                          std::max(std::min(ny, fy), std::min(nz, fz)));
+            t1 = std::min(std::min(limit, std::max(nx, fx)),
+                          std::min(std::max(ny, fy), std::max(nz, fz)));
+            return t0 <= t1;
+        }
         t0 = 0.0f;
         t1 = limit;
         for (int a = 0; a < 3; ++a) {
