@@ -241,15 +241,25 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
         // The heights the ray has while over the cell (a little either side for rounding).
         const float ya = from.y() + d.y() * std::max(0.0f, tIn - 1e-3f);
         const float yb = from.y() + d.y() * std::min(1.0f, tOut + 1e-3f);
-        const float low = std::min(ya, yb), high = std::max(ya, yb);
-        if (high < cell.low || low > cell.high) return;
+        if (std::max(ya, yb) < cell.low || std::min(ya, yb) > cell.high) return;
+        // Only what could still come nearer than the closest hit so far: the heights the ray
+        // has up to there first, then the box. Both look at the whole ray, not only where it
+        // is over this cell, so each triangle is tried in the same cells as the box test alone
+        // would try it, and in the same order (which decides between two hits at one distance).
+        float limit = 0, low = 0, high = 0;
+        auto reach = [&] {
+            limit = std::min(1.0f, parts.m_hitFraction + 1e-3f);
+            const float end = from.y() + d.y() * limit;
+            low = std::min(from.y(), end);
+            high = std::max(from.y(), end);
+        };
+        reach();
         for (uint32_t r = cell.first; r < cell.end; ++r) {
             const Slot& slot = slots_[r];
             if (high < slot.low || low > slot.high) continue;
             const Box& box = boxes_[slot.box];
-            // Only what could still come nearer than the closest hit so far.
             float t0, t1;
-            if (!crosses(box, std::min(1.0f, parts.m_hitFraction + 1e-3f), t0, t1)) continue;
+            if (!crosses(box, limit, t0, t1)) continue;
             // Nor what the ray passes on one side of all through the box.
             const float side = box.normal[0] * from.x() + box.normal[1] * from.y() +
                                box.normal[2] * from.z() - box.offset;
@@ -265,6 +275,7 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
             if (exact && cb.hasHit())
                 parts.m_hitFraction = std::nextafter(cb.m_closestHitFraction, btScalar(2));
             parts.processTriangle(tri, part, triangle);
+            reach();
         }
     };
     // The cells under the ray's ground track, in order (a grid walk in the plane).
