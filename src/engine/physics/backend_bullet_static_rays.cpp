@@ -355,9 +355,13 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
         static_cast<int>(std::floor((std::min(a.z(), a.z() + d.z()) - z0_) / blockZ_ - 0.01f));
     const int bz1 =
         static_cast<int>(std::floor((std::max(a.z(), a.z() + d.z()) - z0_) / blockZ_ + 0.01f));
-    auto clip = [](float o, float dir, float lo, float hi, float& t0, float& t1) {
-        if (std::fabs(dir) < 1e-9f) return o >= lo && o <= hi;
-        float n = (lo - o) / dir, f = (hi - o) / dir;
+    // (Through the reciprocals: a hair's difference in where the ray is over a block is far
+    // inside the slack.)
+    const float invX = std::fabs(d.x()) < 1e-9f ? 0.0f : 1.0f / d.x();
+    const float invZ = std::fabs(d.z()) < 1e-9f ? 0.0f : 1.0f / d.z();
+    auto clip = [](float o, float inv, float lo, float hi, float& t0, float& t1) {
+        if (inv == 0.0f) return o >= lo && o <= hi;
+        float n = (lo - o) * inv, f = (hi - o) * inv;
         if (n > f) std::swap(n, f);
         t0 = std::max(t0, n);
         t1 = std::min(t1, f);
@@ -368,7 +372,7 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
         // the row's blocks it can be over at all.
         const float lz = z0_ + bz * blockZ_;
         float r0 = 0.0f, r1 = 1.0f;
-        if (!clip(a.z(), d.z(), lz - kSlack, lz + blockZ_ + kSlack, r0, r1)) continue;
+        if (!clip(a.z(), invZ, lz - kSlack, lz + blockZ_ + kSlack, r0, r1)) continue;
         const float xa = a.x() + d.x() * r0, xb = a.x() + d.x() * r1;
         const int rx0 =
             static_cast<int>(std::floor((std::min(xa, xb) - kSlack - x0_) / blockX_ - 0.01f));
@@ -378,7 +382,7 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
             // Where along the ray it is over this block (a little wider), and so how high.
             float t0 = r0, t1 = r1;
             const float lx = x0_ + bx * blockX_;
-            if (!clip(a.x(), d.x(), lx - kSlack, lx + blockX_ + kSlack, t0, t1)) continue;
+            if (!clip(a.x(), invX, lx - kSlack, lx + blockX_ + kSlack, t0, t1)) continue;
             const float ya = a.y() + d.y() * t0, yb = a.y() + d.y() * t1;
             const size_t k = static_cast<size_t>(bz * countX_ + bx);
             if (std::max(ya, yb) >= low_[k] - kSlack && std::min(ya, yb) <= high_[k] + kSlack)

@@ -1038,7 +1038,7 @@ struct Segment {
     bool flat[3];
 };
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
+struct RayCallback final : btCollisionWorld::RayResultCallback {
     int mask = -1;
     const BodyProxy* ignore = nullptr;
     /// Hits on colliders under this root do not count (a racer's own parts).

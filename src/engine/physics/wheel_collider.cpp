@@ -52,29 +52,51 @@ struct CurveShape {
     float extremumSlip, asymptoteSlip, fallSpan, extremumValue, asymptoteValue, fall, stiffness;
 };
 
-/// The tyre force (0 .. `required`) at which the curve's force equals the force applied: the
-/// force that leaves exactly the slip it is produced by after this step. `slipAfter(F)` gives
+/// One of a tyre's two forces being solved: along the tread or across it. `slipAfter(F)` gives
 /// the slip left over by a force F; `required` is the force that removes all slip in one step.
-/// Solving it this way keeps the tyre stable at any speed and step length.
 template <class SlipAfter>
-float SolveTyreForce(const WheelFrictionCurve& friction, float load, float required,
-                     SlipAfter&& slipAfter, float& slip) {
-    if (required <= 0.0f || load <= 0.0f) {
-        slip = slipAfter(0.0f);
-        return 0.0f;
+struct TyreAxis {
+    const WheelFrictionCurve& friction;
+    float required;
+    SlipAfter slipAfter;
+    float force = 0.0f, slip = 0.0f;
+};
+template <class SlipAfter>
+TyreAxis<SlipAfter> Axis(const WheelFrictionCurve& friction, float required, SlipAfter slipAfter) {
+    return {friction, required, slipAfter};
+}
+
+/// Each tyre force (0 .. `required`) at which the curve's force equals the force applied: the
+/// force that leaves exactly the slip it is produced by after this step, and that slip.
+/// Solving it this way keeps the tyre stable at any speed and step length. The two bisections
+/// go step by step side by side, each on its own values exactly as alone, so that one's sums
+/// run while the other's wait.
+template <class Along, class Across>
+void SolveTyreForces(float load, Along& along, Across& across) {
+    const bool a = along.required > 0.0f && load > 0.0f;
+    const bool b = across.required > 0.0f && load > 0.0f;
+    const CurveShape curveA(along.friction), curveB(across.friction);
+    float loA = 0.0f, hiA = along.required, loB = 0.0f, hiB = across.required;
+    for (int i = 0; i < 18 && (a || b); ++i) {
+        if (a) {
+            float mid = 0.5f * (loA + hiA);
+            if (curveA.At(along.slipAfter(mid)) * load > mid)
+                loA = mid;
+            else
+                hiA = mid;
+        }
+        if (b) {
+            float mid = 0.5f * (loB + hiB);
+            if (curveB.At(across.slipAfter(mid)) * load > mid)
+                loB = mid;
+            else
+                hiB = mid;
+        }
     }
-    const CurveShape curve(friction);
-    float lo = 0.0f, hi = required;
-    for (int i = 0; i < 18; ++i) {
-        float mid = 0.5f * (lo + hi);
-        if (curve.At(slipAfter(mid)) * load > mid)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    float force = 0.5f * (lo + hi);
-    slip = slipAfter(force);
-    return force;
+    along.force = a ? 0.5f * (loA + hiA) : 0.0f;
+    along.slip = along.slipAfter(along.force);
+    across.force = b ? 0.5f * (loB + hiB) : 0.0f;
+    across.slip = across.slipAfter(across.force);
 }
 
 }  // namespace
@@ -247,24 +269,21 @@ void PhysicsSystem::RunWheels(float dt) {
             float invMass = radius * radius / inertia + 1.0f / share;
             float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
             float absU = std::fabs(u);
-            float forwardSlip = 0.0f;
-            float fx = SolveTyreForce(
-                w.forwardFriction, load, absU / (dt * invMass),
-                [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; },
-                forwardSlip);
-            fx = std::copysign(fx, u);
-            forwardSlip = std::copysign(forwardSlip, u);
+            auto along = Axis(w.forwardFriction, absU / (dt * invMass), [&](float f) {
+                return std::max(0.0f, absU - dt * f * invMass) / denomF;
+            });
 
             // Sideways: the slip angle of the travel over the ground.
             float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
             float absVs = std::fabs(vs);
-            float sidewaysSlip = 0.0f;
-            float fy = SolveTyreForce(
-                w.sidewaysFriction, load, absVs * share / dt,
-                [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
-                sidewaysSlip);
-            fy = -std::copysign(fy, vs);
-            sidewaysSlip = std::copysign(sidewaysSlip, vs);
+            auto across = Axis(w.sidewaysFriction, absVs * share / dt, [&](float f) {
+                return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS);
+            });
+            SolveTyreForces(load, along, across);
+            float fx = std::copysign(along.force, u);
+            float forwardSlip = std::copysign(along.slip, u);
+            float fy = -std::copysign(across.force, vs);
+            float sidewaysSlip = std::copysign(across.slip, vs);
 
             // One patch of rubber: traction and cornering share its grip.
             float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
