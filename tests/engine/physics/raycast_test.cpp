@@ -320,8 +320,8 @@ TEST_F(PhysicsTest, RaysSkimmingMeshesFarFromTheOriginHitWhatEachMeshsOwnTreeHit
         std::vector<uint32_t> tris;
         for (int z = 0; z <= 30; ++z)
             for (int x = 0; x <= 30; ++x)
-                road.push_back(at + Vector3(1.5f * x, 0.05f * x + 0.4f * std::sin(0.3f * z + x),
-                                            1.5f * z));
+                road.push_back(
+                    at + Vector3(1.5f * x, 0.05f * x + 0.4f * std::sin(0.3f * z + x), 1.5f * z));
         for (uint32_t z = 0; z < 30; ++z)
             for (uint32_t x = 0; x < 30; ++x) {
                 const uint32_t a = z * 31 + x, b = a + 1, c = a + 31, d = c + 1;
@@ -332,8 +332,8 @@ TEST_F(PhysicsTest, RaysSkimmingMeshesFarFromTheOriginHitWhatEachMeshsOwnTreeHit
         std::vector<Vector3> strip;
         std::vector<uint32_t> stripTris;
         for (uint32_t i = 0; i < 12; ++i) {
-            const Vector3 base = at + Vector3(3.0f * i + 1.0f, 0.05f * (3.0f * i + 1.0f) + 0.6f,
-                                              2.0f + 3.3f * i);
+            const Vector3 base =
+                at + Vector3(3.0f * i + 1.0f, 0.05f * (3.0f * i + 1.0f) + 0.6f, 2.0f + 3.3f * i);
             strip.insert(strip.end(), {base, base + Vector3(0.02f, 0.001f, 20.0f),
                                        base + Vector3(0.05f * (i % 4), 0.01f, 10.0f)});
             stripTris.insert(stripTris.end(), {3 * i, 3 * i + 1, 3 * i + 2});
