@@ -373,11 +373,12 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
         const float lz = z0_ + bz * blockZ_;
         float r0 = 0.0f, r1 = 1.0f;
         if (!clip(a.z(), invZ, lz - kSlack, lz + blockZ_ + kSlack, r0, r1)) continue;
-        const float xa = a.x() + d.x() * r0, xb = a.x() + d.x() * r1;
-        const int rx0 =
-            static_cast<int>(std::floor((std::min(xa, xb) - kSlack - x0_) / blockX_ - 0.01f));
-        const int rx1 =
-            static_cast<int>(std::floor((std::max(xa, xb) + kSlack - x0_) / blockX_ + 0.01f));
+        int rx0 = bx0, rx1 = bx1;
+        if (bx1 - bx0 >= 2) {  // (narrower: every block of the row is one the ray is over)
+            const float xa = a.x() + d.x() * r0, xb = a.x() + d.x() * r1;
+            rx0 = static_cast<int>(std::floor((std::min(xa, xb) - kSlack - x0_) / blockX_ - 0.01f));
+            rx1 = static_cast<int>(std::floor((std::max(xa, xb) + kSlack - x0_) / blockX_ + 0.01f));
+        }
         for (int bx = std::max({bx0, rx0, 0}); bx <= std::min({bx1, rx1, countX_ - 1}); ++bx) {
             // Where along the ray it is over this block (a little wider), and so how high.
             float t0 = r0, t1 = r1;
