@@ -14,7 +14,8 @@ namespace {
 // Bounds of how long a worker keeps looking for the next batch before it sleeps.
 constexpr int64_t kMinSpinNanos = 50'000;
 constexpr int64_t kMaxSpinNanos = 500'000;
-// Shares are bits of a 32-bit half word: the caller's and one per helper.
+// A batch has a share per thread; beyond a few dozen threads more shares only add trips
+// between cores.
 constexpr int kMaxHelpers = 31;
 
 int64_t NowNanos() {
@@ -31,10 +32,6 @@ inline void Pause() {
 #endif
 }
 
-constexpr uint64_t Pack(uint32_t batch, uint32_t next) {
-    return (static_cast<uint64_t>(batch) << 32) | next;
-}
-
 }  // namespace
 
 WorkerPool& WorkerPool::Shared() {
@@ -49,15 +46,15 @@ WorkerPool& WorkerPool::Shared() {
 }
 
 WorkerPool::WorkerPool(int helpers) {
-    // A share per thread is a bit of the state word's low half.
     helpers = std::clamp(helpers, 0, kMaxHelpers);
+    shares_ = std::make_unique<Share[]>(static_cast<size_t>(helpers) + 1);
     for (int i = 0; i < helpers; ++i)
         helpers_.emplace_back([this, i] { WorkerLoop(i + 1); });
 }
 
 WorkerPool::~WorkerPool() {
     stop_.store(true);
-    state_.store(Pack(++lastBatch_, 0));
+    state_.store(++lastBatch_);
     wake_.fetch_add(1);
     wake_.notify_all();
     for (auto& t : helpers_)
@@ -67,18 +64,13 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::Work(uint32_t id, int self) {
     Batch& b = batches_[id & 1];
     const auto shares = static_cast<uint32_t>(threads());
-    uint64_t s = state_.load(std::memory_order_acquire);
     for (uint32_t k = 0; k < shares; ++k) {
         const uint32_t share = (static_cast<uint32_t>(self) + k) % shares;
-        const uint64_t bit = uint64_t(1) << share;
-        bool claimed = false;
-        while (!claimed) {
-            if (static_cast<uint32_t>(s >> 32) != id) return;  // the batch is over
-            if (s & bit) break;                                // another thread took it
-            claimed = state_.compare_exchange_weak(s, s | bit, std::memory_order_acq_rel,
-                                                   std::memory_order_acquire);
-        }
-        if (!claimed) continue;
+        Share& slot = shares_[share];
+        uint32_t last = id - 1;
+        if (slot.claimed.load(std::memory_order_relaxed) != last ||
+            !slot.claimed.compare_exchange_strong(last, id, std::memory_order_acq_rel))
+            continue;  // taken, or the batch is over
         // The batch cannot end, nor its slot be reused, before this share is reported done.
         const auto count = static_cast<uint64_t>(b.count.load(std::memory_order_relaxed));
         const auto first = static_cast<uint32_t>(count * share / shares);
@@ -87,8 +79,7 @@ void WorkerPool::Work(uint32_t id, int self) {
         void* context = b.context.load(std::memory_order_relaxed);
         for (uint32_t i = first; i < end; ++i)
             fn(context, static_cast<int>(i));
-        done_.fetch_add(static_cast<int>(end - first), std::memory_order_release);
-        s = state_.load(std::memory_order_acquire);
+        slot.done.store(id, std::memory_order_release);
     }
 }
 
@@ -111,13 +102,13 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
     // word's cache line between cores, which costs more than most pieces (a ray, one wheel's
     // sums). A thread that comes late finds its share taken by one that finished early.
     b.count.store(count, std::memory_order_relaxed);
-    done_.store(0, std::memory_order_relaxed);
-    state_.store(Pack(id, 0), std::memory_order_seq_cst);
+    state_.store(id, std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
     Work(id, 0);
-    while (done_.load(std::memory_order_acquire) < count)
-        Pause();
+    for (int share = 0; share < threads(); ++share)
+        while (shares_[share].done.load(std::memory_order_acquire) != id)
+            Pause();
 }
 
 void WorkerPool::WorkerLoop(int self) {
@@ -127,9 +118,9 @@ void WorkerPool::WorkerLoop(int self) {
 #endif
     uint32_t seen = 0;
     for (;;) {
-        uint64_t s = state_.load(std::memory_order_acquire);
+        const uint32_t s = state_.load(std::memory_order_acquire);
         if (stop_.load(std::memory_order_relaxed)) return;
-        const auto id = static_cast<uint32_t>(s >> 32);
+        const uint32_t id = s;
         if (id != seen) {
             seen = id;
             Work(id, self);

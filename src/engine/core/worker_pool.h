@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -60,12 +61,21 @@ class WorkerPool {
         std::atomic<void*> context{nullptr};
         std::atomic<int> count{0};
     };
+    /// A share's claim and report, on a cache line of their own: the thread a share belongs
+    /// to claims and reports it without touching anyone else's line, and the caller only reads
+    /// them (unless it takes over a share nobody has started).
+    struct alignas(64) Share {
+        /// The last batch whose share was claimed: batch n claims it from n - 1, so a thread
+        /// late for a batch that is over can never claim a share of a later one.
+        std::atomic<uint32_t> claimed{0};
+        /// The last batch whose share is done.
+        std::atomic<uint32_t> done{0};
+    };
     std::vector<std::thread> helpers_;
     Batch batches_[2];
-    /// The batch's number (high half) and a bit per share claimed (low half), in one word, so
-    /// a share is only ever claimed from the batch it belongs to.
-    alignas(64) std::atomic<uint64_t> state_{0};
-    alignas(64) std::atomic<int> done_{0};
+    std::unique_ptr<Share[]> shares_;
+    /// The number of the batch now sent (0 before the first).
+    alignas(64) std::atomic<uint32_t> state_{0};
     uint32_t lastBatch_ = 0;
     alignas(64) std::atomic<bool> stop_{false};
     /// What sleeping workers wait on (a plain int, which the system waits on directly), and

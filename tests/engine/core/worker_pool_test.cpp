@@ -14,7 +14,7 @@ using engine::WorkerPool;
 
 // Every piece of every batch runs exactly once and is done when Run returns, whatever the
 // batch size, however long the workers slept in between, and with or without helpers.
-// A share per thread is a bit of one word, so a pool has at most 31 helpers.
+// A pool has at most 31 helpers, however many are asked for.
 TEST(WorkerPool, RunsEveryPieceOnceBeforeReturning) {
     for (int helpers : {0, 1, 3, 40}) {
         WorkerPool pool(helpers);
