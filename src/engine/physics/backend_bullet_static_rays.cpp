@@ -71,11 +71,44 @@ float Slack(const btVector3 t[3]) {
     return 0.05f + 0.01f * (hi - lo).length();
 }
 
+/// The plane of a triangle (as Bullet's test takes it: through the first corner, across the
+/// first two edges) and how far from it a ray can pass and still be hit: Bullet works out its
+/// hit point in floats, off the exact plane by a little rounding, more for a triangle far from
+/// the origin or with a very sharp corner at the first vertex (whose normal is then less sure).
+/// The margin is several times what that rounding could come to; too thin a triangle keeps
+/// an infinite margin and is always tested.
+void SetPlane(const btVector3 t[3], float size, float reach, float& nx, float& ny, float& nz,
+              float& offset, float& margin) {
+    nx = ny = nz = offset = 0.0f;
+    margin = std::numeric_limits<float>::infinity();
+    const double a[3] = {t[1].x() - double(t[0].x()), t[1].y() - double(t[0].y()),
+                         t[1].z() - double(t[0].z())};
+    const double b[3] = {t[2].x() - double(t[0].x()), t[2].y() - double(t[0].y()),
+                         t[2].z() - double(t[0].z())};
+    const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                         a[0] * b[1] - a[1] * b[0]};
+    const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (!(area > 0) || !(la > 0) || !(lb > 0)) return;
+    const double sine = area / (la * lb);
+    if (sine < 1e-3) return;
+    nx = static_cast<float>(n[0] / area);
+    ny = static_cast<float>(n[1] / area);
+    nz = static_cast<float>(n[2] / area);
+    offset = static_cast<float>((n[0] * t[0].x() + n[1] * t[0].y() + n[2] * t[0].z()) / area);
+    // One float step at the largest coordinate a ray over the triangle can have; what it
+    // tilts Bullet's normal by, carried across the triangle.
+    const double step = reach * double(std::numeric_limits<float>::epsilon());
+    const double tilt = 4.0 * step * size / (std::min(la, lb) * sine);
+    margin = static_cast<float>(0.01 + 1e-5 * reach + 1e-3 * size + tilt);
+}
+
 }  // namespace
 
 void StaticRayIndex::BuildGrid() {
     cells_.clear();
-    refs_.clear();
+    slots_.clear();
     boxes_.clear();
     countX_ = countZ_ = 0;
     // Every triangle's box, widened by its slack, and the bounds of them all.
@@ -90,7 +123,18 @@ void StaticRayIndex::BuildGrid() {
             const float slack = Slack(tri);
             tlo -= btVector3(slack, slack, slack);
             thi += btVector3(slack, slack, slack);
-            boxes_.push_back({tlo, thi, static_cast<uint32_t>(p) << 24 | static_cast<uint32_t>(t)});
+            Box box{{tlo.x(), tlo.y(), tlo.z()},
+                    {thi.x(), thi.y(), thi.z()},
+                    {},
+                    0.0f,
+                    0.0f,
+                    static_cast<uint32_t>(p) << 24 | static_cast<uint32_t>(t)};
+            SetPlane(tri, (thi - tlo).length(),
+                     std::max({std::fabs(tlo.x()), std::fabs(tlo.y()), std::fabs(tlo.z()),
+                               std::fabs(thi.x()), std::fabs(thi.y()), std::fabs(thi.z())}) +
+                         kGridRayLength,
+                     box.normal[0], box.normal[1], box.normal[2], box.offset, box.margin);
+            boxes_.push_back(box);
             lo.setMin(tlo);
             hi.setMax(thi);
         }
@@ -113,10 +157,10 @@ void StaticRayIndex::BuildGrid() {
             auto cellOf = [&](float v, float origin, int count) {
                 return std::clamp(static_cast<int>((v - origin) / cell_), 0, count - 1);
             };
-            const int x0 = cellOf(box.lo.x(), gridX_, countX_),
-                      x1 = cellOf(box.hi.x(), gridX_, countX_);
-            const int z0 = cellOf(box.lo.z(), gridZ_, countZ_),
-                      z1 = cellOf(box.hi.z(), gridZ_, countZ_);
+            const int x0 = cellOf(box.lo[0], gridX_, countX_),
+                      x1 = cellOf(box.hi[0], gridX_, countX_);
+            const int z0 = cellOf(box.lo[2], gridZ_, countZ_),
+                      z1 = cellOf(box.hi[2], gridZ_, countZ_);
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x)
                     fn(static_cast<size_t>(z) * static_cast<size_t>(countX_) +
@@ -128,8 +172,8 @@ void StaticRayIndex::BuildGrid() {
     std::vector<uint32_t> count(cells + 1, 0);
     forCells([&](size_t k, uint32_t i) {
         ++count[k + 1];
-        cells_[k].low = std::min(cells_[k].low, boxes_[i].lo.y());
-        cells_[k].high = std::max(cells_[k].high, boxes_[i].hi.y());
+        cells_[k].low = std::min(cells_[k].low, boxes_[i].lo[1]);
+        cells_[k].high = std::max(cells_[k].high, boxes_[i].hi[1]);
     });
     for (size_t k = 0; k < cells; ++k)
         count[k + 1] += count[k];
@@ -137,8 +181,10 @@ void StaticRayIndex::BuildGrid() {
         cells_[k].first = count[k];
         cells_[k].end = count[k + 1];
     }
-    refs_.resize(count.back());
-    forCells([&](size_t k, uint32_t i) { refs_[count[k]++] = i; });
+    slots_.resize(count.back());
+    forCells([&](size_t k, uint32_t i) {
+        slots_[count[k]++] = {boxes_[i].lo[1], boxes_[i].hi[1], i};
+    });
 }
 
 bool StaticRayIndex::Takes(const btVector3& from, const btVector3& to) const {
@@ -150,18 +196,35 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
     PartCallback parts(from, to, parts_, cb);
     parts.m_hitFraction = cb.m_closestHitFraction;
     const btVector3 d = to - from;
-    // The segment from + t d, t in 0..1, against a box: the part of 0..limit inside it.
+    // The segment from + t d, t in 0..1, against a box: the part t0..t1 of 0..limit inside it.
     float inv[3];
-    for (int a = 0; a < 3; ++a)
+    bool flat = false;
+    for (int a = 0; a < 3; ++a) {
         inv[a] = std::fabs(d[a]) > 1e-12f ? 1.0f / d[a] : 0.0f;
-    auto crosses = [&](const btVector3& lo, const btVector3& hi, float limit) {
-        float t0 = 0.0f, t1 = limit;
+        flat = flat || inv[a] == 0.0f;
+    }
+    const float ox = from.x(), oy = from.y(), oz = from.z();
+    auto crosses = [&](const Box& box, float limit, float& t0, float& t1) {
+        if (!flat) {
+            // Every axis at once, without branches (the usual case: a ray is seldom exactly
+            // level or upright).
+            const float nx = (box.lo[0] - ox) * inv[0], fx = (box.hi[0] - ox) * inv[0];
+            const float ny = (box.lo[1] - oy) * inv[1], fy = (box.hi[1] - oy) * inv[1];
+            const float nz = (box.lo[2] - oz) * inv[2], fz = (box.hi[2] - oz) * inv[2];
+            t0 = std::max(std::max(0.0f, std::min(nx, fx)),
+                          std::max(std::min(ny, fy), std::min(nz, fz)));
+            t1 = std::min(std::min(limit, std::max(nx, fx)),
+                          std::min(std::max(ny, fy), std::max(nz, fz)));
+            return t0 <= t1;
+        }
+        t0 = 0.0f;
+        t1 = limit;
         for (int a = 0; a < 3; ++a) {
             if (inv[a] == 0.0f) {
-                if (from[a] < lo[a] || from[a] > hi[a]) return false;
+                if (from[a] < box.lo[a] || from[a] > box.hi[a]) return false;
                 continue;
             }
-            float near = (lo[a] - from[a]) * inv[a], far = (hi[a] - from[a]) * inv[a];
+            float near = (box.lo[a] - from[a]) * inv[a], far = (box.hi[a] - from[a]) * inv[a];
             if (near > far) std::swap(near, far);
             t0 = std::max(t0, near);
             t1 = std::min(t1, far);
@@ -179,10 +242,31 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
         const float ya = from.y() + d.y() * std::max(0.0f, tIn - 1e-3f);
         const float yb = from.y() + d.y() * std::min(1.0f, tOut + 1e-3f);
         if (std::max(ya, yb) < cell.low || std::min(ya, yb) > cell.high) return;
+        // Only what could still come nearer than the closest hit so far: the heights the ray
+        // has up to there first, then the box. Both look at the whole ray, not only where it
+        // is over this cell, so each triangle is tried in the same cells as the box test alone
+        // would try it, and in the same order (which decides between two hits at one distance).
+        float limit = 0, low = 0, high = 0;
+        auto reach = [&] {
+            limit = std::min(1.0f, parts.m_hitFraction + 1e-3f);
+            const float end = from.y() + d.y() * limit;
+            low = std::min(from.y(), end);
+            high = std::max(from.y(), end);
+        };
+        reach();
         for (uint32_t r = cell.first; r < cell.end; ++r) {
-            const Box& box = boxes_[refs_[r]];
-            // Only what could still come nearer than the closest hit so far.
-            if (!crosses(box.lo, box.hi, std::min(1.0f, parts.m_hitFraction + 1e-3f))) continue;
+            const Slot& slot = slots_[r];
+            if (high < slot.low || low > slot.high) continue;
+            const Box& box = boxes_[slot.box];
+            float t0, t1;
+            if (!crosses(box, limit, t0, t1)) continue;
+            // Nor what the ray passes on one side of all through the box.
+            const float side = box.normal[0] * from.x() + box.normal[1] * from.y() +
+                               box.normal[2] * from.z() - box.offset;
+            const float along =
+                box.normal[0] * d.x() + box.normal[1] * d.y() + box.normal[2] * d.z();
+            const float s0 = side + along * t0, s1 = side + along * t1;
+            if (std::min(s0, s1) > box.margin || std::max(s0, s1) < -box.margin) continue;
             const int part = static_cast<int>(box.ref >> 24);
             const int triangle = static_cast<int>(box.ref & 0xffffff);
             btVector3 tri[3];
@@ -191,6 +275,7 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
             if (exact && cb.hasHit())
                 parts.m_hitFraction = std::nextafter(cb.m_closestHitFraction, btScalar(2));
             parts.processTriangle(tri, part, triangle);
+            reach();
         }
     };
     // The cells under the ray's ground track, in order (a grid walk in the plane).
@@ -206,6 +291,8 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
     const float deltaX = spanX > 0 ? 1.0f / spanX : inf, deltaZ = spanZ > 0 ? 1.0f / spanZ : inf;
     float t = 0.0f;
     for (int left = std::abs(ex - cx) + std::abs(ez - cz); left >= 0; --left) {
+        // Cells the ray enters past the nearest hit so far hold nothing nearer.
+        if (t > parts.m_hitFraction + 1e-3f) break;
         const float out = std::min({nextX, nextZ, 1.0f});
         visit(cx, cz, t, out);
         if (nextX < nextZ) {
@@ -268,27 +355,41 @@ bool HeightFieldGuard::MayHit(const btVector3& origin, const btVector3& from,
         static_cast<int>(std::floor((std::min(a.z(), a.z() + d.z()) - z0_) / blockZ_ - 0.01f));
     const int bz1 =
         static_cast<int>(std::floor((std::max(a.z(), a.z() + d.z()) - z0_) / blockZ_ + 0.01f));
-    for (int bz = std::max(bz0, 0); bz <= std::min(bz1, countZ_ - 1); ++bz)
-        for (int bx = std::max(bx0, 0); bx <= std::min(bx1, countX_ - 1); ++bx) {
+    // (Through the reciprocals: a hair's difference in where the ray is over a block is far
+    // inside the slack.)
+    const float invX = std::fabs(d.x()) < 1e-9f ? 0.0f : 1.0f / d.x();
+    const float invZ = std::fabs(d.z()) < 1e-9f ? 0.0f : 1.0f / d.z();
+    auto clip = [](float o, float inv, float lo, float hi, float& t0, float& t1) {
+        if (inv == 0.0f) return o >= lo && o <= hi;
+        float n = (lo - o) * inv, f = (hi - o) * inv;
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+        return t0 <= t1;
+    };
+    for (int bz = std::max(bz0, 0); bz <= std::min(bz1, countZ_ - 1); ++bz) {
+        // Where along the ray it is over this row of blocks (a little wider), and so which of
+        // the row's blocks it can be over at all.
+        const float lz = z0_ + bz * blockZ_;
+        float r0 = 0.0f, r1 = 1.0f;
+        if (!clip(a.z(), invZ, lz - kSlack, lz + blockZ_ + kSlack, r0, r1)) continue;
+        int rx0 = bx0, rx1 = bx1;
+        if (bx1 - bx0 >= 2) {  // (narrower: every block of the row is one the ray is over)
+            const float xa = a.x() + d.x() * r0, xb = a.x() + d.x() * r1;
+            rx0 = static_cast<int>(std::floor((std::min(xa, xb) - kSlack - x0_) / blockX_ - 0.01f));
+            rx1 = static_cast<int>(std::floor((std::max(xa, xb) + kSlack - x0_) / blockX_ + 0.01f));
+        }
+        for (int bx = std::max({bx0, rx0, 0}); bx <= std::min({bx1, rx1, countX_ - 1}); ++bx) {
             // Where along the ray it is over this block (a little wider), and so how high.
-            float t0 = 0.0f, t1 = 1.0f;
-            auto clip = [&](float o, float dir, float lo, float hi) {
-                if (std::fabs(dir) < 1e-9f) return o >= lo && o <= hi;
-                float n = (lo - o) / dir, f = (hi - o) / dir;
-                if (n > f) std::swap(n, f);
-                t0 = std::max(t0, n);
-                t1 = std::min(t1, f);
-                return t0 <= t1;
-            };
-            const float lx = x0_ + bx * blockX_, lz = z0_ + bz * blockZ_;
-            if (!clip(a.x(), d.x(), lx - kSlack, lx + blockX_ + kSlack) ||
-                !clip(a.z(), d.z(), lz - kSlack, lz + blockZ_ + kSlack))
-                continue;
+            float t0 = r0, t1 = r1;
+            const float lx = x0_ + bx * blockX_;
+            if (!clip(a.x(), invX, lx - kSlack, lx + blockX_ + kSlack, t0, t1)) continue;
             const float ya = a.y() + d.y() * t0, yb = a.y() + d.y() * t1;
             const size_t k = static_cast<size_t>(bz * countX_ + bx);
             if (std::max(ya, yb) >= low_[k] - kSlack && std::min(ya, yb) <= high_[k] + kSlack)
                 return true;
         }
+    }
     return false;
 }
 

@@ -35,15 +35,19 @@ class StaticRayIndex {
     void BuildGrid();
 
     std::vector<ColliderProxy*> parts_;
-    /// A triangle's box widened by its edge slack; `ref` is part << 24 | triangle.
+    /// A triangle's box widened by its edge slack, and its plane: a ray that stays further than
+    /// `margin` to one side of the plane all through the box cannot hit it (the margin covers
+    /// the rounding of Bullet's own test; infinite for a triangle too thin to trust the plane
+    /// of). `ref` is part << 24 | triangle.
     struct Box {
-        btVector3 lo, hi;
+        float lo[3], hi[3];
+        float normal[3], offset, margin;
         uint32_t ref;
     };
     std::vector<Box> boxes_;
     // The grid: cells of `cell_` metres from (`gridX_`, `gridZ_`), `countX_` by `countZ_`;
-    // cell k's triangles are boxes_[refs_[cells_[k].first .. cells_[k].end)], the heights they
-    // span cells_[k].low .. high (kept together: a ray reads several cells in a row).
+    // cell k's triangles are slots_[cells_[k].first .. cells_[k].end), the heights they span
+    // cells_[k].low .. high (kept together: a ray reads several cells in a row).
     float gridX_ = 0, gridZ_ = 0, cell_ = 1;
     int countX_ = 0, countZ_ = 0;
     struct Cell {
@@ -51,7 +55,13 @@ class StaticRayIndex {
         float low = 1e30f, high = -1e30f;
     };
     std::vector<Cell> cells_;
-    std::vector<uint32_t> refs_;
+    /// A triangle of a cell, with the heights of its box, so that most of those out of a ray's
+    /// reach over the cell are passed by without reading the box.
+    struct Slot {
+        float low, high;
+        uint32_t box;
+    };
+    std::vector<Slot> slots_;
     std::unique_ptr<btTriangleIndexVertexArray> meshes_;
     std::unique_ptr<btBvhTriangleMeshShape> tree_;
     bool stale_ = true;

@@ -1002,6 +1002,10 @@ bool UnderRoot(const ColliderProxy* cp, const Transform* root) {
     return root && cp->collider->transform()->root() == root;
 }
 
+/// How much a candidate's broadphase box is widened for rays, so that a ray never misses a box
+/// the broadphase's own ray walk would offer.
+constexpr btScalar kRayBoxWiden = 0.05f;
+
 /// A segment from..to, ready to be tested against many boxes.
 struct Segment {
     Segment(const btVector3& from, const btVector3& to) : from(from), lo(from), hi(from) {
@@ -1013,16 +1017,15 @@ struct Segment {
             inv[a] = flat[a] ? 0 : 1 / d;
         }
     }
-    /// Whether it meets the box widened a little, so that it never misses a box the
-    /// broadphase's own ray walk would offer.
+    /// Whether it meets a box widened by `kRayBoxWiden` (as a candidate's is).
     bool Meets(const btVector3& boxLo, const btVector3& boxHi) const {
-        constexpr btScalar kWiden = 0.05f;
+        if (hi.x() < boxLo.x() || lo.x() > boxHi.x() || hi.z() < boxLo.z() || lo.z() > boxHi.z() ||
+            hi.y() < boxLo.y() || lo.y() > boxHi.y())
+            return false;
         btScalar t0 = 0, t1 = 1;
         for (int a = 0; a < 3; ++a) {
-            const btScalar l = boxLo[a] - kWiden, h = boxHi[a] + kWiden;
-            if (hi[a] < l || lo[a] > h) return false;
             if (flat[a]) continue;
-            btScalar n = (l - from[a]) * inv[a], f = (h - from[a]) * inv[a];
+            btScalar n = (boxLo[a] - from[a]) * inv[a], f = (boxHi[a] - from[a]) * inv[a];
             if (n > f) std::swap(n, f);
             t0 = std::max(t0, n);
             t1 = std::min(t1, f);
@@ -1035,7 +1038,7 @@ struct Segment {
     bool flat[3];
 };
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
+struct RayCallback final : btCollisionWorld::RayResultCallback {
     int mask = -1;
     const BodyProxy* ignore = nullptr;
     /// Hits on colliders under this root do not count (a racer's own parts).
@@ -1045,6 +1048,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 rayFrom, rayTo;
     /// Two colliders were hit at exactly the same distance.
     bool tied = false;
+    /// The nearest hit so far (all but `all`), kept in place: a ray makes no heap block.
+    bool found = false;
+    RayHitRecord nearest{nullptr, 0, btVector3(0, 0, 0)};
+    /// Every hit, with `all`.
     std::vector<RayHitRecord> hits;
 
     // Bullet's default ray test against convex shapes (sub-simplex cast) misses or misplaces
@@ -1076,18 +1083,19 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             hits.push_back({cp, r.m_hitFraction, n, child});
             return m_closestHitFraction;
         }
-        if (!hits.empty()) {
+        if (found) {
             // (Compared with the kept hit: `m_closestHitFraction` may sit a hair above it while
             // another object is walked, so that a hit at the very same distance shows here.)
-            if (r.m_hitFraction > hits.front().fraction) return m_closestHitFraction;
-            if (r.m_hitFraction == hits.front().fraction) {
-                if (cp != hits.front().cp || child != hits.front().triangle) tied = true;
+            if (r.m_hitFraction > nearest.fraction) return m_closestHitFraction;
+            if (r.m_hitFraction == nearest.fraction) {
+                if (cp != nearest.cp || child != nearest.triangle) tied = true;
                 return m_closestHitFraction;
             }
         }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        hits.assign(1, {cp, r.m_hitFraction, n, child});
+        found = true;
+        nearest = {cp, r.m_hitFraction, n, child};
         return r.m_hitFraction;
     }
 };
@@ -1107,10 +1115,10 @@ void RayThrough(const std::vector<RayCandidate>& objects, const btVector3& from,
         if (!cb.needsCollision(candidate.proxy)) continue;
         btCollisionObject* object = candidate.object;
         const btScalar best = cb.m_closestHitFraction;
-        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
+        if (exact && cb.found) cb.m_closestHitFraction = std::nextafter(best, btScalar(2));
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
-        if (exact && !cb.hits.empty()) cb.m_closestHitFraction = cb.hits.front().fraction;
+        if (exact && cb.found) cb.m_closestHitFraction = cb.nearest.fraction;
     }
 }
 
@@ -1209,7 +1217,7 @@ void CastThrough(const std::vector<RayCandidate>& objects, const StaticRayIndex&
 /// Whether an exact ray's answer from `CastThrough` must be settled by the broadphase's walk:
 /// two colliders or triangles hit at one distance, or a start inside something.
 bool NeedsBroadphase(const RayCallback& cb, bool exact) {
-    return exact && (cb.tied || (!cb.hits.empty() && cb.hits.front().fraction == btScalar(0)));
+    return exact && (cb.tied || (cb.found && cb.nearest.fraction == btScalar(0)));
 }
 
 }  // namespace
@@ -1241,13 +1249,14 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
             again.ignore = cb.ignore;
             again.m_flags = cb.m_flags;
             world_->rayTest(from, to, again);
-            cb.hits = std::move(again.hits);
+            cb.found = again.found;
+            cb.nearest = again.nearest;
         }
     } else {
         world_->rayTest(from, to, cb);
     }
-    if (cb.hits.empty()) return false;
-    const RayHitRecord& r = cb.hits.front();
+    if (!cb.found) return false;
+    const RayHitRecord& r = cb.nearest;
     FillHit(r.cp, from.lerp(to, r.fraction), r.normal, r.fraction * len, hit);
     return true;
 }
@@ -1266,8 +1275,8 @@ bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& a
     if (!list) return false;
     CastThrough(*list, index, gathered, cb, exact);
     if (NeedsBroadphase(cb, exact)) return false;
-    if (cb.hits.empty()) return true;
-    const RayHitRecord& r = cb.hits.front();
+    if (!cb.found) return true;
+    const RayHitRecord& r = cb.nearest;
     answer.found = true;
     FillHit(r.cp, cb.rayFrom.lerp(cb.rayTo, r.fraction), r.normal, r.fraction * len, answer.hit);
     return true;
@@ -1338,7 +1347,10 @@ const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
             rayBoxes_[list].clear();
             for (btCollisionObject* object : rayCandidates_[list])
                 if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
-                    rayBoxes_[list].push_back({proxy->m_aabbMin, proxy->m_aabbMax, object, proxy});
+                    rayBoxes_[list].push_back(
+                        {proxy->m_aabbMin - btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
+                         proxy->m_aabbMax + btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
+                         object, proxy});
         }
     }
     return &rayBoxes_[which];

@@ -158,8 +158,9 @@ struct PendingEvent {
 
 class StaticRayIndex;
 
-/// What a ray may hit tested without the broadphase: an object and its broadphase box, copied
-/// into one array so that a ray's walk over them reads it straight through.
+/// What a ray may hit tested without the broadphase: an object and its broadphase box (widened
+/// by a few centimetres), copied into one array so that a ray's walk over them reads it straight
+/// through.
 struct RayCandidate {
     btVector3 lo, hi;
     btCollisionObject* object;

@@ -23,47 +23,86 @@ float Peak(const WheelFrictionCurve& c) {
     return std::max(c.extremumValue, c.asymptoteValue) * std::max(0.0f, c.stiffness);
 }
 
-/// The tyre force (0 .. `required`) at which the curve's force equals the force applied: the
-/// force that leaves exactly the slip it is produced by after this step. `slipAfter(F)` gives
+/// A friction curve with what `Evaluate` works out from its settings alone done once, for the
+/// many slips of one tyre sum: each value comes out of the very same operations, float for
+/// float.
+struct CurveShape {
+    explicit CurveShape(const WheelFrictionCurve& c)
+        : extremumSlip(std::max(c.extremumSlip, 1e-4f)),
+          asymptoteSlip(std::max(c.asymptoteSlip, extremumSlip + 1e-4f)),
+          fallSpan(asymptoteSlip - extremumSlip),
+          extremumValue(c.extremumValue),
+          asymptoteValue(c.asymptoteValue),
+          fall(c.asymptoteValue - c.extremumValue),
+          stiffness(std::max(0.0f, c.stiffness)) {}
+    float At(float slip) const {
+        float s = std::fabs(slip);
+        float v;
+        if (s <= extremumSlip) {
+            float t = s / extremumSlip;
+            v = extremumValue * (1.5f * t - 0.5f * t * t * t);
+        } else if (s < asymptoteSlip) {
+            float t = (s - extremumSlip) / fallSpan;
+            v = extremumValue + fall * (3 * t * t - 2 * t * t * t);
+        } else {
+            v = asymptoteValue;
+        }
+        return v * stiffness;
+    }
+    float extremumSlip, asymptoteSlip, fallSpan, extremumValue, asymptoteValue, fall, stiffness;
+};
+
+/// One of a tyre's two forces being solved: along the tread or across it. `slipAfter(F)` gives
 /// the slip left over by a force F; `required` is the force that removes all slip in one step.
-/// Solving it this way keeps the tyre stable at any speed and step length.
 template <class SlipAfter>
-float SolveTyreForce(const WheelFrictionCurve& curve, float load, float required,
-                     SlipAfter&& slipAfter, float& slip) {
-    if (required <= 0.0f || load <= 0.0f) {
-        slip = slipAfter(0.0f);
-        return 0.0f;
+struct TyreAxis {
+    const WheelFrictionCurve& friction;
+    float required;
+    SlipAfter slipAfter;
+    float force = 0.0f, slip = 0.0f;
+};
+template <class SlipAfter>
+TyreAxis<SlipAfter> Axis(const WheelFrictionCurve& friction, float required, SlipAfter slipAfter) {
+    return {friction, required, slipAfter};
+}
+
+/// Each tyre force (0 .. `required`) at which the curve's force equals the force applied: the
+/// force that leaves exactly the slip it is produced by after this step, and that slip.
+/// Solving it this way keeps the tyre stable at any speed and step length. The two bisections
+/// go step by step side by side, each on its own values exactly as alone, so that one's sums
+/// run while the other's wait.
+template <class Along, class Across>
+void SolveTyreForces(float load, Along& along, Across& across) {
+    const bool a = along.required > 0.0f && load > 0.0f;
+    const bool b = across.required > 0.0f && load > 0.0f;
+    const CurveShape curveA(along.friction), curveB(across.friction);
+    float loA = 0.0f, hiA = along.required, loB = 0.0f, hiB = across.required;
+    for (int i = 0; i < 18 && (a || b); ++i) {
+        if (a) {
+            float mid = 0.5f * (loA + hiA);
+            if (curveA.At(along.slipAfter(mid)) * load > mid)
+                loA = mid;
+            else
+                hiA = mid;
+        }
+        if (b) {
+            float mid = 0.5f * (loB + hiB);
+            if (curveB.At(across.slipAfter(mid)) * load > mid)
+                loB = mid;
+            else
+                hiB = mid;
+        }
     }
-    float lo = 0.0f, hi = required;
-    for (int i = 0; i < 18; ++i) {
-        float mid = 0.5f * (lo + hi);
-        if (curve.Evaluate(slipAfter(mid)) * load > mid)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    float force = 0.5f * (lo + hi);
-    slip = slipAfter(force);
-    return force;
+    along.force = a ? 0.5f * (loA + hiA) : 0.0f;
+    along.slip = along.slipAfter(along.force);
+    across.force = b ? 0.5f * (loB + hiB) : 0.0f;
+    across.slip = across.slipAfter(across.force);
 }
 
 }  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
-    float s = std::fabs(slip);
-    float es = std::max(extremumSlip, 1e-4f);
-    float as = std::max(asymptoteSlip, es + 1e-4f);
-    float v;
-    if (s <= es) {
-        float t = s / es;
-        v = extremumValue * (1.5f * t - 0.5f * t * t * t);
-    } else if (s < as) {
-        float t = (s - es) / (as - es);
-        v = extremumValue + (asymptoteValue - extremumValue) * (3 * t * t - 2 * t * t * t);
-    } else {
-        v = asymptoteValue;
-    }
-    return v * std::max(0.0f, stiffness);
+    return CurveShape(*this).At(slip);
 }
 
 float WheelCollider::rpm() const {
@@ -212,23 +251,21 @@ void PhysicsSystem::RunWheels(float dt) {
         float invMass = radius * radius / inertia + 1.0f / share;
         float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
         float absU = std::fabs(u);
-        float forwardSlip = 0.0f;
-        float fx = SolveTyreForce(
-            w.forwardFriction, load, absU / (dt * invMass),
-            [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; }, forwardSlip);
-        fx = std::copysign(fx, u);
-        forwardSlip = std::copysign(forwardSlip, u);
+        auto along = Axis(w.forwardFriction, absU / (dt * invMass), [&](float f) {
+            return std::max(0.0f, absU - dt * f * invMass) / denomF;
+        });
 
         // Sideways: the slip angle of the travel over the ground.
         float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
         float absVs = std::fabs(vs);
-        float sidewaysSlip = 0.0f;
-        float fy = SolveTyreForce(
-            w.sidewaysFriction, load, absVs * share / dt,
-            [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
-            sidewaysSlip);
-        fy = -std::copysign(fy, vs);
-        sidewaysSlip = std::copysign(sidewaysSlip, vs);
+        auto across = Axis(w.sidewaysFriction, absVs * share / dt, [&](float f) {
+            return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS);
+        });
+        SolveTyreForces(load, along, across);
+        float fx = std::copysign(along.force, u);
+        float forwardSlip = std::copysign(along.slip, u);
+        float fy = -std::copysign(across.force, vs);
+        float sidewaysSlip = std::copysign(across.slip, vs);
 
         // One patch of rubber: traction and cornering share its grip.
         float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;

@@ -1,5 +1,6 @@
 #include "physics_fixture.h"
 
+#include <array>
 #include <cmath>
 
 namespace physics_test {
@@ -305,6 +306,77 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::RaycastOutside(own->transform(), {-4.5f, 1, -5}, Vec3::down, hit, 0.85f))
         << "the switched-off kerb";
+}
+
+TEST_F(PhysicsTest, RaysSkimmingMeshesFarFromTheOriginHitWhatEachMeshsOwnTreeHits) {
+    // A wavy, sloping road kilometres from the origin (where floats are coarse), with a strip
+    // of long, thin triangles lying just above it; rays skim both at a hair's height and at
+    // grazing angles, which is where a ray passes closest to a triangle's plane without
+    // meeting it. Each answer must be the nearest of every hit the meshes' own trees give.
+    const Vector3 at(2500.0f, 40.0f, -2500.0f);
+    Transform* own = nullptr;
+    Build([&] {
+        std::vector<Vector3> road;
+        std::vector<uint32_t> tris;
+        for (int z = 0; z <= 30; ++z)
+            for (int x = 0; x <= 30; ++x)
+                road.push_back(
+                    at + Vector3(1.5f * x, 0.05f * x + 0.4f * std::sin(0.3f * z + x), 1.5f * z));
+        for (uint32_t z = 0; z < 30; ++z)
+            for (uint32_t x = 0; x < 30; ++x) {
+                const uint32_t a = z * 31 + x, b = a + 1, c = a + 31, d = c + 1;
+                tris.insert(tris.end(), {a, c, b, b, c, d});
+            }
+        GameObject* roadObject = GameObject::Create("Road");
+        roadObject->AddComponent<MeshCollider>()->SetMesh(road, tris);
+        std::vector<Vector3> strip;
+        std::vector<uint32_t> stripTris;
+        for (uint32_t i = 0; i < 12; ++i) {
+            const Vector3 base =
+                at + Vector3(3.0f * i + 1.0f, 0.05f * (3.0f * i + 1.0f) + 0.6f, 2.0f + 3.3f * i);
+            strip.insert(strip.end(), {base, base + Vector3(0.02f, 0.001f, 20.0f),
+                                       base + Vector3(0.05f * (i % 4), 0.01f, 10.0f)});
+            stripTris.insert(stripTris.end(), {3 * i, 3 * i + 1, 3 * i + 2});
+        }
+        GameObject::Create("Strip")->AddComponent<MeshCollider>()->SetMesh(strip, stripTris);
+        own = GameObject::Create("Own")->transform();
+    });
+    game.Step(2);
+
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 2400; ++i) {
+        const float x = 2.0f + 0.37f * static_cast<float>((i * 29) % 110);
+        const float z = 2.0f + 0.41f * static_cast<float>((i * 43) % 100);
+        // On the plane of the slope at this point, a little above or below it.
+        const float lift = std::array{-0.002f, 0.0f, 0.0005f, 0.002f, 0.01f, 0.05f, 0.7f}[i % 7];
+        const Vector3 from =
+            at + Vector3(x, 0.05f * x + 0.4f * std::sin(0.2f * z + x / 1.5f) + 0.45f + lift, z);
+        const float yaw = 0.83f * static_cast<float>(i);
+        const float pitch = std::array{-0.4f, -0.02f, 0.0f, 0.003f, 0.05f, 2.0f}[i % 6];
+        const Vector3 dir = Quat::Euler(pitch, yaw, 0) * Vec3::forward;
+        const float length = 3.0f + static_cast<float>(i % 36);
+        const std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, length);
+        RaycastHit hit, outside;
+        ASSERT_EQ(!all.empty(), Physics::Raycast(from, dir, hit, length)) << "ray " << i;
+        ASSERT_EQ(!all.empty(), Physics::RaycastOutside(own, from, dir, outside, length))
+            << "ray " << i;
+        if (all.empty()) {
+            ++misses;
+            continue;
+        }
+        ++hits;
+        for (const RaycastHit* h : {&hit, &outside}) {
+            EXPECT_EQ(all.front().collider, h->collider) << "ray " << i;
+            EXPECT_EQ(all.front().distance, h->distance) << "ray " << i;
+            EXPECT_EQ(all.front().point, h->point) << "ray " << i;
+            // (Two triangles met at one distance, on an edge, leave the normal to the walk.)
+            if (all.size() == 1 || all[1].distance != all[0].distance) {
+                EXPECT_EQ(all.front().normal, h->normal) << "ray " << i;
+            }
+        }
+    }
+    EXPECT_GT(hits, 400);
+    EXPECT_GT(misses, 400);
 }
 
 TEST_F(PhysicsTest, ShortRaysOverGroundHitWhatTheSameLineFromAfarHits) {
