@@ -1,6 +1,7 @@
 #include "cameras/cinematic_camera.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 
 namespace cameras {
 
@@ -50,6 +51,8 @@ float CinematicCamera::WantedFieldOfView(float metres) {
 }
 
 void CinematicCamera::LateUpdate() {
+    // Where the camera stands only matters to a drawn frame.
+    if (!RenderSystem::FramesSeen()) return;
     FindTarget();
     Transform* t = target.Get();
     if (!t) return;

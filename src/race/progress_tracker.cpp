@@ -42,15 +42,10 @@ void ProgressTracker::Update() {
     if (dt > 0.0f) speed = Mathf::Lerp(speed, Vec3::Distance(lastPosition, position) / dt, dt);
 
     if (Transform* t = target.Get()) {
-        t->SetPosition(route
-                           ->GetRoutePoint(progressDistance + lookAheadForTargetOffset +
-                                           lookAheadForTargetFactor * speed)
-                           .position);
-        t->SetRotation(
-            Quat::LookRotation(route
-                                   ->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
-                                                   lookAheadForSpeedFactor * speed)
-                                   .direction));
+        t->SetPosition(route->GetRoutePosition(progressDistance + lookAheadForTargetOffset +
+                                               lookAheadForTargetFactor * speed));
+        t->SetRotation(Quat::LookRotation(route->GetRouteDirection(
+            progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed)));
     }
 
     progressPoint_ = route->GetRoutePoint(progressDistance);

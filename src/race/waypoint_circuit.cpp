@@ -102,18 +102,17 @@ void WaypointCircuit::CachePositionsAndDistances() {
     distances.push_back(total);
 }
 
-RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+bool WaypointCircuit::Find(float dist, int& segment, float& t, Vector3& fallback) {
     if (!cached_) CachePositionsAndDistances();
-    RoutePoint point;
     const int n = static_cast<int>(points_.size());
     if (n == 0) {
-        point.position = transform()->position();
-        return point;
+        fallback = transform()->position();
+        return false;
     }
     const float length = Length();
     if (n < 2 || !(length > 0.0f)) {
-        point.position = points_[0];
-        return point;
+        fallback = points_[0];
+        return false;
     }
     if (!std::isfinite(dist)) dist = 0.0f;
     float d = dist - length * std::floor(dist / length);
@@ -121,21 +120,46 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
 
     // The segment whose start lies at or before d.
     auto it = std::upper_bound(distances.begin(), distances.end() - 1, d);
-    int segment = std::clamp(static_cast<int>(it - distances.begin()) - 1, 0, n - 1);
+    segment = std::clamp(static_cast<int>(it - distances.begin()) - 1, 0, n - 1);
     float local = d - distances[segment];
     const float* table = &sampleLengths_[static_cast<size_t>(segment) * (kSamples + 1)];
     int k = static_cast<int>(std::upper_bound(table, table + kSamples + 1, local) - table) - 1;
     k = std::clamp(k, 0, kSamples - 1);
     const float span = table[k + 1] - table[k];
     const float frac = span > 0.0f ? std::clamp((local - table[k]) / span, 0.0f, 1.0f) : 0.0f;
-    const float t = (static_cast<float>(k) + frac) / kSamples;
+    t = (static_cast<float>(k) + frac) / kSamples;
+    return true;
+}
 
-    point.position = Evaluate(segment, t);
+Vector3 WaypointCircuit::DirectionAt(int segment, float t) const {
     Vector3 tangent = Tangent(segment, t);
     if (Vec3::SqrMagnitude(tangent) < 1e-12f) tangent = Point(segment + 1) - Point(segment);
     Vector3 direction = Vec3::Normalize(tangent);
-    point.direction = Vec3::SqrMagnitude(direction) > 0.0f ? direction : Vec3::forward;
+    return Vec3::SqrMagnitude(direction) > 0.0f ? direction : Vec3::forward;
+}
+
+RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+    RoutePoint point;
+    int segment = 0;
+    float t = 0.0f;
+    if (!Find(dist, segment, t, point.position)) return point;
+    point.position = Evaluate(segment, t);
+    point.direction = DirectionAt(segment, t);
     return point;
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist) {
+    int segment = 0;
+    float t = 0.0f;
+    Vector3 position(0.0f);
+    return Find(dist, segment, t, position) ? Evaluate(segment, t) : position;
+}
+
+Vector3 WaypointCircuit::GetRouteDirection(float dist) {
+    int segment = 0;
+    float t = 0.0f;
+    Vector3 unused(0.0f);
+    return Find(dist, segment, t, unused) ? DirectionAt(segment, t) : RoutePoint{}.direction;
 }
 
 }  // namespace race

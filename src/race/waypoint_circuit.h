@@ -30,12 +30,20 @@ class WaypointCircuit : public engine::Component {
     /// The route at `dist` metres from node 0; any distance, negative ones included, is
     /// wrapped into one lap.
     RoutePoint GetRoutePoint(float dist);
+    /// What `GetRoutePoint(dist)` gives, only the position or only the direction (each
+    /// cheaper than the whole point).
+    engine::Vector3 GetRoutePosition(float dist);
+    engine::Vector3 GetRouteDirection(float dist);
     /// The path nodes in order.
     std::vector<engine::Transform*> Nodes() const;
     /// Re-reads the node positions and rebuilds the loop (after nodes were moved).
     void CachePositionsAndDistances();
 
   private:
+    /// Where on the spline `dist` lies: its segment and parameter; false where the route has
+    /// no length, with `fallback` the point to give.
+    bool Find(float dist, int& segment, float& t, engine::Vector3& fallback);
+    engine::Vector3 DirectionAt(int segment, float t) const;
     engine::Vector3 Evaluate(int segment, float t) const;
     engine::Vector3 Tangent(int segment, float t) const;
     const engine::Vector3& Point(int index) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -28,6 +29,8 @@ void RacerName::Initialize() {
 }
 
 void RacerName::Update() {
+    // A label over a racer is only ever seen on a drawn frame.
+    if (!RenderSystem::FramesSeen()) return;
     GameObject* me = player.Get();
     Transform* t = target.Get();
     if (!me || !t) return;

@@ -6,6 +6,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/world_pose.h"
+#include "engine/render/render_system.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -55,6 +56,8 @@ float IKRacer::SpeedFraction() const {
 }
 
 void IKRacer::Update() {
+    // The rider's pose is only seen on drawn frames (the engine skips the IK pass likewise).
+    if (!RenderSystem::FramesSeen()) return;
     transform()->SetLocalPosition(seatPosition);
     if (const Car_Controller* car = car_controller.Get())
         steer = car->steerInput;
@@ -111,6 +114,7 @@ void IKRacer::OnAnimatorIK(int layerIndex) {
 }
 
 void IKRacer::LateUpdate() {
+    if (!RenderSystem::FramesSeen()) return;
     Animator* anim = animator.Get();
     if (!anim || !leftHandRef || !rightHandRef) return;
     CopyFingers(anim->GetBoneTransform(HumanBodyBones::LeftHand), leftHandRef.Get());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
@@ -111,9 +112,14 @@ void Wheels::Update() {
     if (wheelHit.collider && wheelHit.collider->sharedMaterial)
         currentPhysicMaterial = wheelHit.collider->sharedMaterial;
     if (currentPhysicMaterial) {
-        const std::string current = BaseMaterialName(currentPhysicMaterial->name);
+        if (currentPhysicMaterial.get() != matchedMaterial_ ||
+            currentPhysicMaterial->name != matchedName_) {
+            matchedMaterial_ = currentPhysicMaterial.get();
+            matchedName_ = currentPhysicMaterial->name;
+            matchedBaseName_ = BaseMaterialName(matchedName_);
+        }
         for (const PhysicMaterialSurface& surface : manager->physicMaterialSurface)
-            if (surface.physicMaterial && surface.physicMaterial->name == current)
+            if (surface.physicMaterial && surface.physicMaterial->name == matchedBaseName_)
                 ApplySurface(surface);
     }
 
@@ -139,8 +145,13 @@ void Wheels::ApplySurface(const SurfaceEffects& surface) {
 
     particleToEmit = nullptr;
     if (const GameObject* effect = surface.skidParticle.Get()) {
-        if (Transform* child = transform()->Find(effect->name + kCloneSuffix))
-            particleToEmit = child->gameObject()->GetComponent<ParticleSystem>();
+        if (effect != effectLooked_ || Engine::StructureEpoch() != effectEpoch_) {
+            effectLooked_ = effect;
+            effectEpoch_ = Engine::StructureEpoch();
+            Transform* child = transform()->Find(effect->name + kCloneSuffix);
+            effectFound_ = child ? child->gameObject()->GetComponent<ParticleSystem>() : nullptr;
+        }
+        particleToEmit = effectFound_;
     }
 
     Rigidbody* body = Body();

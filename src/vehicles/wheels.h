@@ -79,6 +79,15 @@ class Wheels : public engine::Component {
     void MakeSkidEffect(const engine::GameObject* skidTemplate);
     engine::Rigidbody* Body() const;
     bool grounded_ = false;
+    /// The material name last matched and its name without the instance suffix, so that a
+    /// wheel on the same ground does not take the name apart every frame.
+    const engine::PhysicMaterial* matchedMaterial_ = nullptr;
+    std::string matchedName_, matchedBaseName_;
+    /// The effect copy last looked up under this wheel, for this effect and hierarchy
+    /// (`engine::Engine::StructureEpoch`); found again when either changes.
+    const engine::GameObject* effectLooked_ = nullptr;
+    uint64_t effectEpoch_ = 0;
+    engine::Ref<engine::ParticleSystem> effectFound_;
 };
 
 }  // namespace vehicles

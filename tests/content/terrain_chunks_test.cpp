@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "content/track/terrain_chunks.h"
@@ -166,6 +167,30 @@ TEST(TerrainChunks, CoarserLevelsWaitUntilTheirErrorLooksSmall) {
             EXPECT_GT(from[3], 1000.0f) << "a coarse cliff is never drawn near";
         }
     }
+}
+
+// A level is measured for its bounds and counts without being made; the figures must be the
+// made mesh's to the bit, for chunks inside, along the border and in the corners, at every
+// level, including the short chunks at the far edges.
+TEST(TerrainChunks, AMeasuredLevelSpansAndHoldsWhatItsMeshDoes) {
+    const TerrainGrid g = Land(45);
+    const auto chunks = BuildTerrainChunks(g, 16, 4);
+    ASSERT_EQ(chunks.size(), 9u);
+    for (const TerrainChunk& c : chunks)
+        for (int level = 0; level < static_cast<int>(c.levels.size()); ++level) {
+            const MeshData& m = c.levels[static_cast<size_t>(level)];
+            Vector3 lo, hi;
+            m.Bounds(&lo, &hi);
+            const TerrainLevelShape shape = MeasureTerrainLevel(g, c, level);
+            const std::string at = std::to_string(c.x0) + "," + std::to_string(c.z0) + " level " +
+                                   std::to_string(level);
+            EXPECT_EQ(shape.vertices, static_cast<int>(m.positions.size())) << at;
+            EXPECT_EQ(shape.indices, m.indices.size()) << at;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(shape.lo[a], lo[a]) << at << " axis " << a;
+                EXPECT_EQ(shape.hi[a], hi[a]) << at << " axis " << a;
+            }
+        }
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST(WaypointCircuit, PositionAndDirectionVaryContinuously) {
     race::RoutePoint previous = c->GetRoutePoint(-5.0f);
     for (float d = -5.0f + step; d < c->Length() * 2.0f; d += step) {
         race::RoutePoint p = c->GetRoutePoint(d);
+        // Asked for alone, the position and the direction are the whole point's, to the bit.
+        ASSERT_EQ(c->GetRoutePosition(d), p.position) << d;
+        ASSERT_EQ(c->GetRouteDirection(d), p.direction) << d;
         ASSERT_NEAR(Vec3::Magnitude(p.direction), 1.0f, 1e-4f) << d;
         ASSERT_LT(Vec3::Distance(p.position, previous.position), step * 1.5f) << d;
         ASSERT_LT(Vec3::Angle(p.direction, previous.direction), 5.0f) << d;
@@ -108,9 +111,11 @@ TEST(WaypointCircuit, TooFewNodesGiveAnEmptyLoopWithoutFailing) {
     WaypointCircuit* none = BuildRoute(h, {});
     EXPECT_EQ(none->Length(), 0.0f);
     EXPECT_EQ(none->GetRoutePoint(12.0f).direction, Vec3::forward);
+    EXPECT_EQ(none->GetRouteDirection(12.0f), Vec3::forward);
     testing_support::GameHarness h2;
     WaypointCircuit* one = BuildRoute(h2, {{3, 0, 4}});
     EXPECT_EQ(one->GetRoutePoint(-7.0f).position, Vector3(3, 0, 4));
+    EXPECT_EQ(one->GetRoutePosition(-7.0f), Vector3(3, 0, 4));
 }
 
 }  // namespace

@@ -21,11 +21,15 @@ std::shared_ptr<Mesh> ToMesh(const MeshData& data) {
 std::shared_ptr<Mesh> DeferredMesh(MeshData first, MeshDataMaker make, ColourMaker colours) {
     Vector3 lo, hi;
     first.Bounds(&lo, &hi);
+    return DeferredMesh(lo, hi, static_cast<int>(first.positions.size()),
+                        static_cast<uint32_t>(first.indices.size()), std::move(make),
+                        std::move(colours));
+}
+
+std::shared_ptr<Mesh> DeferredMesh(const Vector3& lo, const Vector3& hi, int vertices,
+                                   uint32_t indices, MeshDataMaker make, ColourMaker colours) {
     Bounds bounds;
     bounds.SetMinMax(lo, hi);
-    const auto vertices = static_cast<int>(first.positions.size());
-    const auto indices = static_cast<uint32_t>(first.indices.size());
-    first = MeshData();
     return Mesh::CreateDeferred(
         [make = std::move(make), colours = std::move(colours)] {
             MeshData d = make();

@@ -26,6 +26,10 @@ using ColourMaker = std::function<std::vector<engine::Color>()>;
 /// the vertex colours along with them.
 std::shared_ptr<engine::Mesh> DeferredMesh(MeshData first, MeshDataMaker make,
                                            ColourMaker colours = {});
+/// The same for a mesh whose bounds (`lo` .. `hi`) and counts are known without making it.
+std::shared_ptr<engine::Mesh> DeferredMesh(const engine::Vector3& lo, const engine::Vector3& hi,
+                                           int vertices, uint32_t indices, MeshDataMaker make,
+                                           ColourMaker colours = {});
 /// A lit material of one colour ("Standard" unless another shader is named).
 std::shared_ptr<engine::Material> ColourMaterial(const engine::Color& colour,
                                                  const std::string& shader = "Standard");

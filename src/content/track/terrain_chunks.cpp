@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/parallel_rows.h"
+
 namespace content {
 
 using namespace engine;
@@ -91,7 +93,6 @@ std::vector<TerrainChunk> PlanTerrainChunks(const TerrainGrid& g, int cells, int
     if (g.countX < 2 || g.countZ < 2) return chunks;
     cells = std::max(cells, 1);
     levels = std::max(levels, 1);
-    float maxEdgeError = 0.0f;
     for (int z0 = 0; z0 + 1 < g.countZ; z0 += cells)
         for (int x0 = 0; x0 + 1 < g.countX; x0 += cells) {
             TerrainChunk c;
@@ -99,31 +100,70 @@ std::vector<TerrainChunk> PlanTerrainChunks(const TerrainGrid& g, int cells, int
             c.z0 = z0;
             c.x1 = std::min(x0 + cells, g.countX - 1);
             c.z1 = std::min(z0 + cells, g.countZ - 1);
-            for (int level = 0; level < levels; ++level) {
-                const int step = 1 << level;
-                const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
-                float error = 0.0f, edgeError = 0.0f;
-                for (int z = c.z0; z <= c.z1; ++z)
-                    for (int x = c.x0; x <= c.x1; ++x) {
-                        const float e = std::abs(LevelHeightAt(g, xs, zs, x, z) - g.Height(x, z));
-                        error = std::max(error, e);
-                        const bool inner =
-                            (x == c.x0 && c.x0 > 0) || (x == c.x1 && c.x1 < g.countX - 1) ||
-                            (z == c.z0 && c.z0 > 0) || (z == c.z1 && c.z1 < g.countZ - 1);
-                        if (inner) edgeError = std::max(edgeError, e);
-                    }
-                c.errors.push_back(error);
-                c.edgeErrors.push_back(edgeError);
-                maxEdgeError = std::max(maxEdgeError, edgeError);
-            }
             chunks.push_back(std::move(c));
         }
+    // Each chunk's errors read the grid alone, so the chunks are measured side by side.
+    engine::ParallelRows(static_cast<int>(chunks.size()), [&](int k) {
+        TerrainChunk& c = chunks[static_cast<size_t>(k)];
+        for (int level = 0; level < levels; ++level) {
+            const int step = 1 << level;
+            const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
+            float error = 0.0f, edgeError = 0.0f;
+            for (int z = c.z0; z <= c.z1; ++z)
+                for (int x = c.x0; x <= c.x1; ++x) {
+                    const float e = std::abs(LevelHeightAt(g, xs, zs, x, z) - g.Height(x, z));
+                    error = std::max(error, e);
+                    const bool inner =
+                        (x == c.x0 && c.x0 > 0) || (x == c.x1 && c.x1 < g.countX - 1) ||
+                        (z == c.z0 && c.z0 > 0) || (z == c.z1 && c.z1 < g.countZ - 1);
+                    if (inner) edgeError = std::max(edgeError, e);
+                }
+            c.errors.push_back(error);
+            c.edgeErrors.push_back(edgeError);
+        }
+    });
+    float maxEdgeError = 0.0f;
+    for (const TerrainChunk& c : chunks)
+        for (float e : c.edgeErrors)
+            maxEdgeError = std::max(maxEdgeError, e);
     // Two neighbours' edges part by at most the sum of their edge errors; a little more for
     // the depth precision far away.
     const float skirt = 2.0f * maxEdgeError + 0.25f;
     for (TerrainChunk& c : chunks)
         c.skirt = skirt;
     return chunks;
+}
+
+TerrainLevelShape MeasureTerrainLevel(const TerrainGrid& g, const TerrainChunk& c, int level) {
+    const int step = 1 << level;
+    const auto xs = Samples(c.x0, c.x1, step), zs = Samples(c.z0, c.z1, step);
+    TerrainLevelShape shape;
+    bool first = true;
+    auto take = [&](const Vector3& p) {
+        if (first) shape.lo = shape.hi = p;
+        first = false;
+        shape.lo = glm::min(shape.lo, p);
+        shape.hi = glm::max(shape.hi, p);
+    };
+    const Vector3 down(0.0f, c.skirt, 0.0f);
+    const size_t w = xs.size(), h = zs.size();
+    for (size_t j = 0; j < h; ++j)
+        for (size_t i = 0; i < w; ++i) {
+            const Vector3 p = GridPoint(g, xs[i], zs[j]);
+            take(p);
+            // The skirts hang from the inner edges' points (a corner's twice, alike).
+            const bool hung = (j == 0 && c.z0 > 0) || (j + 1 == h && c.z1 < g.countZ - 1) ||
+                              (i == 0 && c.x0 > 0) || (i + 1 == w && c.x1 < g.countX - 1);
+            if (hung) take(p - down);
+        }
+    // The grid's quads, then per hung edge two points and a quad for each of its segments.
+    const int edges = (c.z0 > 0) + (c.z1 < g.countZ - 1);
+    const int sides = (c.x0 > 0) + (c.x1 < g.countX - 1);
+    const auto segmentsX = static_cast<int>(w) - 1, segmentsZ = static_cast<int>(h) - 1;
+    shape.vertices = static_cast<int>(w * h) + 2 * (edges * segmentsX + sides * segmentsZ);
+    shape.indices =
+        static_cast<uint32_t>(6 * (segmentsX * segmentsZ + edges * segmentsX + sides * segmentsZ));
+    return shape;
 }
 
 MeshData BuildTerrainLevel(const TerrainGrid& g, const std::vector<Vector3>& normals,

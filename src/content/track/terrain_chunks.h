@@ -38,6 +38,15 @@ std::vector<engine::Vector3> TerrainGridNormals(const TerrainGrid& g);
 MeshData BuildTerrainLevel(const TerrainGrid& g, const std::vector<engine::Vector3>& normals,
                            const TerrainChunk& chunk, int level);
 
+/// What a level's mesh spans and holds, worked out without making it.
+struct TerrainLevelShape {
+    engine::Vector3 lo{0.0f}, hi{0.0f};
+    int vertices = 0;
+    uint32_t indices = 0;
+};
+/// The bounds and counts of `BuildTerrainLevel(g, normals, chunk, level)`'s mesh, exactly.
+TerrainLevelShape MeasureTerrainLevel(const TerrainGrid& g, const TerrainChunk& chunk, int level);
+
 /// Height of a chunk's level at grid point (x, z) (inside the chunk), as its triangles have it.
 float TerrainLevelHeight(const TerrainGrid& g, const TerrainChunk& chunk, int level, int x, int z);
 

@@ -246,11 +246,6 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
                 p -= offset;
             return m;
         }
-        /// Lets go of the normals (made again with the next mesh).
-        void DropNormals() {
-            std::lock_guard<std::mutex> hold(lock);
-            normals = {};
-        }
         std::mutex lock;
         std::vector<Vector3> normals;
     };
@@ -271,7 +266,11 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         std::vector<std::shared_ptr<Mesh>> meshes;
         for (int level = 0; level < static_cast<int>(chunk.errors.size()); ++level) {
             auto make = [source, chunk, level] { return source->Level(chunk, level); };
-            meshes.push_back(DeferredMesh(make(), make));
+            // Its bounds and counts come from the grid alone: nothing is made until drawn.
+            TerrainLevelShape shape = MeasureTerrainLevel(g, chunk, level);
+            shape.lo -= source->offset;
+            shape.hi -= source->offset;
+            meshes.push_back(DeferredMesh(shape.lo, shape.hi, shape.vertices, shape.indices, make));
         }
         const std::vector<float> from = TerrainLevelDistances(chunk, kTerrainErrorAngle);
         std::vector<MeshLod> lods;
@@ -286,8 +285,6 @@ void BuildLand(const TrackGeometry& geo, const TrackLook& look, Transform* paren
         r->SetMaterial(mat);
         r->castShadows = false;
     }
-    // Each mesh was made once above for its bounds; what draws them makes them again.
-    source->DropNormals();
 
     if (geo.hasSea) {
         GameObject* sea = GameObject::Create("Sea", parent);

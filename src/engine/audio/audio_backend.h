@@ -42,6 +42,9 @@ class AudioBackend {
     /// Loopback only.
     virtual bool Render(float* out, int frames) { return false; }
     virtual int ActiveCount() const = 0;
+    /// Whether a voice's gain and direction reach anything. The silent mixer only keeps the
+    /// voices' clocks, for which the pitch and the loop are all that count.
+    virtual bool PlacesVoices() const { return true; }
 };
 
 std::unique_ptr<AudioBackend> CreateSilentMixer();

@@ -148,6 +148,22 @@ void AudioSystem::Reap() {
 }
 
 void AudioSystem::Sync() {
+    if (!backend_->PlacesVoices()) {
+        // Nothing hears where the sounds are: only what moves the voices' clocks goes out.
+        for (AudioSource* s : sources_) {
+            auto& v = s->voices_;
+            VoiceParams p;
+            p.pitch = s->pitch();
+            if (v.main) {
+                p.loop = s->loop;
+                backend_->Update(v.main, p);
+            }
+            p.loop = false;
+            for (const auto& o : v.oneShots)
+                backend_->Update(o.id, p);
+        }
+        return;
+    }
     const ListenerPose listener = CurrentListener();
     for (AudioSource* s : sources_) {
         auto& v = s->voices_;

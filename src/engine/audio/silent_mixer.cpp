@@ -58,6 +58,7 @@ class SilentMixer final : public AudioBackend {
             }
         }
     }
+    bool PlacesVoices() const override { return false; }
     int ActiveCount() const override {
         return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
                                               [](const auto& kv) { return !kv.second.ended; }));

@@ -17,7 +17,7 @@ Transform* Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (enabled) Engine::NoteActivation();
+    if (enabled && !started_) Engine::NoteActivation();
     if (IsBody()) Engine::NoteStructureChange();
     if (!Engine::Exists() || !gameObject_) return;
     if (enabled)

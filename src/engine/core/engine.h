@@ -29,8 +29,9 @@ class Engine {
 
     static Engine& Get();
     static bool Exists();
-    /// Called whenever a component is enabled or an object becomes active in the hierarchy, so
-    /// that components whose Start waited for that are looked at again.
+    /// Called whenever a component not yet started is enabled or an object with one becomes
+    /// active in the hierarchy, so that components whose Start waited for that are looked at
+    /// again.
     static void NoteActivation() { ++activationEpoch_; }
     /// Called whenever a component is added or destroyed, an object re-parented, or a body (a
     /// component whose `IsBody` is true) switched on or off, itself or with its object. The rigid

@@ -32,9 +32,14 @@ void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = ParentObject();
     const bool active = activeSelf_ && (!parent || parent->activeInHierarchy_);
     if (active != activeInHierarchy_) {
-        if (active) Engine::NoteActivation();
-        for (const auto& c : components_)
+        // Only a component still waiting for its Start can be woken (a lamp switched on again
+        // has started long ago).
+        bool wakes = false;
+        for (const auto& c : components_) {
             if (c->IsBody()) Engine::NoteStructureChange();
+            wakes = wakes || !c->started_;
+        }
+        if (active && wakes) Engine::NoteActivation();
     }
     activeInHierarchy_ = active;
     for (Transform* c : transform_->children())

@@ -14,6 +14,8 @@ namespace {
 // Bounds of how long a worker keeps looking for the next batch before it sleeps.
 constexpr int64_t kMinSpinNanos = 50'000;
 constexpr int64_t kMaxSpinNanos = 500'000;
+// Shares are bits of a 32-bit half word: the caller's and one per helper.
+constexpr int kMaxHelpers = 31;
 
 int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -40,15 +42,17 @@ WorkerPool& WorkerPool::Shared() {
     // measuring.
     static WorkerPool pool([] {
         if (const char* env = std::getenv("LEANLINE_WORKERS"))
-            return std::clamp(std::atoi(env), 0, 64);
+            return std::clamp(std::atoi(env), 0, kMaxHelpers);
         return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
     }());
     return pool;
 }
 
 WorkerPool::WorkerPool(int helpers) {
+    // A share per thread is a bit of the state word's low half.
+    helpers = std::clamp(helpers, 0, kMaxHelpers);
     for (int i = 0; i < helpers; ++i)
-        helpers_.emplace_back([this] { WorkerLoop(); });
+        helpers_.emplace_back([this, i] { WorkerLoop(i + 1); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -60,20 +64,25 @@ WorkerPool::~WorkerPool() {
         t.join();
 }
 
-void WorkerPool::Work(uint32_t id) {
+void WorkerPool::Work(uint32_t id, int self) {
     Batch& b = batches_[id & 1];
+    const auto shares = static_cast<uint32_t>(threads());
     uint64_t s = state_.load(std::memory_order_acquire);
-    for (;;) {
-        if (static_cast<uint32_t>(s >> 32) != id) return;
-        const auto first = static_cast<uint32_t>(s);
-        // Read before the claim; a claim that succeeds proves the batch was still this one.
-        const auto count = static_cast<uint32_t>(b.count.load(std::memory_order_relaxed));
-        const auto chunk = static_cast<uint32_t>(b.chunk.load(std::memory_order_relaxed));
-        if (first >= count) return;
-        const uint32_t end = std::min(count, first + chunk);
-        if (!state_.compare_exchange_weak(s, s + (end - first), std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
-            continue;
+    for (uint32_t k = 0; k < shares; ++k) {
+        const uint32_t share = (static_cast<uint32_t>(self) + k) % shares;
+        const uint64_t bit = uint64_t(1) << share;
+        bool claimed = false;
+        while (!claimed) {
+            if (static_cast<uint32_t>(s >> 32) != id) return;  // the batch is over
+            if (s & bit) break;                                // another thread took it
+            claimed = state_.compare_exchange_weak(s, s | bit, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire);
+        }
+        if (!claimed) continue;
+        // The batch cannot end, nor its slot be reused, before this share is reported done.
+        const auto count = static_cast<uint64_t>(b.count.load(std::memory_order_relaxed));
+        const auto first = static_cast<uint32_t>(count * share / shares);
+        const auto end = static_cast<uint32_t>(count * (share + 1) / shares);
         const Trampoline fn = b.fn.load(std::memory_order_relaxed);
         void* context = b.context.load(std::memory_order_relaxed);
         for (uint32_t i = first; i < end; ++i)
@@ -98,19 +107,20 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
     Batch& b = batches_[id & 1];
     b.fn.store(fn, std::memory_order_relaxed);
     b.context.store(context, std::memory_order_relaxed);
+    // One share per thread: every claim and every report of pieces done moves the shared
+    // word's cache line between cores, which costs more than most pieces (a ray, one wheel's
+    // sums). A thread that comes late finds its share taken by one that finished early.
     b.count.store(count, std::memory_order_relaxed);
-    // A few claims per thread: fewer trips to the shared word, still an even share at the end.
-    b.chunk.store(std::max(1, count / (4 * threads())), std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     state_.store(Pack(id, 0), std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
-    Work(id);
+    Work(id, 0);
     while (done_.load(std::memory_order_acquire) < count)
         Pause();
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(int self) {
 #if defined(__linux__)
     // Named, so that profiles and debuggers tell the helpers from the game thread.
     pthread_setname_np(pthread_self(), "leanline-work");
@@ -122,7 +132,7 @@ void WorkerPool::WorkerLoop() {
         const auto id = static_cast<uint32_t>(s >> 32);
         if (id != seen) {
             seen = id;
-            Work(id);
+            Work(id, self);
             continue;
         }
         const int signal = wake_.load(std::memory_order_acquire);

@@ -8,8 +8,11 @@
 namespace engine {
 
 /// A few threads kept for work the frame can split into independent pieces (the racers'
-/// sensor rays, the wheels' tyre sums). `Run` hands out the pieces, works on them itself too and
-/// returns once every one is done, so callers see their results as if they had run in order.
+/// sensor rays, the wheels' tyre sums). `Run` splits a batch into one share per thread, works on
+/// its own share too and returns once every piece is done, so callers see their results as if
+/// they had run in order. Each thread takes its own share first, so the same thread tends to
+/// work on the same pieces every frame (the same racers' data stays in its caches), and then any
+/// share no thread has started yet.
 /// Workers wait a moment for the next batch before they sleep, so a frame's batches cost
 /// little to start (see `spinNanos_`). Used from one thread at a time (the game loop).
 class WorkerPool {
@@ -46,21 +49,21 @@ class WorkerPool {
   private:
     using Trampoline = void (*)(void*, int);
     void Dispatch(int count, Trampoline fn, void* context);
-    void WorkerLoop();
-    /// Claims and runs pieces of batch `id` until none are left (or the batch has gone).
-    void Work(uint32_t id);
+    void WorkerLoop(int self);
+    /// Runs thread `self`'s share of batch `id` and then any share not yet claimed (none once
+    /// the batch has gone).
+    void Work(uint32_t id, int self);
 
     /// What a batch runs; two, so that a worker late for one batch never reads the next one's.
     struct Batch {
         std::atomic<Trampoline> fn{nullptr};
         std::atomic<void*> context{nullptr};
         std::atomic<int> count{0};
-        std::atomic<int> chunk{1};  ///< pieces per claim
     };
     std::vector<std::thread> helpers_;
     Batch batches_[2];
-    /// The batch's number (high half) and the next piece to hand out (low half), in one word,
-    /// so a piece is only ever claimed from the batch it belongs to.
+    /// The batch's number (high half) and a bit per share claimed (low half), in one word, so
+    /// a share is only ever claimed from the batch it belongs to.
     alignas(64) std::atomic<uint64_t> state_{0};
     alignas(64) std::atomic<int> done_{0};
     uint32_t lastBatch_ = 0;

@@ -1252,46 +1252,66 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
-void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
-                        std::vector<Physics::RayAnswer>& answers) {
+bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const {
+    answer = Physics::RayAnswer{};
+    RayCallback cb;
+    float len = 0;
+    if (!SetUpRay(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                  ray.ignoreBody ? ray.ignoreBody->proxy_ : nullptr, ray.ignoreHierarchy, cb, len))
+        return true;
+    const StaticRayIndex& index = *rayIndex_;
+    const bool gathered = index.Takes(cb.rayFrom, cb.rayTo);
+    const bool exact = ray.ignoreHierarchy == nullptr;
+    const std::vector<RayCandidate>* list = sharedLists_[gathered];
+    if (!list) return false;
+    CastThrough(*list, index, gathered, cb, exact);
+    if (NeedsBroadphase(cb, exact)) return false;
+    if (cb.hits.empty()) return true;
+    const RayHitRecord& r = cb.hits.front();
+    answer.found = true;
+    FillHit(r.cp, cb.rayFrom.lerp(cb.rayTo, r.fraction), r.normal, r.fraction * len, answer.hit);
+    return true;
+}
+
+void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
+                          const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
+                          void (*then)(void* context, int group), void* context) {
     answers.assign(rays.size(), Physics::RayAnswer{});
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    const std::vector<RayCandidate>* lists[2] = {RayCandidates(false), RayCandidates(true)};
-    const StaticRayIndex& index = *rayIndex_;
-    std::vector<uint8_t>& left = raysLeft_;
-    left.assign(rays.size(), 0);
+    sharedLists_[0] = RayCandidates(false);
+    sharedLists_[1] = RayCandidates(true);
+    std::vector<int>& left = groupsLeft_;
+    left.assign(ends.size(), 0);
+    auto first = [&](int g) { return g == 0 ? 0 : ends[static_cast<size_t>(g) - 1]; };
     WorkerPool::Shared().Run(
-        static_cast<int>(rays.size()),
-        [&](int i) {
-            const PhysicsSystem::RayQuery& ray = rays[i];
-            RayCallback cb;
-            float len = 0;
-            if (!SetUpRay(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
-                          ray.ignoreBody ? ray.ignoreBody->proxy_ : nullptr, ray.ignoreHierarchy,
-                          cb, len))
-                return;
-            const bool gathered = index.Takes(cb.rayFrom, cb.rayTo);
-            const bool exact = ray.ignoreHierarchy == nullptr;
-            if (lists[gathered]) CastThrough(*lists[gathered], index, gathered, cb, exact);
-            if (!lists[gathered] || NeedsBroadphase(cb, exact)) {
-                left[i] = 1;
-                return;
-            }
-            if (cb.hits.empty()) return;
-            const RayHitRecord& r = cb.hits.front();
-            Physics::RayAnswer& answer = answers[i];
-            answer.found = true;
-            FillHit(r.cp, cb.rayFrom.lerp(cb.rayTo, r.fraction), r.normal, r.fraction * len,
-                    answer.hit);
+        static_cast<int>(ends.size()),
+        [&](int g) {
+            for (int i = first(g); i < ends[g]; ++i)
+                if (!CastShared(rays[i], answers[i])) {
+                    left[g] = i + 1;
+                    return;
+                }
+            if (then) then(context, g);
         },
         4);
-    for (size_t i = 0; i < rays.size(); ++i)
-        if (left[i]) {
+    for (size_t g = 0; g < ends.size(); ++g) {
+        if (!left[g]) continue;
+        for (int i = left[g] - 1; i < ends[g]; ++i) {
             const PhysicsSystem::RayQuery& ray = rays[i];
             answers[i].found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
                                        ray.ignoreBody, answers[i].hit, ray.ignoreHierarchy);
         }
+        if (then) then(context, static_cast<int>(g));
+    }
+}
+
+void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                        std::vector<Physics::RayAnswer>& answers) {
+    singleEnds_.resize(rays.size());
+    for (size_t i = 0; i < rays.size(); ++i)
+        singleEnds_[i] = static_cast<int>(i) + 1;
+    RaycastGroups(rays, singleEnds_, answers, nullptr, nullptr);
 }
 
 const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
@@ -1504,6 +1524,13 @@ void PhysicsSystem::RaycastMany(const std::vector<RayQuery>& rays,
                                 std::vector<Physics::RayAnswer>& answers) {
     SyncForQuery(*world_);
     world_->RaycastMany(rays, answers);
+}
+
+void PhysicsSystem::RaycastGroups(const std::vector<RayQuery>& rays, const std::vector<int>& ends,
+                                  std::vector<Physics::RayAnswer>& answers,
+                                  void (*then)(void* context, int group), void* context) {
+    SyncForQuery(*world_);
+    world_->RaycastGroups(rays, ends, answers, then, context);
 }
 
 }  // namespace engine

@@ -200,6 +200,13 @@ class World {
     /// the broadphase's walk, which is not safe to share) are cast on this thread afterwards.
     void RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
                      std::vector<Physics::RayAnswer>& answers);
+    /// `RaycastMany` in groups (group g: rays ends[g-1] .. ends[g]), running `then(context, g)`
+    /// on the thread that cast a group as soon as its answers are in. A group with a ray left
+    /// for this thread has its rest cast here after the batch and its `then` run here, in
+    /// group order.
+    void RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
+                       const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
+                       void (*then)(void* context, int group), void* context);
 
     /// Grows whenever anything a query could see may have changed: a sync, a step, a collider
     /// or body coming or going.
@@ -238,6 +245,10 @@ class World {
     /// dozen. Null when there are too many for that.
     const std::vector<RayCandidate>* RayCandidates(bool gathered);
     static constexpr size_t kMaxRayCandidates = 32;
+    /// One ray as the worker threads cast it, reading only what `RaycastGroups` brought up to
+    /// date before they started (`sharedLists_`); false when it has to be cast on the game
+    /// thread.
+    bool CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -256,8 +267,12 @@ class World {
     /// change).
     std::vector<RayCandidate> rayBoxes_[2];
     uint64_t boxesAt_ = ~uint64_t(0);
-    /// Per ray of a `RaycastMany` batch: left for the game thread.
-    std::vector<uint8_t> raysLeft_;
+    /// The candidate lists a batch's rays read (without and with the gathered tree).
+    const std::vector<RayCandidate>* sharedLists_[2] = {nullptr, nullptr};
+    /// Per group of a batch: 1 + the first of its rays left for the game thread, or 0.
+    std::vector<int> groupsLeft_;
+    /// A group per ray, for `RaycastMany`.
+    std::vector<int> singleEnds_;
     uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 

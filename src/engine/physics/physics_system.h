@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -89,8 +90,23 @@ class PhysicsSystem final : public EngineSystem {
     /// `answers[i]` becomes what `Raycast(rays[i])` gives now, the rays cast side by side on
     /// the worker threads.
     void RaycastMany(const std::vector<RayQuery>& rays, std::vector<Physics::RayAnswer>& answers);
+    /// `RaycastMany` in groups of rays (group g: rays ends[g-1] .. ends[g]), where `then(g)`
+    /// runs as soon as group g's answers are in, on the thread that cast them: side by side
+    /// with other groups, so it may touch only what belongs to its group. A group with a ray
+    /// that must be cast on the game thread finishes there after the others, in group order.
+    template <class Then>
+    void RaycastGroups(const std::vector<RayQuery>& rays, const std::vector<int>& ends,
+                       std::vector<Physics::RayAnswer>& answers, Then&& then) {
+        using Fn = std::remove_reference_t<Then>;
+        RaycastGroups(
+            rays, ends, answers, [](void* context, int g) { (*static_cast<Fn*>(context))(g); },
+            const_cast<void*>(static_cast<const void*>(&then)));
+    }
 
   private:
+    void RaycastGroups(const std::vector<RayQuery>& rays, const std::vector<int>& ends,
+                       std::vector<Physics::RayAnswer>& answers,
+                       void (*then)(void* context, int group), void* context);
     void RunWheels(float dt);
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;

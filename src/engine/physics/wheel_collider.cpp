@@ -129,11 +129,13 @@ void PhysicsSystem::RunWheels(float dt) {
     static std::vector<Contact> contacts;
     static std::vector<RayQuery> casts;
     static std::vector<Physics::RayAnswer> answers;
+    // The contacts by body (the casts go in this order), and where each body's group ends.
+    static std::vector<int> order, ends;
     contacts.clear();
     casts.clear();
+    order.clear();
+    ends.clear();
 
-    // Pass 1: suspension casts, so each body knows how many of its wheels carry it. The casts
-    // change nothing, so they run side by side.
     for (WheelCollider* w : wheels_) {
         Rigidbody* body = w->attachedRigidbody();
         w->grounded_ = false;
@@ -144,137 +146,151 @@ void PhysicsSystem::RunWheels(float dt) {
         w->bodyRotation_ = body->rotation();
         w->upWorld_ = w->bodyRotation_ * Vec3::up;
         w->mountWorld_ = w->transform()->TransformPoint(w->center);
-        float travel = std::max(0.0f, w->suspensionDistance);
-        float radius = std::max(0.01f, w->radius);
-        int mask = Physics::GetLayerCollisionMask(body->gameObject()->layer);
         contacts.push_back({w, body, {}});
-        casts.push_back({w->mountWorld_, -w->upWorld_, travel + radius, mask, body, nullptr});
     }
-    RaycastMany(casts, answers);
     for (size_t i = 0; i < contacts.size(); ++i) {
-        Contact& c = contacts[i];
-        WheelCollider* w = c.wheel;
-        float travel = std::max(0.0f, w->suspensionDistance);
-        float radius = std::max(0.01f, w->radius);
-        if (answers[i].found) {
-            c.hit = answers[i].hit;
-            w->grounded_ = true;
-            w->suspensionCompression_ =
-                std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
-        } else {
-            w->suspensionCompression_ = 0.0f;
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; ++j)
+            seen = contacts[j].body == contacts[i].body;
+        if (seen) continue;
+        for (size_t j = i; j < contacts.size(); ++j)
+            if (contacts[j].body == contacts[i].body) {
+                order.push_back(static_cast<int>(j));
+                const WheelCollider* w = contacts[j].wheel;
+                float travel = std::max(0.0f, w->suspensionDistance);
+                float radius = std::max(0.01f, w->radius);
+                int mask = Physics::GetLayerCollisionMask(contacts[j].body->gameObject()->layer);
+                casts.push_back({w->mountWorld_, -w->upWorld_, travel + radius, mask,
+                                 contacts[j].body, nullptr});
+            }
+        ends.push_back(static_cast<int>(order.size()));
+    }
+
+    // Spring, spin and tyre of one wheel, from what its contact read of the body and ground.
+    auto tyre = [dt](Contact& c) {
+        WheelCollider& w = *c.wheel;
+        w.sprungMass_ = c.bodyMass / c.wheelsOnBody;
+        float share = c.bodyMass / std::max(1, c.groundedOnBody);
+        float radius = std::max(0.01f, w.radius);
+        float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
+
+        // Drive, damping and brake act on the wheel before the tyre answers.
+        float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
+        omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
+        omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
+
+        if (!w.grounded_) {
+            w.angularVelocity_ = omega;
+            w.hit_ = WheelHit{};
+            w.groundCollider_ = nullptr;
+            w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
+            return;
         }
-    }
 
-    // What each wheel needs of its body and the ground's.
-    for (Contact& c : contacts) {
-        for (const Contact& o : contacts)
-            if (o.body == c.body) {
-                ++c.wheelsOnBody;
-                c.groundedOnBody += o.wheel->grounded_ ? 1 : 0;
-            }
-        c.bodyMass = std::max(c.body->mass, 1e-3f);
-        if (!c.wheel->grounded_) continue;
         const RaycastHit& hit = c.hit;
-        Vector3 groundVelocity =
-            hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
-        c.rel = c.body->GetPointVelocity(hit.point) - groundVelocity;
-    }
+        Vector3 up = w.upWorld_;
+        Vector3 normal = hit.normal;
+        const Vector3 rel = c.rel;
 
-    // Pass 2: spring, spin and tyre per wheel, each on its own.
-    WorkerPool::Shared().Run(
-        static_cast<int>(contacts.size()),
-        [dt](int i) {
-            Contact& c = contacts[i];
-            WheelCollider& w = *c.wheel;
-            w.sprungMass_ = c.bodyMass / c.wheelsOnBody;
-            float share = c.bodyMass / std::max(1, c.groundedOnBody);
-            float radius = std::max(0.01f, w.radius);
-            float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
+        float travel = std::max(0.0f, w.suspensionDistance);
+        float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
+        float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
+        float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
+        float load = std::max(0.0f, springForce + damperForce);
 
-            // Drive, damping and brake act on the wheel before the tyre answers.
-            float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
-            omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
-            omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
+        Vector3 heading =
+            w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
+        Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
+        if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
+        Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
+        float vf = Vec3::Dot(rel, fwd);
+        float vs = Vec3::Dot(rel, side);
 
-            if (!w.grounded_) {
-                w.angularVelocity_ = omega;
-                w.hit_ = WheelHit{};
-                w.groundCollider_ = nullptr;
-                w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
-                return;
+        // Forward: the slip speed between tread and ground, shared out between the wheel's
+        // spin and the body's share of mass.
+        float u = omega * radius - vf;
+        float invMass = radius * radius / inertia + 1.0f / share;
+        float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
+        float absU = std::fabs(u);
+        float forwardSlip = 0.0f;
+        float fx = SolveTyreForce(
+            w.forwardFriction, load, absU / (dt * invMass),
+            [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; }, forwardSlip);
+        fx = std::copysign(fx, u);
+        forwardSlip = std::copysign(forwardSlip, u);
+
+        // Sideways: the slip angle of the travel over the ground.
+        float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
+        float absVs = std::fabs(vs);
+        float sidewaysSlip = 0.0f;
+        float fy = SolveTyreForce(
+            w.sidewaysFriction, load, absVs * share / dt,
+            [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
+            sidewaysSlip);
+        fy = -std::copysign(fy, vs);
+        sidewaysSlip = std::copysign(sidewaysSlip, vs);
+
+        // One patch of rubber: traction and cornering share its grip.
+        float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
+        float e =
+            (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) + (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
+        if (e > 1.0f) {
+            float k = 1.0f / std::sqrt(e);
+            fx *= k;
+            fy *= k;
+        }
+
+        w.angularVelocity_ = omega - dt * fx * radius / inertia;
+        w.spinAngle_ =
+            Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+
+        w.hit_.point = hit.point;
+        w.hit_.normal = normal;
+        w.hit_.force = load;
+        w.hit_.forwardDir = fwd;
+        w.hit_.sidewaysDir = side;
+        w.hit_.forwardSlip = forwardSlip;
+        w.hit_.sidewaysSlip = sidewaysSlip;
+        w.groundCollider_ = hit.collider;
+        c.push = true;
+        c.force = up * load + fwd * fx + side * fy;
+    };
+
+    // Each body's suspension casts, then what its wheels need of it and of the ground, then
+    // each wheel's sums: the casts change nothing and a group touches only its own wheels, so
+    // the bodies go side by side.
+    RaycastGroups(casts, ends, answers, [&](int g) {
+        const int first = g == 0 ? 0 : ends[static_cast<size_t>(g) - 1];
+        int grounded = 0;
+        for (int k = first; k < ends[g]; ++k) {
+            Contact& c = contacts[static_cast<size_t>(order[k])];
+            WheelCollider* w = c.wheel;
+            float travel = std::max(0.0f, w->suspensionDistance);
+            float radius = std::max(0.01f, w->radius);
+            if (answers[k].found) {
+                c.hit = answers[k].hit;
+                w->grounded_ = true;
+                w->suspensionCompression_ =
+                    std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
+                ++grounded;
+            } else {
+                w->suspensionCompression_ = 0.0f;
             }
-
+        }
+        for (int k = first; k < ends[g]; ++k) {
+            Contact& c = contacts[static_cast<size_t>(order[k])];
+            c.wheelsOnBody = ends[g] - first;
+            c.groundedOnBody = grounded;
+            c.bodyMass = std::max(c.body->mass, 1e-3f);
+            if (!c.wheel->grounded_) continue;
             const RaycastHit& hit = c.hit;
-            Vector3 up = w.upWorld_;
-            Vector3 normal = hit.normal;
-            const Vector3 rel = c.rel;
-
-            float travel = std::max(0.0f, w.suspensionDistance);
-            float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
-            float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
-            float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
-            float load = std::max(0.0f, springForce + damperForce);
-
-            Vector3 heading =
-                w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
-            Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
-            if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
-            Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
-            float vf = Vec3::Dot(rel, fwd);
-            float vs = Vec3::Dot(rel, side);
-
-            // Forward: the slip speed between tread and ground, shared out between the wheel's
-            // spin and the body's share of mass.
-            float u = omega * radius - vf;
-            float invMass = radius * radius / inertia + 1.0f / share;
-            float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
-            float absU = std::fabs(u);
-            float forwardSlip = 0.0f;
-            float fx = SolveTyreForce(
-                w.forwardFriction, load, absU / (dt * invMass),
-                [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; },
-                forwardSlip);
-            fx = std::copysign(fx, u);
-            forwardSlip = std::copysign(forwardSlip, u);
-
-            // Sideways: the slip angle of the travel over the ground.
-            float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
-            float absVs = std::fabs(vs);
-            float sidewaysSlip = 0.0f;
-            float fy = SolveTyreForce(
-                w.sidewaysFriction, load, absVs * share / dt,
-                [&](float f) { return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS); },
-                sidewaysSlip);
-            fy = -std::copysign(fy, vs);
-            sidewaysSlip = std::copysign(sidewaysSlip, vs);
-
-            // One patch of rubber: traction and cornering share its grip.
-            float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
-            float e = (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) +
-                      (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
-            if (e > 1.0f) {
-                float k = 1.0f / std::sqrt(e);
-                fx *= k;
-                fy *= k;
-            }
-
-            w.angularVelocity_ = omega - dt * fx * radius / inertia;
-            w.spinAngle_ =
-                Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
-
-            w.hit_.point = hit.point;
-            w.hit_.normal = normal;
-            w.hit_.force = load;
-            w.hit_.forwardDir = fwd;
-            w.hit_.sidewaysDir = side;
-            w.hit_.forwardSlip = forwardSlip;
-            w.hit_.sidewaysSlip = sidewaysSlip;
-            w.groundCollider_ = hit.collider;
-            c.push = true;
-            c.force = up * load + fwd * fx + side * fy;
-        },
-        4);
+            Vector3 groundVelocity =
+                hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
+            c.rel = c.body->GetPointVelocity(hit.point) - groundVelocity;
+        }
+        for (int k = first; k < ends[g]; ++k)
+            tyre(contacts[static_cast<size_t>(order[k])]);
+    });
 
     // The forces, in wheel order: a driving wheel wakes its body for the wheels after it.
     for (const Contact& c : contacts) {

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -67,7 +68,8 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Emit(int count) {
-    if (count <= 0) return;
+    // Particles are only ever drawn: where no frame is seen there is nothing to make.
+    if (count <= 0 || !RenderSystem::FramesSeen()) return;
     if (!material) material = DefaultParticleMaterial();
     Transform* t = transform();
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
@@ -120,7 +122,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
-    Simulate(Time::deltaTime);
+    if (RenderSystem::FramesSeen()) Simulate(Time::deltaTime);
 }
 
 Color ParticleSystem::ColorAt(const Particle& p) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -13,13 +14,15 @@ using engine::WorkerPool;
 
 // Every piece of every batch runs exactly once and is done when Run returns, whatever the
 // batch size, however long the workers slept in between, and with or without helpers.
+// A share per thread is a bit of one word, so a pool has at most 31 helpers.
 TEST(WorkerPool, RunsEveryPieceOnceBeforeReturning) {
-    for (int helpers : {0, 1, 3}) {
+    for (int helpers : {0, 1, 3, 40}) {
         WorkerPool pool(helpers);
-        EXPECT_EQ(pool.threads(), helpers + 1);
+        EXPECT_EQ(pool.threads(), std::min(helpers, 31) + 1);
         std::vector<int> runs;
         for (int batch = 0; batch < 300; ++batch) {
-            const int count = (batch * 37) % 200;
+            // Fewer pieces than threads first, then all sorts of sizes.
+            const int count = batch < 6 ? batch : (batch * 37) % 200;
             runs.assign(count, 0);
             pool.Run(count, [&](int i) { ++runs[i]; });
             for (int i = 0; i < count; ++i)
