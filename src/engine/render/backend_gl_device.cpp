@@ -26,9 +26,7 @@ struct Program {
     std::unordered_map<std::string, GLint> locations;
     uint64_t passSerial = 0;
     /// Locations set for every draw, looked up once.
-    GLint model = -1, normalMat = -1, color = -1, mainST = -1, shadowOn = -1;
-    /// What this program was last given for the draw in hand, so unchanged values are not sent.
-    int lastShadowOn = -1;
+    GLint model = -1, normalMat = -1, color = -1, mainST = -1;
     GLint U(const char* name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;
@@ -110,7 +108,9 @@ class GlRenderDevice final : public RenderDevice {
 
   private:
     GLuint Compile(const char* vs, const char* fs, const std::string& defines);
-    Program& MeshProgram(ShaderKind kind);
+    /// The program of a shader kind, built with or without the shadow lookup and with the
+    /// pass's fog (0 none, else `FogMode` + 1) written in.
+    Program& MeshProgram(ShaderKind kind, bool receiveShadows = false, int fog = 0);
     void EnsureFrame(int w, int h);
     void EnsureShadowMap(int res);
     GLuint TextureName(const std::shared_ptr<Texture>& t) const;
@@ -291,11 +291,17 @@ GLuint GlRenderDevice::Compile(const char* vs, const char* fs, const std::string
     return p;
 }
 
-Program& GlRenderDevice::MeshProgram(ShaderKind kind) {
-    auto [it, inserted] = meshPrograms_.try_emplace(static_cast<int>(kind));
+Program& GlRenderDevice::MeshProgram(ShaderKind kind, bool receiveShadows, int fog) {
+    fog = std::clamp(fog, 0, 3);
+    const int key = static_cast<int>(kind) | (receiveShadows ? 1 << 8 : 0) | (fog << 9);
+    auto [it, inserted] = meshPrograms_.try_emplace(key);
     if (inserted) {
-        it->second.id = Compile(gl_shaders::kMeshVertex, gl_shaders::kMeshFragment,
-                                std::string("#define ") + KindDefine(kind) + "\n");
+        static const char* const kFogDefines[4] = {"", "#define FOG_LINEAR\n", "#define FOG_EXP\n",
+                                                   "#define FOG_EXP2\n"};
+        std::string defines = std::string("#define ") + KindDefine(kind) + "\n";
+        if (receiveShadows) defines += "#define RECEIVE_SHADOWS\n";
+        defines += kFogDefines[fog];
+        it->second.id = Compile(gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, defines);
         if (it->second.id) {
             glUseProgram(it->second.id);
             const std::pair<const char*, int> units[] = {
@@ -308,7 +314,6 @@ Program& GlRenderDevice::MeshProgram(ShaderKind kind) {
             p.normalMat = p.U("u_normalMat");
             p.color = p.U("u_color");
             p.mainST = p.U("u_mainST");
-            p.shadowOn = p.U("u_shadowOn");
         }
     }
     return it->second;
@@ -595,8 +600,6 @@ void GlRenderDevice::SetPassUniforms(Program& p, const ViewPass& pass) {
     glUniform3fv(p.U("u_lightColor"), 1, glm::value_ptr(Vector3(pass.lightColor)));
     glUniform3fv(p.U("u_ambSky"), 1, glm::value_ptr(Vector3(pass.ambientSky)));
     glUniform3fv(p.U("u_ambGround"), 1, glm::value_ptr(Vector3(pass.ambientGround)));
-    glUniform1i(p.U("u_fogOn"), pass.fog ? 1 : 0);
-    glUniform1i(p.U("u_fogMode"), pass.fogMode);
     glUniform3fv(p.U("u_fogColor"), 1, glm::value_ptr(Vector3(pass.fogColor)));
     glUniform3f(p.U("u_fogParams"), pass.fogDensity, pass.fogStart, pass.fogEnd);
     glUniformMatrix4fv(p.U("u_shadowMat"), 1, GL_FALSE, glm::value_ptr(shadow_.lightViewProj));
@@ -613,7 +616,8 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
     if (sub.count == 0) return;
     const Material& m = *item.material;
     ShaderKind kind = m.shader();
-    Program& p = MeshProgram(kind);
+    const bool shadowed = pass.shadows && item.receiveShadows;
+    Program& p = MeshProgram(kind, shadowed, pass.fog ? std::clamp(pass.fogMode, 0, 2) + 1 : 0);
     if (!p.id) return;
     glUseProgram(p.id);
     SetPassUniforms(p, pass);
@@ -655,11 +659,6 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
     glUniform4fv(p.color, 1, glm::value_ptr(m.color()));
     glUniform4f(p.mainST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                 m.mainTextureOffset.y);
-    const int shadowOn = pass.shadows && item.receiveShadows ? 1 : 0;
-    if (p.lastShadowOn != shadowOn) {
-        p.lastShadowOn = shadowOn;
-        glUniform1i(p.shadowOn, shadowOn);
-    }
     BindTexture(0, TextureName(m.mainTexture()));
     BindTexture(1, shadowTex_ ? shadowTex_ : white_);
     if (kind == ShaderKind::TerrainSplat) {

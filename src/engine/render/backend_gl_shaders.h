@@ -48,7 +48,6 @@ uniform mat4 u_shadowMat;
 uniform vec4 u_viewport;
 uniform sampler2D u_mainTex;
 uniform highp sampler2DShadow u_shadowMap;
-uniform int u_shadowOn;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
 uniform float u_shadowBias;
@@ -57,8 +56,6 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambSky;
 uniform vec3 u_ambGround;
 uniform vec3 u_camPos;
-uniform int u_fogOn;
-uniform int u_fogMode;
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
 uniform sampler2D u_control;
@@ -71,8 +68,13 @@ uniform sampler2D u_reflTex;
 uniform float u_reflStrength;
 out vec4 fragColor;
 
+// Whether a draw takes shadows and which fog it has are chosen when the program is built
+// (RECEIVE_SHADOWS, FOG_LINEAR / FOG_EXP / FOG_EXP2): a software renderer runs both sides of
+// a branch on a uniform, so what a draw does not need must not be in its program at all.
 float ShadowFactor(vec3 n) {
-    if (u_shadowOn == 0) return 1.0;
+#ifndef RECEIVE_SHADOWS
+    return 1.0;
+#else
     vec4 sp = u_shadowMat * vec4(v_world, 1.0);
     vec3 p = sp.xyz / sp.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
@@ -88,6 +90,7 @@ float ShadowFactor(vec3 n) {
     s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_shadowTexel, z));
     s *= 0.25;
     return mix(1.0 - u_shadowStrength, 1.0, s);
+#endif
 }
 
 vec3 Lit(vec3 albedo, vec3 n, float shadow) {
@@ -103,18 +106,20 @@ vec3 Lit(vec3 albedo, vec3 n, float shadow) {
 }
 
 vec3 Fog(vec3 c) {
-    if (u_fogOn == 0) return c;
+#if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
     float d = length(v_world - u_camPos);
-    float f;
-    if (u_fogMode == 0) {
-        f = clamp((u_fogParams.z - d) / max(u_fogParams.z - u_fogParams.y, 0.001), 0.0, 1.0);
-    } else if (u_fogMode == 1) {
-        f = exp(-u_fogParams.x * d);
-    } else {
-        float k = u_fogParams.x * d;
-        f = exp(-k * k);
-    }
+#if defined(FOG_LINEAR)
+    float f = clamp((u_fogParams.z - d) / max(u_fogParams.z - u_fogParams.y, 0.001), 0.0, 1.0);
+#elif defined(FOG_EXP)
+    float f = exp(-u_fogParams.x * d);
+#else
+    float k = u_fogParams.x * d;
+    float f = exp(-k * k);
+#endif
     return mix(u_fogColor, c, f);
+#else
+    return c;
+#endif
 }
 
 void main() {

@@ -530,12 +530,16 @@ void RenderSystem::RenderCamera(Camera& camera) {
             }
         }
     }
+    // A receiver wholly outside the shadow map's box is drawn without the lookup: every pixel
+    // of it would find itself outside the map and stay lit.
+    const Frustum shadowBox(shadow_.lightViewProj);
     for (Renderer* rd : visible) {
         if (!rd->enabled() || !rd->gameObject()->activeInHierarchy()) continue;
         const Mesh* mesh = rd->RenderMeshAt(eye);
         if (!mesh || mesh->triangleCount() == 0) continue;
         Matrix4 model = WorldMatrix(*rd->gameObject());
         const Bounds box = rd->bounds();
+        const bool shadowed = pass.shadows && rd->receiveShadows && shadowBox.Intersects(box);
         Vector3 centre = box.center;
         float dist = glm::dot(centre - eye, centre - eye);
         const float nearDistance = box.Distance(eye);
@@ -548,7 +552,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
             item.model = model;
             item.material = mats[i].get();
             item.castShadows = rd->castShadows;
-            item.receiveShadows = rd->receiveShadows;
+            item.receiveShadows = shadowed;
             item.distance = dist;
             item.nearDistance = nearDistance;
             (item.material->isTransparent() ? pass.transparent : pass.opaque).push_back(item);

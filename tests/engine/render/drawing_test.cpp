@@ -118,6 +118,45 @@ TEST_P(DrawingTest, LitBoxCastsShadowBehindGlassAndParticlesUnderSky) {
     EXPECT_GT(spark.r, spark.b + 40.0f) << "particles";
 }
 
+// Each fog mode is built into its own programs: each must still blend by its own curve.
+TEST_P(DrawingTest, FogModesBlendTowardsTheFogColourByTheirCurves) {
+    render_test::TestScene s;
+    harness_->BuildScene("Drawing", [&] { s = render_test::BuildTestScene(); });
+    harness_->Step(2);
+    const Vector3 front(0.0f, 1.0f, -1.01f);
+    const Vector2 at = ScreenOf(*s.camera, front);
+    const int x = static_cast<int>(at.x) - 2, y = static_cast<int>(at.y) - 2;
+    const Vector4 clear = MeanColor(Frame("fog_off"), x, y, 4, 4);
+    const float d = glm::length(front - s.camera->transform()->position());
+
+    // Settings that leave a different share of the box's own colour per mode, so that a mode
+    // drawn with another's curve shows.
+    struct Case {
+        FogMode mode;
+        float density, start, end;
+        float keep;
+    };
+    const Case cases[] = {
+        {FogMode::Linear, 0.0f, 0.0f, d / 0.75f, 0.25f},
+        {FogMode::Exponential, std::log(2.0f) / d, 0.0f, 400.0f, 0.5f},
+        {FogMode::ExponentialSquared, std::sqrt(std::log(1.0f / 0.75f)) / d, 0.0f, 400.0f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        RenderSettings::fog = true;
+        RenderSettings::fogMode = c.mode;
+        RenderSettings::fogColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+        RenderSettings::fogDensity = c.density;
+        RenderSettings::fogStartDistance = c.start;
+        RenderSettings::fogEndDistance = c.end;
+        harness_->Step(1);
+        const Vector4 fogged = MeanColor(Frame("fog"), x, y, 4, 4);
+        const Vector4 expected =
+            clear * c.keep + Vector4(0.0f, 0.0f, 255.0f, 255.0f) * (1 - c.keep);
+        EXPECT_NEAR(fogged.r, expected.r, 8.0f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(fogged.b, expected.b, 8.0f) << static_cast<int>(c.mode);
+    }
+}
+
 TEST_P(DrawingTest, CamerasComposeByDepthAndViewport) {
     Camera* main = nullptr;
     Camera* inset = nullptr;
