@@ -36,6 +36,9 @@ struct RoutineId {
     uint8_t InheritedHooks() const override {                     \
         return ::engine::Component::InheritedHooksOf<Type>();     \
     }                                                             \
+    bool InheritsStart() const override {                         \
+        return ::engine::Component::InheritsStartOf<Type>();      \
+    }                                                             \
     static const void* StaticTypeTag() {                          \
         static const char tag = 0;                                \
         return &tag;                                              \
@@ -87,6 +90,10 @@ class Component : public Object {
     /// The update hooks (kEmpty* flags) that no class between Component and this one declares,
     /// so they are the empty defaults: the frame loop never lists the component for them.
     virtual uint8_t InheritedHooks() const { return 0; }
+    /// Whether no class between Component and this one declares Start: together with all
+    /// three update hooks inherited, the component has nothing to wait for before its first
+    /// frame.
+    virtual bool InheritsStart() const { return false; }
     /// One address per concrete class (from `ENGINE_COMPONENT`), null for others.
     virtual const void* TypeTag() const { return nullptr; }
     template <class T>
@@ -95,6 +102,10 @@ class Component : public Object {
         return (std::is_same_v<decltype(&T::Update), Hook> ? kEmptyUpdate : 0) |
                (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? kEmptyFixedUpdate : 0) |
                (std::is_same_v<decltype(&T::LateUpdate), Hook> ? kEmptyLateUpdate : 0);
+    }
+    template <class T>
+    static constexpr bool InheritsStartOf() {
+        return std::is_same_v<decltype(&T::Start), void (Component::*)()>;
     }
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}

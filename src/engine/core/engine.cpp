@@ -62,7 +62,14 @@ void Engine::EnableComponent(Component* c) {
     if (awakeSuspended() || !c->gameObject_->activeInHierarchy()) return;
     if (!c->awoken_) {
         c->awoken_ = true;
-        pendingStart_.push_back(Ref<Component>(c));
+        // A component with no Start and no update hook (a lamp's renderer, a collider) has
+        // nothing to start: it never waits, so switching its object on and off is free.
+        constexpr uint8_t kNoUpdates =
+            Component::kEmptyUpdate | Component::kEmptyFixedUpdate | Component::kEmptyLateUpdate;
+        if ((c->InheritedHooks() & kNoUpdates) == kNoUpdates && c->InheritsStart())
+            c->started_ = true;
+        else
+            pendingStart_.push_back(Ref<Component>(c));
         SafeCall(c, "Awake", [&] { c->Awake(); });
     }
     if (c->enabled_ && !c->enabledCalled_ && !c->IsPendingDestroy()) {

@@ -185,6 +185,8 @@ TEST_F(LifecycleTest, HooksAClassNeverDeclaresAreKnownEmptyAndInheritedOnesRun) 
     EXPECT_EQ(7, Quiet().InheritedHooks());
     EXPECT_EQ(6, Ticker().InheritedHooks()) << "Update is declared, the other two are not";
     EXPECT_EQ(6, DerivedTicker().InheritedHooks()) << "Update comes from the parent class";
+    EXPECT_TRUE(Quiet().InheritsStart());
+    EXPECT_FALSE(Recorder().InheritsStart());
     DerivedTicker* derived = nullptr;
     game.BuildScene("Test", [&] {
         derived = GameObject::Create("D")->AddComponent<DerivedTicker>();
