@@ -77,21 +77,18 @@ void SolveTyreForces(float load, Along& along, Across& across) {
     const bool b = across.required > 0.0f && load > 0.0f;
     const CurveShape curveA(along.friction), curveB(across.friction);
     float loA = 0.0f, hiA = along.required, loB = 0.0f, hiB = across.required;
+    // One halving of an axis's interval: the force that leaves more grip than it applies is
+    // too small.
+    auto halve = [load](const CurveShape& curve, auto& axis, float& lo, float& hi) {
+        float mid = 0.5f * (lo + hi);
+        if (curve.At(axis.slipAfter(mid)) * load > mid)
+            lo = mid;
+        else
+            hi = mid;
+    };
     for (int i = 0; i < 18 && (a || b); ++i) {
-        if (a) {
-            float mid = 0.5f * (loA + hiA);
-            if (curveA.At(along.slipAfter(mid)) * load > mid)
-                loA = mid;
-            else
-                hiA = mid;
-        }
-        if (b) {
-            float mid = 0.5f * (loB + hiB);
-            if (curveB.At(across.slipAfter(mid)) * load > mid)
-                loB = mid;
-            else
-                hiB = mid;
-        }
+        if (a) halve(curveA, along, loA, hiA);
+        if (b) halve(curveB, across, loB, hiB);
     }
     along.force = a ? 0.5f * (loA + hiA) : 0.0f;
     along.slip = along.slipAfter(along.force);
