@@ -275,9 +275,12 @@ TEST(Purchase, AKilledWriterNeverKeepsThePaymentWithoutTheItem) {
             Prefs::Open(path);
             data::PlayerData::currency = kStart;
             data::PlayerData::SaveCurrency();
+            // Ready once the first purchase is stored, so even a slow build (sanitisers, a
+            // loaded machine) has something on disk before the kill comes.
+            data::PlayerData::Purchase(kPrice, {"Item0Unlocked"});
             char one = 1;
             (void)!write(ready[1], &one, 1);
-            for (int i = 0;; ++i)
+            for (int i = 1;; ++i)
                 data::PlayerData::Purchase(kPrice, {"Item" + std::to_string(i) + "Unlocked"});
         }
         char got = 0;
