@@ -17,8 +17,8 @@ Transform::Transform(const Transform& other)
 Transform::~Transform() = default;
 
 void Transform::Moved() {
-    if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_) return;
-    worldMatrixValid_ = inverseValid_ = worldRotationValid_ = false;
+    if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_ && !worldScaleValid_) return;
+    worldMatrixValid_ = inverseValid_ = worldRotationValid_ = worldScaleValid_ = false;
     ++worldVersion_;
     for (Transform* c : children_)
         c->Moved();
@@ -86,7 +86,11 @@ void Transform::SetLocalEulerAngles(const Vector3& e) {
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!worldScaleValid_) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        worldScaleValid_ = true;
+    }
+    return worldScale_;
 }
 
 Vector3 Transform::forward() const {

@@ -112,9 +112,11 @@ class Transform final : public Component {
     mutable Matrix4 worldMatrix_{1.0f};
     mutable Matrix4 inverseWorldMatrix_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1.0f};
     mutable bool worldMatrixValid_ = false;
     mutable bool inverseValid_ = false;
     mutable bool worldRotationValid_ = false;
+    mutable bool worldScaleValid_ = false;
     uint32_t worldVersion_ = 0;
 };
 
