@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/background_queue.h"
 #include "replay/frame_codec.h"
 
 namespace replay {
@@ -66,11 +67,13 @@ class BlockFrameList {
 
 /// An append-only list of frames made of 32-bit words, packed without loss (`FrameCodec`) in
 /// blocks of `kBlockFrames` as each block fills; the frames of the block being filled are kept
-/// as they are. Reading gives back exactly the frame written, bit for bit. A read unpacks the
-/// frame's whole block and keeps it, so reading frames in order (playback, either way) unpacks
-/// each block once. Packed blocks never move, so a long recording grows without a spike.
-/// Copies are deep (the packed bytes are copied). Reads change the kept block: one list is not
-/// read from two threads at once.
+/// as they are. A full block is packed on the background thread (`engine::BackgroundQueue`)
+/// while recording goes on, and is taken in by the next call that needs it (the next full block,
+/// a read, a copy). Reading gives back exactly the frame written, bit for bit. A read unpacks
+/// the frame's whole block and keeps it, so reading frames in order (playback, either way)
+/// unpacks each block once. Packed blocks never move, so a long recording grows without a
+/// spike. Copies are deep (the packed bytes are copied). Reads change the kept block: one list
+/// is not read from two threads at once.
 template <class T>
 class PackedFrameList {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -81,10 +84,13 @@ class PackedFrameList {
     static constexpr size_t kBlockFrames = 64;
 
     PackedFrameList() = default;
+    ~PackedFrameList() { Settle(); }
     PackedFrameList(const PackedFrameList& other) { *this = other; }
     PackedFrameList(PackedFrameList&& other) noexcept { *this = std::move(other); }
     PackedFrameList& operator=(PackedFrameList&& other) noexcept {
         if (this == &other) return *this;
+        Settle();
+        other.Settle();
         packed_ = std::move(other.packed_);
         open_ = std::move(other.open_);
         size_ = other.size_;
@@ -96,36 +102,25 @@ class PackedFrameList {
     PackedFrameList& operator=(const PackedFrameList& other) {
         if (this == &other) return *this;
         clear();
+        other.Settle();
         packed_.reserve(other.packed_.size());
-        for (const Packed& p : other.packed_) {
-            Packed copy{std::make_unique_for_overwrite<uint8_t[]>(p.bytes), p.bytes};
-            std::memcpy(copy.data.get(), p.data.get(), p.bytes);
-            packed_.push_back(std::move(copy));
-        }
+        for (const Packed& p : other.packed_)
+            packed_.push_back(Copy(p));
         open_ = other.open_;
         size_ = other.size_;
         return *this;
     }
 
+    /// Appends a frame; a block it fills goes to be packed.
     void push_back(const T& frame) {
-        if (PushWithoutSealing(frame)) Seal();
-    }
-    /// Appends like `push_back` but leaves a block that this frame fills unpacked until
-    /// `SealFull` (or the next append), so that a caller can pack the full blocks of many lists
-    /// side by side. True when the block is full.
-    bool PushWithoutSealing(const T& frame) {
-        SealFull();
         if (open_.capacity() < kBlockFrames) open_.reserve(kBlockFrames);
         open_.push_back(frame);
         ++size_;
-        return open_.size() == kBlockFrames;
-    }
-    /// Packs the block being filled once it is full. Touches this list only.
-    void SealFull() {
         if (open_.size() == kBlockFrames) Seal();
     }
     /// The frame as it was written.
     T operator[](size_t i) const {
+        Settle();
         const size_t block = i / kBlockFrames;
         if (block == packed_.size()) return open_[i % kBlockFrames];
         if (block != cachedBlock_) {
@@ -141,6 +136,7 @@ class PackedFrameList {
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {
+        Settle();
         packed_.clear();
         open_.clear();
         size_ = 0;
@@ -148,6 +144,7 @@ class PackedFrameList {
     }
     /// Bytes held by the packed blocks, the block being filled and the unpacked one kept.
     size_t BytesReserved() const {
+        Settle();
         size_t bytes = open_.capacity() * sizeof(T) + (cache_ ? kBlockFrames * sizeof(T) : 0);
         for (const Packed& p : packed_)
             bytes += p.bytes;
@@ -160,22 +157,49 @@ class PackedFrameList {
         std::unique_ptr<uint8_t[]> data;
         size_t bytes = 0;
     };
-    void Seal() {
-        std::vector<uint32_t> words(kBlockFrames * kWords);
-        std::memcpy(words.data(), open_.data(), kBlockFrames * sizeof(T));
-        std::vector<uint8_t> out;
-        out.reserve(kBlockFrames * sizeof(T));
-        FrameCodec::EncodeBlock(words.data(), kBlockFrames, kWords, out);
-        Packed p{std::make_unique_for_overwrite<uint8_t[]>(out.size()), out.size()};
-        std::memcpy(p.data.get(), out.data(), out.size());
-        packed_.push_back(std::move(p));
-        open_.clear();
+    static Packed Copy(const Packed& p) {
+        Packed copy{std::make_unique_for_overwrite<uint8_t[]>(p.bytes), p.bytes};
+        std::memcpy(copy.data.get(), p.data.get(), p.bytes);
+        return copy;
     }
-    std::vector<Packed> packed_;
+    /// A full block on its way to being packed: the frames, and what they packed to.
+    struct SealJob : engine::BackgroundQueue::Job {
+        std::vector<T> frames;
+        Packed out;
+        void Run() override {
+            std::vector<uint32_t> words(kBlockFrames * kWords);
+            std::memcpy(words.data(), frames.data(), kBlockFrames * sizeof(T));
+            std::vector<uint8_t> bytes;
+            bytes.reserve(kBlockFrames * sizeof(T));
+            FrameCodec::EncodeBlock(words.data(), kBlockFrames, kWords, bytes);
+            out = Packed{std::make_unique_for_overwrite<uint8_t[]>(bytes.size()), bytes.size()};
+            std::memcpy(out.data.get(), bytes.data(), bytes.size());
+        }
+    };
+    /// Hands the full open block over to be packed; the open block starts again empty.
+    void Seal() {
+        Settle();
+        if (!sealing_) sealing_ = std::make_unique<SealJob>();
+        sealing_->frames.swap(open_);
+        open_.clear();
+        engine::BackgroundQueue::Shared().Post(*sealing_);
+        sealPending_ = true;
+    }
+    /// Takes in the block being packed, once it is.
+    void Settle() const {
+        if (!sealPending_) return;
+        sealing_->Wait();
+        packed_.push_back(std::move(sealing_->out));
+        sealPending_ = false;
+    }
+    // The packed blocks grow when a block being packed is taken in, which a read may do.
+    mutable std::vector<Packed> packed_;
     std::vector<T> open_;
     size_t size_ = 0;
     mutable std::unique_ptr<uint32_t[]> cache_;
     mutable size_t cachedBlock_ = kNone;
+    std::unique_ptr<SealJob> sealing_;
+    mutable bool sealPending_ = false;
 };
 
 /// The list a recording keeps its frames in: packed when a frame is made of 32-bit words (the

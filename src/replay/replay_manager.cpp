@@ -4,7 +4,6 @@
 
 #include "cameras/camera_manager.h"
 #include "cameras/player_camera.h"
-#include "engine/core/worker_pool.h"
 #include "race/race_manager.h"
 #include "replay/replay_file.h"
 #include "race/statistics.h"
@@ -73,17 +72,12 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistic
 
 void ReplayManager::Record() {
     VehicleState frame;
-    // The racers fill their blocks on the same step: those are packed side by side after.
-    static std::vector<FrameList<VehicleState>*> full;
-    full.clear();
     for (Racer& slot : racers) {
         if (!slot.Read(frame)) continue;
-        if (slot.vehicleState.PushWithoutSealing(frame)) full.push_back(&slot.vehicleState);
+        slot.vehicleState.push_back(frame);
         if (const Transform* chassis = slot.motorbikeChassis.Get())
             slot.motorbikeChassisState.push_back(MotorbikeChassisState(chassis->localRotation()));
     }
-    engine::WorkerPool::Shared().Run(static_cast<int>(full.size()),
-                                     [](int i) { full[i]->SealFull(); });
 }
 
 void ReplayManager::StopRecording() {

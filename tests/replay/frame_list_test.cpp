@@ -85,26 +85,42 @@ TEST(FrameList, GivesBackEveryFrameBitForBit) {
     }
 }
 
-// A block left full and unpacked (packed later, with other racers' blocks) reads the same
-// before and after it is packed, and packs to exactly what packing at once gives.
-TEST(FrameList, ABlockPackedLaterReadsAndPacksAsAtOnce) {
-    const std::vector<VehicleState> frames = Frames(200, 11);
-    FrameList<VehicleState> atOnce, later;
+// A full block is packed on the background thread while frames keep coming. Whatever meets
+// a block still being packed (a read of any frame, a copy, a move, a clear, the list going
+// away) gets exactly the frames written, and the packed sizes do not depend on when a block
+// was taken in.
+TEST(FrameList, ReadsCopiesAndMovesMeetBlocksStillBeingPacked) {
+    const std::vector<VehicleState> frames = Frames(700, 11);
+    FrameList<VehicleState> untouched, busy;
+    std::vector<FrameList<VehicleState>> copies;
     for (size_t i = 0; i < frames.size(); ++i) {
-        atOnce.push_back(frames[i]);
-        if (!later.PushWithoutSealing(frames[i])) continue;
-        ASSERT_TRUE(SameBits(later[i], frames[i])) << "full, not yet packed, frame " << i;
-        // Every other full block is packed by the next frame instead.
-        if ((i / FrameList<VehicleState>::kBlockFrames) % 2 == 0) later.SealFull();
+        untouched.push_back(frames[i]);
+        busy.push_back(frames[i]);
+        if ((i + 1) % FrameList<VehicleState>::kBlockFrames != 0) continue;
+        // Just after a block filled: read into it and copy the list with it in flight.
+        ASSERT_TRUE(SameBits(busy[i], frames[i])) << "frame " << i;
+        ASSERT_TRUE(SameBits(busy[i / 2], frames[i / 2])) << "frame " << i / 2;
+        copies.push_back(busy);
+        FrameList<VehicleState> gone = busy;  // copied, then destroyed while nothing waits
+        FrameList<VehicleState> emptied = busy;
+        emptied.push_back(frames[0]);
+        emptied.clear();
+        EXPECT_EQ(0u, emptied.size());
     }
-    later.SealFull();
-    ASSERT_EQ(later.size(), frames.size());
+    FrameList<VehicleState> moved = std::move(busy);
+    ASSERT_EQ(frames.size(), moved.size());
+    ASSERT_EQ(frames.size(), untouched.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-        ASSERT_TRUE(SameBits(later[i], frames[i])) << "frame " << i;
-        ASSERT_TRUE(SameBits(atOnce[i], frames[i])) << "frame " << i;
+        ASSERT_TRUE(SameBits(untouched[i], frames[i])) << "frame " << i;
+        ASSERT_TRUE(SameBits(moved[i], frames[i])) << "moved, frame " << i;
     }
-    // Both now hold their packed blocks, the open one and one unpacked block.
-    EXPECT_EQ(later.BytesReserved(), atOnce.BytesReserved());
+    for (size_t c = 0; c < copies.size(); ++c) {
+        const size_t count = (c + 1) * FrameList<VehicleState>::kBlockFrames;
+        ASSERT_EQ(count, copies[c].size());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_TRUE(SameBits(copies[c][i], frames[i])) << "copy " << c << ", frame " << i;
+    }
+    EXPECT_EQ(untouched.BytesReserved(), moved.BytesReserved());
 }
 
 TEST(FrameList, KeepsARacersFramesInLessThanHalfTheirSize) {
