@@ -43,6 +43,12 @@ std::vector<OpponentControl*>& Scanning() {
     return racers;
 }
 
+/// Every scanning racer's sensor answers of the frame, `kSensorRays` a racer.
+std::vector<engine::Physics::RayAnswer>& PrefetchedAnswers() {
+    static std::vector<engine::Physics::RayAnswer> answers;
+    return answers;
+}
+
 }  // namespace
 
 void OpponentControl::Awake() {
@@ -206,7 +212,6 @@ void OpponentControl::PrefetchSensors() {
     std::vector<OpponentControl*>& racers = Scanning();
     if (racers.size() < 2) return;
     static std::vector<Physics::OutsideRay> rays;
-    static std::vector<Physics::RayAnswer> answers;
     static std::vector<OpponentControl*> casting;
     rays.clear();
     casting.clear();
@@ -215,12 +220,12 @@ void OpponentControl::PrefetchSensors() {
             racer->SensorRays(rays);
             casting.push_back(racer);
         }
-    Physics::RaycastOutsideMany(rays, answers);
+    // Cast while the frame goes on: each racer waits for its own answers when it looks.
+    Physics::StartRaycastOutsideMany(rays, PrefetchedAnswers());
     const Physics::QueryStamp stamp = Physics::CurrentQueryStamp();
     for (size_t r = 0; r < casting.size(); ++r) {
         SensorPrefetch& p = casting[r]->prefetched_;
-        std::copy_n(answers.begin() + static_cast<std::ptrdiff_t>(r * p.answers.size()),
-                    p.answers.size(), p.answers.begin());
+        p.first = r * kSensorRays;
         p.stamp = stamp;
         p.pose = casting[r]->transform();
         p.poseVersion = p.pose->worldVersion();
@@ -233,7 +238,8 @@ const Physics::RayAnswer* OpponentControl::PrefetchedSensors() const {
     if (p.pose != transform() || p.poseVersion != p.pose->worldVersion() ||
         p.lengths != SensorLengths() || !(p.stamp == Physics::CurrentQueryStamp()))
         return nullptr;
-    return p.answers.data();
+    Physics::AwaitOutsideAnswers(p.first, kSensorRays);
+    return PrefetchedAnswers().data() + p.first;
 }
 
 bool OpponentControl::IsRacer(const GameObject* go) {

@@ -195,8 +195,10 @@ class OpponentControl : public engine::Component {
     int reverseRun_ = 0;
 
     /// The sensor rays cast ahead for this racer, and what they were cast from.
+    static constexpr size_t kSensorRays = 7;
     struct SensorPrefetch {
-        std::array<engine::Physics::RayAnswer, 7> answers;
+        /// This racer's first ray among the frame's prefetched ones.
+        size_t first = 0;
         engine::Physics::QueryStamp stamp;
         uint32_t poseVersion = 0;
         const engine::Transform* pose = nullptr;

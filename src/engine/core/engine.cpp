@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/core/worker_pool.h"
 
 namespace engine {
 namespace {
@@ -199,6 +200,8 @@ void Engine::Frame(float realDeltaSeconds) {
     FlushStarts();
     ForEachComponent(Component::kEmptyUpdate,
                      [](Component* c) { SafeCall(c, "Update", [&] { c->Update(); }); });
+    // Work the updates started on the worker threads (the racers' sensor rays) ends with them.
+    WorkerPool::Shared().Settle();
     scheduler_.Run();
     ForEachComponent(Component::kEmptyLateUpdate,
                      [](Component* c) { SafeCall(c, "LateUpdate", [&] { c->LateUpdate(); }); });
@@ -253,6 +256,7 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::DestroyNow(Component* c) {
+    WorkerPool::Shared().Settle();            // work on the worker threads may still read it
     if (dynamic_cast<Transform*>(c)) return;  // a transform goes with its object
     GameObject* go = c->gameObject_;
     DisableComponent(c);
@@ -267,6 +271,7 @@ void Engine::DestroyNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* root) {
+    WorkerPool::Shared().Settle();
     if (root->activeInHierarchy()) DisableHierarchy(root);
     std::vector<GameObject*> all;
     root->VisitHierarchy(true, [&](const GameObject* go) {

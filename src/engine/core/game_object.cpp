@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/worker_pool.h"
 
 namespace engine {
 
@@ -57,6 +58,10 @@ void GameObject::SetActive(bool active) {
         Engine::Get().AwakeHierarchy(this);
     else
         Engine::Get().DisableHierarchy(this);
+}
+
+void LayerIndex::BeforeChange() {
+    WorkerPool::Shared().Settle();
 }
 
 void GameObject::SetLayerRecursively(int newLayer) {

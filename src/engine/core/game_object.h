@@ -30,6 +30,7 @@ class LayerIndex {
     LayerIndex(const LayerIndex&) = default;
     LayerIndex& operator=(int value) {
         if (value != value_) {
+            BeforeChange();
             value_ = value;
             ++changes_;
         }
@@ -41,6 +42,8 @@ class LayerIndex {
     static uint64_t changes() { return changes_; }
 
   private:
+    /// Work on the worker threads may be reading layers (the rays they cast filter by them).
+    static void BeforeChange();
     int value_;
     static inline uint64_t changes_ = 0;
 };

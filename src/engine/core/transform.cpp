@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/worker_pool.h"
 
 #include <algorithm>
 
@@ -164,6 +165,8 @@ void Transform::Translate(const Vector3& t, Space relativeTo) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    // Work on the worker threads may be walking up this hierarchy.
+    WorkerPool::Shared().Settle();
     Vector3 p = position();
     Quaternion q = rotation();
     Vector3 s = lossyScale();

@@ -24,15 +24,15 @@ int64_t NowNanos() {
         .count();
 }
 
-inline void Pause() {
+}  // namespace
+
+void WorkerPool::Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
 }
-
-}  // namespace
 
 WorkerPool& WorkerPool::Shared() {
     // LEANLINE_WORKERS sets the number of helpers (0 works everything on the game thread), for
@@ -83,7 +83,7 @@ void WorkerPool::Work(uint32_t id, int self) {
     }
 }
 
-void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
+void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
     const int64_t now = NowNanos();
     if (lastDispatch_) {
         // Frames differ in how many batches they send (a fixed step or two more or less): wait
@@ -105,10 +105,21 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context) {
     state_.store(id, std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+    if (!wait) return;
     Work(id, 0);
     for (int share = 0; share < threads(); ++share)
         while (shares_[share].done.load(std::memory_order_acquire) != id)
             Pause();
+}
+
+void WorkerPool::Finish() {
+    const uint32_t id = lastBatch_;
+    Work(id, 0);  // whatever no helper has taken yet
+    for (int share = 0; share < threads(); ++share)
+        while (shares_[share].done.load(std::memory_order_acquire) != id)
+            Pause();
+    started_ = false;
+    if (finish_) finish_(finishContext_);
 }
 
 void WorkerPool::WorkerLoop(int self) {

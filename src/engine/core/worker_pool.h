@@ -32,6 +32,7 @@ class WorkerPool {
     /// the calling thread alone.
     template <class Job>
     void Run(int count, Job&& job, int minShare = 1) {
+        Settle();
         if (count <= 0) return;
         if (helpers_.empty() || count < 2 * minShare) {
             for (int i = 0; i < count; ++i)
@@ -44,12 +45,53 @@ class WorkerPool {
             const_cast<void*>(static_cast<const void*>(&job)));
     }
 
+    /// Like `Run`, but returns at once, while the helpers work the batch; the caller goes on
+    /// with other work, waits for what it needs with `HelpUntil`, and `Settle` ends the batch.
+    /// `job` must stay alive until then, must only read what the caller does not change
+    /// meanwhile, and must not throw. `finish(context)` runs on the calling thread once the
+    /// batch is settled, before anything else may change. Without helpers the whole batch and
+    /// `finish` run now. A batch already started is settled first.
+    template <class Job>
+    void Start(Job& job, int count, void (*finish)(void*), void* context) {
+        Settle();
+        if (helpers_.empty() || count <= 0) {
+            for (int i = 0; i < count; ++i)
+                job(i);
+            if (finish) finish(context);
+            return;
+        }
+        using Fn = std::remove_reference_t<Job>;
+        finish_ = finish;
+        finishContext_ = context;
+        started_ = true;
+        Dispatch(
+            count, [](void* c, int i) { (*static_cast<Fn*>(c))(i); },
+            const_cast<void*>(static_cast<const void*>(&job)), false);
+    }
+    /// Works on the started batch's unclaimed shares beside the helpers until `done()` holds
+    /// (which it must once the batch is over).
+    template <class Done>
+    void HelpUntil(Done&& done) {
+        while (!done()) {
+            if (started_) Work(lastBatch_, 0);
+            Pause();
+        }
+    }
+    /// Waits for the started batch, if any, and runs its `finish`. Cheap when there is none:
+    /// called before anything that could change what a batch reads.
+    void Settle() {
+        if (started_) Finish();
+    }
+
     /// Threads that work a batch, the caller included.
     int threads() const { return static_cast<int>(helpers_.size()) + 1; }
 
   private:
     using Trampoline = void (*)(void*, int);
-    void Dispatch(int count, Trampoline fn, void* context);
+    /// Sends a batch; with `wait`, works on it too and returns when it is done.
+    void Dispatch(int count, Trampoline fn, void* context, bool wait = true);
+    void Finish();
+    static void Pause();
     void WorkerLoop(int self);
     /// Runs thread `self`'s share of batch `id` and then any share not yet claimed (none once
     /// the batch has gone).
@@ -89,6 +131,10 @@ class WorkerPool {
     std::atomic<int64_t> spinNanos_{50'000};
     int64_t lastDispatch_ = 0;
     int64_t lastGap_ = 0;
+    /// A batch sent by `Start` and not yet settled, and what runs when it is.
+    bool started_ = false;
+    void (*finish_)(void*) = nullptr;
+    void* finishContext_ = nullptr;
 };
 
 }  // namespace engine

@@ -17,6 +17,14 @@
 #include "engine/physics/terrain_collider.h"
 
 namespace engine::physics_detail {
+
+namespace {
+/// Rays still being cast on the worker threads (`World::StartRaycastGroups`) read the world:
+/// whatever changes it waits for them first.
+void SettleRays() {
+    WorkerPool::Shared().Settle();
+}
+}  // namespace
 namespace {
 
 // A contact closer than this counts as touching; farther points in a manifold only keep an
@@ -217,6 +225,7 @@ World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
 }
 
 World::~World() {
+    SettleRays();
     for (auto& bp : bodies_) {
         RemoveFromWorld(*bp);
         if (Rigidbody* b = bp->ref.Get()) b->proxy_ = nullptr;
@@ -233,6 +242,7 @@ World::~World() {
 // Membership
 
 void World::AddCollider(Collider* c) {
+    SettleRays();
     ++changes_;
     if (c->proxy_) return;
     auto cp = std::make_unique<ColliderProxy>();
@@ -244,6 +254,7 @@ void World::AddCollider(Collider* c) {
 }
 
 void World::RemoveCollider(Collider* c) {
+    SettleRays();
     ++changes_;
     ColliderProxy* cp = c->proxy_;
     if (!cp) return;
@@ -261,6 +272,7 @@ void World::RemoveCollider(Collider* c) {
 }
 
 void World::AddBody(Rigidbody* b) {
+    SettleRays();
     ++changes_;
     if (b->proxy_) return;
     auto bp = std::make_unique<BodyProxy>();
@@ -272,6 +284,7 @@ void World::AddBody(Rigidbody* b) {
 }
 
 void World::RemoveBody(Rigidbody* b) {
+    SettleRays();
     ++changes_;
     BodyProxy* bp = b->proxy_;
     if (!bp) return;
@@ -327,12 +340,14 @@ void World::RemoveFromWorld(BodyProxy& bp) {
 }
 
 void World::DropPairsOf(const Collider* c) {
+    SettleRays();
     uint64_t k = IdKey(c);
     std::erase_if(triggerPairs_, [&](const auto& e) { return e.first.a == k || e.first.b == k; });
     std::erase_if(contactPairs_, [&](const auto& e) { return e.first.a == k || e.first.b == k; });
 }
 
 void World::ClearPairs() {
+    SettleRays();
     triggerPairs_.clear();
     contactPairs_.clear();
     events_.clear();
@@ -674,6 +689,7 @@ void World::SyncBody(BodyProxy& bp) {
 }
 
 void World::Sync() {
+    SettleRays();
     ++changes_;
     unsigned version = Physics::collisionMatrixVersion();
     bool refilter = version != matrixVersion_;
@@ -718,6 +734,7 @@ void World::Sync() {
 }
 
 void World::SyncTeleported() {
+    SettleRays();
     ++changes_;
     for (auto& bp : bodies_) {
         if (!bp->teleported) continue;
@@ -746,6 +763,7 @@ BodyProxy* World::Built(const Rigidbody* b) {
 // Stepping
 
 void World::Step(float dt) {
+    SettleRays();
     ++changes_;
     btVector3 g = ToBt(Physics::gravity);
     world_->setGravity(g);
@@ -801,6 +819,7 @@ void World::Step(float dt) {
 }
 
 void World::WriteInterpolated(float alpha) {
+    SettleRays();
     ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
@@ -816,6 +835,7 @@ void World::WriteInterpolated(float alpha) {
 }
 
 void World::RestorePhysicsPoses() {
+    SettleRays();
     ++changes_;
     for (auto& up : bodies_) {
         BodyProxy& bp = *up;
@@ -842,6 +862,7 @@ ColliderProxy* World::ColliderAt(const btCollisionObject* object, int childIndex
 }
 
 void World::CollectEvents() {
+    SettleRays();
     struct Touch {
         ColliderProxy* a = nullptr;
         ColliderProxy* b = nullptr;
@@ -926,6 +947,7 @@ void World::CollectEvents() {
 }
 
 void World::DispatchEvents() {
+    SettleRays();
     std::vector<PendingEvent> events;
     events.swap(events_);
     for (const PendingEvent& e : events) {
@@ -1285,6 +1307,7 @@ bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& a
 void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                           const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
                           void (*then)(void* context, int group), void* context) {
+    SettleRays();
     answers.assign(rays.size(), Physics::RayAnswer{});
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
@@ -1321,6 +1344,65 @@ void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
     for (size_t i = 0; i < rays.size(); ++i)
         singleEnds_[i] = static_cast<int>(i) + 1;
     RaycastGroups(rays, singleEnds_, answers, nullptr, nullptr);
+}
+
+void World::StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
+                               const std::vector<int>& ends,
+                               std::vector<Physics::RayAnswer>& answers) {
+    SettleRays();
+    answers.assign(rays.size(), Physics::RayAnswer{});
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
+    sharedLists_[0] = RayCandidates(false);
+    sharedLists_[1] = RayCandidates(true);
+    StartedGroups& s = started_;
+    s.world = this;
+    s.rays = &rays;
+    s.ends = &ends;
+    s.answers = &answers;
+    const size_t groups = ends.size();
+    s.left.assign(groups, 0);
+    s.finished.assign(groups, 0);
+    if (s.capacity < groups) {
+        s.ready = std::make_unique<std::atomic<uint32_t>[]>(groups);
+        s.capacity = groups;
+    }
+    ++s.serial;
+    WorkerPool::Shared().Start(
+        s, static_cast<int>(groups),
+        [](void* world) {
+            World& w = *static_cast<World*>(world);
+            for (size_t g = 0; g < w.started_.finished.size(); ++g)
+                w.FinishGroup(static_cast<int>(g));
+        },
+        this);
+}
+
+void World::StartedGroups::operator()(int g) const {
+    const auto k = static_cast<size_t>(g);
+    for (int i = g == 0 ? 0 : (*ends)[k - 1]; i < (*ends)[k]; ++i)
+        if (!world->CastShared((*rays)[static_cast<size_t>(i)],
+                               (*answers)[static_cast<size_t>(i)])) {
+            left[k] = i + 1;
+            break;
+        }
+    ready[k].store(serial, std::memory_order_release);
+}
+
+void World::FinishGroup(int g) {
+    StartedGroups& s = started_;
+    const auto k = static_cast<size_t>(g);
+    if (g < 0 || k >= s.finished.size() || s.finished[k]) return;
+    WorkerPool::Shared().HelpUntil(
+        [&] { return s.ready[k].load(std::memory_order_acquire) == s.serial; });
+    s.finished[k] = 1;
+    if (!s.left[k]) return;
+    // What the helpers could not settle is cast here, before anything has changed.
+    for (int i = s.left[k] - 1; i < (*s.ends)[k]; ++i) {
+        const PhysicsSystem::RayQuery& ray = (*s.rays)[static_cast<size_t>(i)];
+        Physics::RayAnswer& answer = (*s.answers)[static_cast<size_t>(i)];
+        answer.found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                               ray.ignoreBody, answer.hit, ray.ignoreHierarchy);
+    }
 }
 
 const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
@@ -1523,8 +1605,28 @@ Physics::QueryStamp PhysicsSystem::CurrentQueryStamp() {
     return {world_->changes(), Engine::HierarchyEpoch(), LayerIndex::changes(), Time::frameCount};
 }
 
+void PhysicsSystem::StartRaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                                            std::vector<Physics::RayAnswer>& answers) {
+    physics_detail::SettleRays();
+    outsideRays_.clear();
+    outsideEnds_.clear();
+    for (const Physics::OutsideRay& r : rays) {
+        outsideRays_.push_back(
+            {r.origin, r.direction, r.maxDistance, r.layerMask, nullptr, r.ignoreRoot});
+        outsideEnds_.push_back(static_cast<int>(outsideRays_.size()));
+    }
+    SyncForQuery(*world_);
+    world_->StartRaycastGroups(outsideRays_, outsideEnds_, answers);
+}
+
+void PhysicsSystem::AwaitOutsideAnswers(size_t first, size_t count) {
+    for (size_t i = first; i < first + count; ++i)
+        world_->FinishGroup(static_cast<int>(i));
+}
+
 void PhysicsSystem::RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
                                        std::vector<Physics::RayAnswer>& answers) {
+    physics_detail::SettleRays();
     outsideRays_.clear();
     for (const Physics::OutsideRay& r : rays)
         outsideRays_.push_back(

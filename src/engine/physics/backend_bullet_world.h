@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -209,6 +210,15 @@ class World {
                        const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
                        void (*then)(void* context, int group), void* context);
 
+    /// `RaycastGroups` without waiting: the groups are cast on the worker threads while the
+    /// caller goes on, and `FinishGroup(g)` waits for group g's answers (casting here what only
+    /// this thread can). Until the batch is settled (`WorkerPool::Settle`, which everything
+    /// that changes the world, a transform's parent or an object's layer calls first) the
+    /// caller must keep `rays`, `ends` and `answers` as they are; `then` is not offered.
+    void StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
+                            const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers);
+    void FinishGroup(int g);
+
     /// Grows whenever anything a query could see may have changed: a sync, a step, a collider
     /// or body coming or going.
     uint64_t changes() const { return changes_; }
@@ -274,6 +284,23 @@ class World {
     std::vector<int> groupsLeft_;
     /// A group per ray, for `RaycastMany`.
     std::vector<int> singleEnds_;
+    /// The batch of `StartRaycastGroups`, and the helpers' part of it (one group).
+    struct StartedGroups {
+        World* world = nullptr;
+        const std::vector<PhysicsSystem::RayQuery>* rays = nullptr;
+        const std::vector<int>* ends = nullptr;
+        std::vector<Physics::RayAnswer>* answers = nullptr;
+        /// Per group: 1 + the first ray left for the game thread, or 0 (the helpers write it).
+        mutable std::vector<int> left;
+        /// Per group: `serial` once the helpers are done with it.
+        std::unique_ptr<std::atomic<uint32_t>[]> ready;
+        size_t capacity = 0;
+        /// Per group: its answers are all in (game thread only).
+        std::vector<char> finished;
+        uint32_t serial = 0;
+        void operator()(int g) const;
+    };
+    StartedGroups started_;
     uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
 

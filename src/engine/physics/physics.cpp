@@ -111,6 +111,18 @@ void Physics::RaycastOutsideMany(const std::vector<OutsideRay>& rays,
         answers.assign(rays.size(), RayAnswer{});
 }
 
+void Physics::StartRaycastOutsideMany(const std::vector<OutsideRay>& rays,
+                                      std::vector<RayAnswer>& answers) {
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->StartRaycastOutsideMany(rays, answers);
+    else
+        answers.assign(rays.size(), RayAnswer{});
+}
+
+void Physics::AwaitOutsideAnswers(size_t first, size_t count) {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->AwaitOutsideAnswers(first, count);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance, int layerMask) {
     PhysicsSystem* s = PhysicsSystem::Current();

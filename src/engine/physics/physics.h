@@ -85,6 +85,14 @@ class Physics {
     /// sensors), kept while `CurrentQueryStamp` stays the same.
     static void RaycastOutsideMany(const std::vector<OutsideRay>& rays,
                                    std::vector<RayAnswer>& answers);
+    /// `RaycastOutsideMany` without waiting: the rays are cast on the worker threads while the
+    /// caller goes on, from the world as it is now. `AwaitOutsideAnswers(first, count)` waits
+    /// for answers first .. first + count; the caller keeps `answers` as it is until the next
+    /// such call (anything that changes the world first waits for every ray, so the answers
+    /// are those of the world at the start either way).
+    static void StartRaycastOutsideMany(const std::vector<OutsideRay>& rays,
+                                        std::vector<RayAnswer>& answers);
+    static void AwaitOutsideAnswers(size_t first, size_t count);
     /// Every non-trigger hit on the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Mathf::Infinity,

@@ -75,6 +75,10 @@ class PhysicsSystem final : public EngineSystem {
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask);
     /// See `Physics::CurrentQueryStamp` and `Physics::RaycastOutsideMany`.
     Physics::QueryStamp CurrentQueryStamp();
+    /// See `Physics::StartRaycastOutsideMany`.
+    void StartRaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                                 std::vector<Physics::RayAnswer>& answers);
+    void AwaitOutsideAnswers(size_t first, size_t count);
     void RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
                             std::vector<Physics::RayAnswer>& answers);
 
@@ -111,6 +115,8 @@ class PhysicsSystem final : public EngineSystem {
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;
     std::vector<RayQuery> outsideRays_;
+    /// A group per ray of `outsideRays_`.
+    std::vector<int> outsideEnds_;
     long stepCount_ = 0;
 };
 

@@ -46,4 +46,48 @@ TEST(WorkerPool, SharesABigBatchAmongItsThreads) {
     EXPECT_GT(most.load(), 1);
 }
 
+// A started batch runs beside the caller: what the caller waits for is done when it looks,
+// every piece runs once, and its finish runs once, on the caller, before anything sent after.
+TEST(WorkerPool, AStartedBatchEndsWithItsFinishBeforeTheNextBatch) {
+    for (int helpers : {0, 3}) {
+        WorkerPool pool(helpers);
+        for (int round = 0; round < 50; ++round) {
+            const int count = 1 + (round * 13) % 90;
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+            struct Job {
+                std::vector<std::atomic<int>>* runs;
+                void operator()(int i) const { (*runs)[static_cast<size_t>(i)].fetch_add(1); }
+            } job{&runs};
+            struct Finish {
+                int calls = 0;
+                bool allRan = true;
+                std::vector<std::atomic<int>>* runs;
+            } finish{0, true, &runs};
+            pool.Start(
+                job, count,
+                [](void* c) {
+                    auto& f = *static_cast<Finish*>(c);
+                    ++f.calls;
+                    for (auto& r : *f.runs)
+                        f.allRan = f.allRan && r.load() == 1;
+                },
+                &finish);
+            const size_t last = static_cast<size_t>(count) - 1;
+            pool.HelpUntil([&] { return runs[last].load() == 1; });
+            EXPECT_EQ(1, runs[last].load());
+            // The next batch (every other round) or a plain settle ends this one first.
+            if (round % 2) {
+                std::vector<int> after(4, 0);
+                pool.Run(4, [&](int i) { after[static_cast<size_t>(i)] = finish.calls; });
+                EXPECT_EQ(std::vector<int>(4, 1), after) << helpers << " helpers, round " << round;
+            } else {
+                pool.Settle();
+            }
+            pool.Settle();  // nothing more to settle
+            EXPECT_EQ(1, finish.calls) << helpers << " helpers, round " << round;
+            EXPECT_TRUE(finish.allRan) << helpers << " helpers, round " << round;
+        }
+    }
+}
+
 }  // namespace

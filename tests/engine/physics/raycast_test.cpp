@@ -308,6 +308,74 @@ TEST_F(PhysicsTest, LookingPastOneselfFindsExactlyTheHitsOfEveryMeshOnItsOwn) {
         << "the switched-off kerb";
 }
 
+// Rays cast while the frame goes on answer from the world as it was when they started, even
+// when game code moves scenery, changes a layer or re-parents a body before it looks.
+TEST_F(PhysicsTest, RaysCastWhileTheFrameGoesOnAnswerFromTheWorldTheyStartedIn) {
+    GameObject* wall = nullptr;
+    GameObject* rival = nullptr;
+    GameObject* own = nullptr;
+    GameObject* holder = nullptr;
+    Build([&] {
+        wall = Box("Wall", {0, 0, 12}, {30, 4, 1}, 0.0f, 9);
+        rival = Box("Rival", {2, 0, 6}, {1, 1, 2}, 50.0f);
+        rival->GetComponent<Rigidbody>()->isKinematic = true;
+        own = GameObject::Create("Own");
+        own->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject::Create("Hull", own->transform())->AddComponent<BoxCollider>()->size = {1, 1, 2};
+        holder = GameObject::Create("Holder");
+        holder->transform()->SetPosition({40, 0, 0});
+    });
+    game.Step(2);
+    std::vector<Physics::OutsideRay> fan;
+    for (int i = 0; i < 300; ++i) {
+        const Vector3 dir = Quat::Euler(0.0f, -60.0f + 0.4f * i, 0.0f) * Vec3::forward;
+        fan.push_back({own->transform(),
+                       {0.0f, 0.1f * (i % 4), 0.0f},
+                       dir,
+                       8.0f + (i % 7) * 2.0f,
+                       Physics::DefaultRaycastLayers});
+    }
+    std::vector<Physics::RayAnswer> before, started;
+    Physics::RaycastOutsideMany(fan, before);
+    for (int change = 0; change < 3; ++change) {
+        Physics::StartRaycastOutsideMany(fan, started);
+        Physics::AwaitOutsideAnswers(0, 5);
+        if (change == 0) {  // scenery moved, and the world brought up to date at once
+            wall->transform()->SetPosition({0, 0, 9});
+            PhysicsSystem::Current()->Sync();
+        } else if (change == 1) {
+            rival->layer = 2;  // "Ignore Raycast"
+        } else {
+            rival->transform()->SetParent(holder->transform());
+        }
+        Physics::AwaitOutsideAnswers(5, fan.size() - 5);
+        int hits = 0;
+        for (size_t i = 0; i < fan.size(); ++i) {
+            ASSERT_EQ(before[i].found, started[i].found) << "change " << change << ", ray " << i;
+            if (!before[i].found) continue;
+            ++hits;
+            EXPECT_EQ(before[i].hit.collider, started[i].hit.collider) << change << ", ray " << i;
+            EXPECT_EQ(before[i].hit.distance, started[i].hit.distance) << change << ", ray " << i;
+        }
+        EXPECT_GT(hits, 100) << "change " << change;
+        // What the rays would see now is not what they answered: the change mattered.
+        if (change < 2) {
+            std::vector<Physics::RayAnswer> now;
+            Physics::RaycastOutsideMany(fan, now);
+            int differ = 0;
+            for (size_t i = 0; i < fan.size(); ++i)
+                differ += now[i].found != before[i].found ||
+                          (now[i].found && now[i].hit.distance != before[i].hit.distance);
+            EXPECT_GT(differ, 10) << "change " << change;
+        }
+        // Put back for the next round.
+        if (change == 0) wall->transform()->SetPosition({0, 0, 12});
+        if (change == 1) rival->layer = 0;
+        game.Step(1);
+        Physics::RaycastOutsideMany(fan, before);
+    }
+}
+
 TEST_F(PhysicsTest, RaysSkimmingMeshesFarFromTheOriginHitWhatEachMeshsOwnTreeHits) {
     // A wavy, sloping road kilometres from the origin (where floats are coarse), with a strip
     // of long, thin triangles lying just above it; rays skim both at a hair's height and at
