@@ -162,18 +162,20 @@ class PackedFrameList {
         std::memcpy(copy.data.get(), p.data.get(), p.bytes);
         return copy;
     }
-    /// A full block on its way to being packed: the frames, and what they packed to.
+    /// A full block on its way to being packed: the frames, and what they packed to. Its
+    /// buffers are kept from block to block, so the background thread allocates nothing after
+    /// the first (what it allocates stays in its own heap); the packed block is copied out by
+    /// the list's own thread.
     struct SealJob : engine::BackgroundQueue::Job {
         std::vector<T> frames;
-        Packed out;
+        std::vector<uint32_t> words;
+        std::vector<uint8_t> bytes;
         void Run() override {
-            std::vector<uint32_t> words(kBlockFrames * kWords);
+            words.resize(kBlockFrames * kWords);
             std::memcpy(words.data(), frames.data(), kBlockFrames * sizeof(T));
-            std::vector<uint8_t> bytes;
+            bytes.clear();
             bytes.reserve(kBlockFrames * sizeof(T));
             FrameCodec::EncodeBlock(words.data(), kBlockFrames, kWords, bytes);
-            out = Packed{std::make_unique_for_overwrite<uint8_t[]>(bytes.size()), bytes.size()};
-            std::memcpy(out.data.get(), bytes.data(), bytes.size());
         }
     };
     /// Hands the full open block over to be packed; the open block starts again empty.
@@ -189,7 +191,10 @@ class PackedFrameList {
     void Settle() const {
         if (!sealPending_) return;
         sealing_->Wait();
-        packed_.push_back(std::move(sealing_->out));
+        const std::vector<uint8_t>& bytes = sealing_->bytes;
+        Packed p{std::make_unique_for_overwrite<uint8_t[]>(bytes.size()), bytes.size()};
+        std::memcpy(p.data.get(), bytes.data(), bytes.size());
+        packed_.push_back(std::move(p));
         sealPending_ = false;
     }
     // The packed blocks grow when a block being packed is taken in, which a read may do.
