@@ -53,6 +53,8 @@ struct GpuTexture {
     GLuint texture = 0;
     // Render targets only: drawn into through `fbo`, sampled from `copy` when there is one.
     GLuint fbo = 0, depth = 0, copy = 0;
+    /// Drawn into since the copy was taken.
+    bool copyPending = false;
     int width = 0, height = 0;
     GLuint sampled() const { return copy ? copy : texture; }
 };
@@ -61,6 +63,8 @@ struct GpuTexture {
 constexpr bool kCopyRenderTextures = true;
 /// Parts the screen's solid things are handed to the rasterizer in.
 constexpr uint32_t kScreenParts = 3;
+/// The texture unit render textures are copied through.
+constexpr int kCopyUnit = 7;
 
 struct FrameBuffer {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -115,13 +119,18 @@ class GlRenderDevice final : public RenderDevice {
   private:
     /// Copies the finished frame to the window and swaps, once per frame drawn.
     void ShowFinishedFrame();
+    /// Shows the last frame and clears the frame buffer, before the first draw on the screen.
+    void StartScreen();
     GLuint Compile(const char* vs, const char* fs, const std::string& defines);
     /// The program of a shader kind, built with or without the shadow lookup and with the
     /// pass's fog (0 none, else `FogMode` + 1) written in.
     Program& MeshProgram(ShaderKind kind, bool receiveShadows = false, int fog = 0);
     void EnsureFrame(int w, int h);
     void EnsureShadowMap(int res);
-    GLuint TextureName(const std::shared_ptr<Texture>& t) const;
+    /// The texture to sample; a render texture's copy is brought up to date first.
+    GLuint TextureName(const std::shared_ptr<Texture>& t);
+    /// Copies what a render texture holds into the texture it is sampled from.
+    void TakeCopy(GpuTexture& t);
     void BindTexture(int unit, GLuint name) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -165,6 +174,10 @@ class GlRenderDevice final : public RenderDevice {
     bool frameDrawn_ = false;
     /// A frame drawn and sent to the rasterizer but not yet in the window.
     bool frameUnshown_ = false;
+    bool screenStarted_ = false;
+    /// Render textures drawn after the screen, to be copied once the frame is shown.
+    std::vector<uint64_t> pendingCopies_;
+    int frameWidth_ = 1, frameHeight_ = 1;
 };
 
 GlRenderDevice::~GlRenderDevice() {
@@ -359,10 +372,24 @@ void GlRenderDevice::EnsureFrame(int w, int h) {
 
 void GlRenderDevice::BeginFrame(int width, int height) {
     ++frameSerial_;
-    // The last frame goes to the window only now: a software rasterizer has been filling its
-    // pixels while the game stepped and gathered this one.
+    frameWidth_ = width;
+    frameHeight_ = height;
+    screenStarted_ = false;
+}
+
+void GlRenderDevice::StartScreen() {
+    if (screenStarted_) return;
+    screenStarted_ = true;
+    // The last frame goes to the window only now, before the first thing drawn on this one's
+    // screen: a software rasterizer has been filling its pixels while the game stepped and
+    // gathered this frame and sent its shadow map and render textures.
     ShowFinishedFrame();
-    EnsureFrame(width, height);
+    for (uint64_t id : pendingCopies_) {
+        auto it = textures_.find(id);
+        if (it != textures_.end() && it->second.copyPending) TakeCopy(it->second);
+    }
+    pendingCopies_.clear();
+    EnsureFrame(frameWidth_, frameHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, frame_.width, frame_.height);
     glDisable(GL_SCISSOR_TEST);
@@ -550,10 +577,21 @@ void GlRenderDevice::ReleaseTexture(uint64_t id) {
     textures_.erase(it);
 }
 
-GLuint GlRenderDevice::TextureName(const std::shared_ptr<Texture>& t) const {
+GLuint GlRenderDevice::TextureName(const std::shared_ptr<Texture>& t) {
     if (!t) return white_;
     auto it = textures_.find(t->gpuId());
-    return it == textures_.end() ? white_ : it->second.sampled();
+    if (it == textures_.end()) return white_;
+    if (it->second.copyPending) TakeCopy(it->second);
+    return it->second.sampled();
+}
+
+void GlRenderDevice::TakeCopy(GpuTexture& t) {
+    t.copyPending = false;
+    // A unit no program samples, so no binding of the draw in hand changes.
+    glActiveTexture(GL_TEXTURE0 + kCopyUnit);
+    glBindTexture(GL_TEXTURE_2D, t.copy);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t.width, t.height);
 }
 
 void GlRenderDevice::EnsureShadowMap(int res) {
@@ -754,6 +792,7 @@ void GlRenderDevice::DrawSky(const ViewPass& pass, bool behind) {
 
 void GlRenderDevice::DrawView(const ViewPass& pass) {
     ++passSerial_;
+    if (!pass.target) StartScreen();
     GLuint fbo = frame_.fbo;
     GpuTexture* target = nullptr;
     if (pass.target) {
@@ -807,10 +846,17 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     if (target && target->copy) {
-        // The picture is taken out now, while little else waits to be rasterized: a software
-        // rasterizer waits for everything sent when a texture drawn into is first sampled.
-        glBindTexture(GL_TEXTURE_2D, target->copy);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
+        // A software rasterizer waits for everything sent when a texture drawn into is first
+        // sampled (or copied). Drawn before the screen, the picture is taken out now, while
+        // little else is queued. Drawn after it, the copy waits until something this frame
+        // samples it, or else until the next frame has shown this one: the interface (the
+        // minimap) shows such a picture one frame later.
+        target->copyPending = true;
+        if (!screenStarted_) {
+            TakeCopy(*target);
+        } else {
+            pendingCopies_.push_back(pass.target->gpuId());
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
 }
@@ -854,6 +900,7 @@ GLuint GlRenderDevice::OverlayTexture(const Image* image) {
 }
 
 void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
+    StartScreen();
     // Textures of images no longer drawn go after a while; an address may be reused.
     for (auto it = overlayTextures_.begin(); it != overlayTextures_.end();) {
         if (frameSerial_ - it->second.lastFrame > 120) {
@@ -899,6 +946,7 @@ void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
 }
 
 void GlRenderDevice::EndFrame() {
+    StartScreen();
     // Hand the frame to the rasterizer without waiting for it; the next BeginFrame shows it.
     glFlush();
     frameDrawn_ = true;

@@ -316,8 +316,8 @@ void RenderSystem::Render(float alpha) {
     gFrameContentsValid = false;
     const SceneContents& contents = Gather();
     gFrameContentsValid = true;
-    // After the gather: a device that shows the previous frame here has let it rasterize
-    // while this frame was stepped and gathered.
+    // After the gather: the GL device shows the previous frame only when this one first draws
+    // on the screen, so a software rasterizer fills it in while this one is stepped and gathered.
     device_->BeginFrame(screenWidth(), screenHeight());
     for (Renderer* r : contents.renderers)
         r->visible_ = false;
