@@ -51,10 +51,20 @@ struct GpuMesh {
 
 struct GpuTexture {
     GLuint texture = 0;
-    // Render targets only.
-    GLuint fbo = 0, depth = 0;
+    // Render targets only: drawn into through `fbo`, sampled from `copy` when there is one.
+    GLuint fbo = 0, depth = 0, copy = 0;
+    /// Drawn into since the copy was taken.
+    bool copyPending = false;
     int width = 0, height = 0;
+    GLuint sampled() const { return copy ? copy : texture; }
 };
+
+/// A render texture is sampled from a copy taken right after it is drawn (see DrawView).
+constexpr bool kCopyRenderTextures = true;
+/// Parts the screen's solid things are handed to the rasterizer in.
+constexpr uint32_t kScreenParts = 3;
+/// The texture unit render textures are copied through.
+constexpr int kCopyUnit = 7;
 
 struct FrameBuffer {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -107,19 +117,29 @@ class GlRenderDevice final : public RenderDevice {
     bool ReadRenderTexture(const RenderTexture& texture, Image& out) override;
 
   private:
+    /// Copies the finished frame to the window and swaps, once per frame drawn.
+    void ShowFinishedFrame();
+    /// Shows the last frame and clears the frame buffer, before the first draw on the screen.
+    void StartScreen();
     GLuint Compile(const char* vs, const char* fs, const std::string& defines);
     /// The program of a shader kind, built with or without the shadow lookup and with the
     /// pass's fog (0 none, else `FogMode` + 1) written in.
     Program& MeshProgram(ShaderKind kind, bool receiveShadows = false, int fog = 0);
     void EnsureFrame(int w, int h);
     void EnsureShadowMap(int res);
-    GLuint TextureName(const std::shared_ptr<Texture>& t) const;
+    /// The texture to sample; a render texture's copy is brought up to date first.
+    GLuint TextureName(const std::shared_ptr<Texture>& t);
+    /// Copies what a render texture holds into the texture it is sampled from.
+    void TakeCopy(GpuTexture& t);
     void BindTexture(int unit, GLuint name) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, name);
     }
     void SetPassUniforms(Program& p, const ViewPass& pass);
-    void DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended);
+    /// Draws one item; the number of indices sent (0 when it is skipped).
+    uint32_t DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended);
+    /// Indices the items would send.
+    uint32_t IndexCount(const std::vector<DrawItem>& items) const;
     /// The sky at the far plane; `behind` tests it against the depth already drawn.
     void DrawSky(const ViewPass& pass, bool behind);
     GLuint OverlayTexture(const Image* image);
@@ -152,6 +172,12 @@ class GlRenderDevice final : public RenderDevice {
     uint64_t passSerial_ = 0;
     uint64_t frameSerial_ = 0;
     bool frameDrawn_ = false;
+    /// A frame drawn and sent to the rasterizer but not yet in the window.
+    bool frameUnshown_ = false;
+    bool screenStarted_ = false;
+    /// Render textures drawn after the screen, to be copied once the frame is shown.
+    std::vector<uint64_t> pendingCopies_;
+    int frameWidth_ = 1, frameHeight_ = 1;
 };
 
 GlRenderDevice::~GlRenderDevice() {
@@ -162,6 +188,7 @@ GlRenderDevice::~GlRenderDevice() {
     }
     for (auto& [id, t] : textures_) {
         glDeleteTextures(1, &t.texture);
+        if (t.copy) glDeleteTextures(1, &t.copy);
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
@@ -345,7 +372,24 @@ void GlRenderDevice::EnsureFrame(int w, int h) {
 
 void GlRenderDevice::BeginFrame(int width, int height) {
     ++frameSerial_;
-    EnsureFrame(width, height);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    screenStarted_ = false;
+}
+
+void GlRenderDevice::StartScreen() {
+    if (screenStarted_) return;
+    screenStarted_ = true;
+    // The last frame goes to the window only now, before the first thing drawn on this one's
+    // screen: a software rasterizer has been filling its pixels while the game stepped and
+    // gathered this frame and sent its shadow map and render textures.
+    ShowFinishedFrame();
+    for (uint64_t id : pendingCopies_) {
+        auto it = textures_.find(id);
+        if (it != textures_.end() && it->second.copyPending) TakeCopy(it->second);
+    }
+    pendingCopies_.clear();
+    EnsureFrame(frameWidth_, frameHeight_);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, frame_.width, frame_.height);
     glDisable(GL_SCISSOR_TEST);
@@ -472,6 +516,16 @@ void GlRenderDevice::UploadTexture(const Texture& texture, int limit) {
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("The render texture \"" + texture.name + "\" could not be set up");
+        if (kCopyRenderTextures) {
+            if (!g.copy) glGenTextures(1, &g.copy);
+            glBindTexture(GL_TEXTURE_2D, g.copy);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
         return;
     }
@@ -517,15 +571,27 @@ void GlRenderDevice::ReleaseTexture(uint64_t id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
     glDeleteTextures(1, &it->second.texture);
+    if (it->second.copy) glDeleteTextures(1, &it->second.copy);
     if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
     if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
     textures_.erase(it);
 }
 
-GLuint GlRenderDevice::TextureName(const std::shared_ptr<Texture>& t) const {
+GLuint GlRenderDevice::TextureName(const std::shared_ptr<Texture>& t) {
     if (!t) return white_;
     auto it = textures_.find(t->gpuId());
-    return it == textures_.end() ? white_ : it->second.texture;
+    if (it == textures_.end()) return white_;
+    if (it->second.copyPending) TakeCopy(it->second);
+    return it->second.sampled();
+}
+
+void GlRenderDevice::TakeCopy(GpuTexture& t) {
+    t.copyPending = false;
+    // A unit no program samples, so no binding of the draw in hand changes.
+    glActiveTexture(GL_TEXTURE0 + kCopyUnit);
+    glBindTexture(GL_TEXTURE_2D, t.copy);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t.width, t.height);
 }
 
 void GlRenderDevice::EnsureShadowMap(int res) {
@@ -608,17 +674,27 @@ void GlRenderDevice::SetPassUniforms(Program& p, const ViewPass& pass) {
     glUniform1f(p.U("u_shadowBias"), shadow_.bias);
 }
 
-void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended) {
+uint32_t GlRenderDevice::IndexCount(const std::vector<DrawItem>& items) const {
+    uint32_t total = 0;
+    for (const auto& item : items) {
+        auto it = meshes_.find(item.mesh->gpuId());
+        if (it != meshes_.end() && item.subMesh < static_cast<int>(it->second.subMeshes.size()))
+            total += it->second.subMeshes[item.subMesh].count;
+    }
+    return total;
+}
+
+uint32_t GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended) {
     auto it = meshes_.find(item.mesh->gpuId());
     if (it == meshes_.end() || item.subMesh >= static_cast<int>(it->second.subMeshes.size()))
-        return;
+        return 0;
     const auto& sub = it->second.subMeshes[item.subMesh];
-    if (sub.count == 0) return;
+    if (sub.count == 0) return 0;
     const Material& m = *item.material;
     ShaderKind kind = m.shader();
     const bool shadowed = pass.shadows && item.receiveShadows;
     Program& p = MeshProgram(kind, shadowed, pass.fog ? std::clamp(pass.fogMode, 0, 2) + 1 : 0);
-    if (!p.id) return;
+    if (!p.id) return 0;
     glUseProgram(p.id);
     SetPassUniforms(p, pass);
 
@@ -677,6 +753,7 @@ void GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, boo
     glBindVertexArray(it->second.vao);
     glDrawElements(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(sub.first * sizeof(uint32_t)));
+    return sub.count;
 }
 
 void GlRenderDevice::DrawSky(const ViewPass& pass, bool behind) {
@@ -715,11 +792,14 @@ void GlRenderDevice::DrawSky(const ViewPass& pass, bool behind) {
 
 void GlRenderDevice::DrawView(const ViewPass& pass) {
     ++passSerial_;
+    if (!pass.target) StartScreen();
     GLuint fbo = frame_.fbo;
+    GpuTexture* target = nullptr;
     if (pass.target) {
         auto it = textures_.find(pass.target->gpuId());
         if (it == textures_.end() || !it->second.fbo) return;
-        fbo = it->second.fbo;
+        target = &it->second;
+        fbo = target->fbo;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
@@ -741,8 +821,18 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glDepthFunc(GL_LEQUAL);
     // Our triangles wind clockwise on screen; a mirrored view flips that.
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
-    for (const auto& item : pass.opaque)
-        DrawItemNow(item, pass, false);
+    // A software rasterizer starts on what is drawn only once it is flushed. The screen's solid
+    // things go in parts, so its threads fill in the first while the rest is being sent.
+    const uint32_t total = pass.target || kScreenParts < 2 ? 0 : IndexCount(pass.opaque);
+    const uint32_t part = total / kScreenParts + 1;
+    uint32_t sent = 0, nextFlush = part;
+    for (const auto& item : pass.opaque) {
+        sent += DrawItemNow(item, pass, false);
+        if (total && sent >= nextFlush && sent < total) {
+            glFlush();
+            nextFlush = sent + part;
+        }
+    }
     // The sky fills only what the solid things left at the far plane, before anything blended.
     if (skyLast) DrawSky(pass, true);
     glEnable(GL_DEPTH_TEST);
@@ -755,6 +845,19 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    if (target && target->copy) {
+        // A software rasterizer waits for everything sent when a texture drawn into is first
+        // sampled (or copied). Drawn before the screen, the picture is taken out now, while
+        // little else is queued. Drawn after it, the copy waits until something this frame
+        // samples it, or else until the next frame has shown this one: the interface (the
+        // minimap) shows such a picture one frame later.
+        target->copyPending = true;
+        if (!screenStarted_) {
+            TakeCopy(*target);
+        } else {
+            pendingCopies_.push_back(pass.target->gpuId());
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
 }
 
@@ -797,6 +900,7 @@ GLuint GlRenderDevice::OverlayTexture(const Image* image) {
 }
 
 void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
+    StartScreen();
     // Textures of images no longer drawn go after a while; an address may be reused.
     for (auto it = overlayTextures_.begin(); it != overlayTextures_.end();) {
         if (frameSerial_ - it->second.lastFrame > 120) {
@@ -829,7 +933,7 @@ void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
         // A texture the renderer owns (a camera's render texture) is bound as it is.
         if (b.texture) {
             auto it = textures_.find(b.texture->gpuId());
-            BindTexture(0, it == textures_.end() ? white_ : it->second.texture);
+            BindTexture(0, it == textures_.end() ? white_ : it->second.sampled());
         } else {
             BindTexture(0, OverlayTexture(b.image));
         }
@@ -842,13 +946,23 @@ void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
 }
 
 void GlRenderDevice::EndFrame() {
+    StartScreen();
+    // Hand the frame to the rasterizer without waiting for it; the next BeginFrame shows it.
+    glFlush();
+    frameDrawn_ = true;
+    frameUnshown_ = true;
+}
+
+void GlRenderDevice::ShowFinishedFrame() {
+    if (!frameUnshown_ || !frame_.fbo) return;
+    frameUnshown_ = false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     int w = std::max(window_.width(), 1), h = std::max(window_.height(), 1);
     glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    frameDrawn_ = true;
+    window_.Present();
 }
 
 void GlRenderDevice::ReadPixels(int w, int h, Image& out) {

@@ -34,9 +34,11 @@ const std::vector<ShaderInfo>& Shaders() {
          kRenderQueueTransparent,
          {"_Color", "_MainTex"}},
         {"Skidmarks", ShaderKind::Skidmarks, kRenderQueueGeometry + 450, {"_Color", "_MainTex"}},
+        // The ground goes after the other solid things: the road, the kerbs and what stands on
+        // the ground hide much of it, and its four-layer blend is the dearest pixel drawn.
         {"Terrain/Splat",
          ShaderKind::TerrainSplat,
-         kRenderQueueGeometry - 100,
+         kRenderQueueGeometry + 1,
          {"_Color", "_Control", "_Splat0", "_Splat1", "_Splat2", "_Splat3"}},
         {"Skybox/Procedural",
          ShaderKind::Skybox,

@@ -102,7 +102,8 @@ class RenderDevice {
     virtual void DrawShadowMap(const ShadowPass& pass, const std::vector<DrawItem>& casters) {}
     virtual void DrawView(const ViewPass& pass) {}
     virtual void DrawOverlay(const OverlayDrawList& list) {}
-    /// Shows the frame.
+    /// Ends the frame. A window's device may show it only as the next frame first draws on the
+    /// screen; ReadFrame gives it at once.
     virtual void EndFrame() {}
     /// The last finished frame, rows from the top; false when there is none.
     virtual bool ReadFrame(Image& out) { return false; }

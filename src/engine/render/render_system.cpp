@@ -312,11 +312,13 @@ void RenderSystem::Render(float alpha) {
     }
     stats_.cameras = stats_.drawCalls = stats_.shadowCasters = 0;
     stats_.triangles = 0;
-    device_->BeginFrame(screenWidth(), screenHeight());
 
     gFrameContentsValid = false;
     const SceneContents& contents = Gather();
     gFrameContentsValid = true;
+    // After the gather: the GL device shows the previous frame only when this one first draws
+    // on the screen, so a software rasterizer fills it in while this one is stepped and gathered.
+    device_->BeginFrame(screenWidth(), screenHeight());
     for (Renderer* r : contents.renderers)
         r->visible_ = false;
 
@@ -341,7 +343,6 @@ void RenderSystem::Render(float alpha) {
     Overlay::Build(overlay, screenWidth(), screenHeight());
     device_->DrawOverlay(overlay);
     device_->EndFrame();
-    if (window_) window_->Present();
     ++stats_.frames;
     inFrame_ = false;
     gFrameContentsValid = false;

@@ -189,6 +189,16 @@ TEST_P(DrawingTest, CamerasComposeByDepthAndViewport) {
     EXPECT_LT(bottomLeft.b, 30.0f);
 }
 
+/// A 2 m quad 3 m in front of the origin showing `rt`.
+void AddScreenShowing(const std::shared_ptr<RenderTexture>& rt) {
+    auto* screen = GameObject::Create("Screen");
+    screen->transform()->SetPosition({0, 0, 3});
+    auto show = std::make_shared<Material>("Unlit");
+    show->SetMainTexture(rt);
+    screen->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Quad(2, 2));
+    screen->AddComponent<MeshRenderer>()->SetMaterial(show);
+}
+
 TEST_P(DrawingTest, RenderTextureShowsOnQuad) {
     auto rt = std::make_shared<RenderTexture>(64, 64, 16);
     Camera* eye = nullptr;
@@ -208,12 +218,7 @@ TEST_P(DrawingTest, RenderTextureShowsOnQuad) {
         eye->targetTexture = rt;
         eye->SetEnabled(false);
 
-        auto* screen = GameObject::Create("Screen");
-        screen->transform()->SetPosition({0, 0, 3});
-        auto show = std::make_shared<Material>("Unlit");
-        show->SetMainTexture(rt);
-        screen->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Quad(2, 2));
-        screen->AddComponent<MeshRenderer>()->SetMaterial(show);
+        AddScreenShowing(rt);
         auto* viewer = GameObject::Create("Viewer");
         auto* cam = viewer->AddComponent<Camera>();
         cam->clearFlags = CameraClearFlags::SolidColor;
@@ -238,6 +243,45 @@ TEST_P(DrawingTest, RenderTextureShowsOnQuad) {
     Vector4 corner = MeanColor(img, 5, 5, 10, 10);
     EXPECT_GT(corner.r, 200.0f);
     EXPECT_GT(corner.b, 200.0f);
+}
+
+TEST_P(DrawingTest, RenderTextureDrawnAfterTheScreenShowsItsNewPictureToALaterCamera) {
+    // Cameras in depth order: a first screen camera, a camera drawing into the texture, then a
+    // second screen camera drawing over the first and showing the texture on a quad. The
+    // texture's picture changes each frame; the last camera must see this frame's.
+    auto rt = std::make_shared<RenderTexture>(64, 64, 16);
+    auto boxColour = std::make_shared<Material>("Unlit");
+    harness_->BuildScene("Monitor after the screen", [&] {
+        auto* box = GameObject::Create("Box");
+        box->transform()->SetPosition({100, 0, 5});
+        box->AddComponent<MeshFilter>()->SetMesh(MeshBuilder::Box(Vector3(4)));
+        box->AddComponent<MeshRenderer>()->SetMaterial(boxColour);
+        AddScreenShowing(rt);
+        const struct {
+            const char* name;
+            float depth, x;
+            bool toTexture;
+        } cameras[] = {{"First viewer", 0, 0, false},
+                       {"Monitor camera", 1, 100, true},
+                       {"Last viewer", 2, 0, false}};
+        for (const auto& c : cameras) {
+            auto* go = GameObject::Create(c.name);
+            go->transform()->SetPosition({c.x, 0, 0});
+            auto* cam = go->AddComponent<Camera>();
+            cam->depth = c.depth;
+            cam->clearFlags = CameraClearFlags::SolidColor;
+            cam->backgroundColor = Color(0, 0, 0, 1);
+            if (c.toTexture) cam->targetTexture = rt;
+        }
+    });
+    boxColour->SetColor(Color(0, 1, 0, 1));
+    harness_->Step(1);
+    EXPECT_GT(MeanColor(Frame("monitor_after_green"), 155, 115, 10, 10).g, 200.0f);
+    boxColour->SetColor(Color(1, 0, 0, 1));
+    harness_->Step(1);
+    Vector4 centre = MeanColor(Frame("monitor_after_red"), 155, 115, 10, 10);
+    EXPECT_GT(centre.r, 200.0f);
+    EXPECT_LT(centre.g, 40.0f);
 }
 
 TEST_P(DrawingTest, TextMeshesAndInterfaceCanvasesReachTheScreen) {
