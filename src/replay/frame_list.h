@@ -105,7 +105,7 @@ class PackedFrameList {
         other.Settle();
         packed_.reserve(other.packed_.size());
         for (const Packed& p : other.packed_)
-            packed_.push_back(Copy(p));
+            packed_.push_back(Copy(p.data.get(), p.bytes));
         open_ = other.open_;
         size_ = other.size_;
         return *this;
@@ -157,9 +157,9 @@ class PackedFrameList {
         std::unique_ptr<uint8_t[]> data;
         size_t bytes = 0;
     };
-    static Packed Copy(const Packed& p) {
-        Packed copy{std::make_unique_for_overwrite<uint8_t[]>(p.bytes), p.bytes};
-        std::memcpy(copy.data.get(), p.data.get(), p.bytes);
+    static Packed Copy(const uint8_t* data, size_t bytes) {
+        Packed copy{std::make_unique_for_overwrite<uint8_t[]>(bytes), bytes};
+        std::memcpy(copy.data.get(), data, bytes);
         return copy;
     }
     /// A full block on its way to being packed: the frames, and what they packed to. Its
@@ -191,10 +191,7 @@ class PackedFrameList {
     void Settle() const {
         if (!sealPending_) return;
         sealing_->Wait();
-        const std::vector<uint8_t>& bytes = sealing_->bytes;
-        Packed p{std::make_unique_for_overwrite<uint8_t[]>(bytes.size()), bytes.size()};
-        std::memcpy(p.data.get(), bytes.data(), bytes.size());
-        packed_.push_back(std::move(p));
+        packed_.push_back(Copy(sealing_->bytes.data(), sealing_->bytes.size()));
         sealPending_ = false;
     }
     // The packed blocks grow when a block being packed is taken in, which a read may do.

@@ -105,19 +105,18 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
     state_.store(id, std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
-    if (!wait) return;
-    Work(id, 0);
+    if (wait) WorkAndWait(id);
+}
+
+void WorkerPool::WorkAndWait(uint32_t id) {
+    Work(id, 0);  // the caller's share, then whatever no helper has taken yet
     for (int share = 0; share < threads(); ++share)
         while (shares_[share].done.load(std::memory_order_acquire) != id)
             Pause();
 }
 
 void WorkerPool::Finish() {
-    const uint32_t id = lastBatch_;
-    Work(id, 0);  // whatever no helper has taken yet
-    for (int share = 0; share < threads(); ++share)
-        while (shares_[share].done.load(std::memory_order_acquire) != id)
-            Pause();
+    WorkAndWait(lastBatch_);
     started_ = false;
     if (finish_) finish_(finishContext_);
 }

@@ -90,6 +90,8 @@ class WorkerPool {
     using Trampoline = void (*)(void*, int);
     /// Sends a batch; with `wait`, works on it too and returns when it is done.
     void Dispatch(int count, Trampoline fn, void* context, bool wait = true);
+    /// Works on batch `id` beside the helpers and returns once every share is done.
+    void WorkAndWait(uint32_t id);
     void Finish();
     static void Pause();
     void WorkerLoop(int self);

@@ -19,13 +19,12 @@
 namespace engine::physics_detail {
 
 namespace {
+
 /// Rays still being cast on the worker threads (`World::StartRaycastGroups`) read the world:
 /// whatever changes it waits for them first.
 void SettleRays() {
     WorkerPool::Shared().Settle();
 }
-}  // namespace
-namespace {
 
 // A contact closer than this counts as touching; farther points in a manifold only keep an
 // existing contact alive, so resting bodies do not flicker in and out of contact.
@@ -1304,56 +1303,82 @@ bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& a
     return true;
 }
 
-void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
-                          const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
-                          void (*then)(void* context, int group), void* context) {
+void World::PrepareSharedCasts(size_t count, std::vector<Physics::RayAnswer>& answers) {
     SettleRays();
-    answers.assign(rays.size(), Physics::RayAnswer{});
+    answers.assign(count, Physics::RayAnswer{});
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
     sharedLists_[0] = RayCandidates(false);
     sharedLists_[1] = RayCandidates(true);
+}
+
+int World::CastGroupShared(const std::vector<PhysicsSystem::RayQuery>& rays,
+                           std::vector<Physics::RayAnswer>& answers, int begin, int end) const {
+    for (int i = begin; i < end; ++i)
+        if (!CastShared(rays[static_cast<size_t>(i)], answers[static_cast<size_t>(i)]))
+            return i + 1;
+    return 0;
+}
+
+void World::CastHere(const std::vector<PhysicsSystem::RayQuery>& rays,
+                     std::vector<Physics::RayAnswer>& answers, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+        const PhysicsSystem::RayQuery& ray = rays[static_cast<size_t>(i)];
+        Physics::RayAnswer& answer = answers[static_cast<size_t>(i)];
+        answer.found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
+                               ray.ignoreBody, answer.hit, ray.ignoreHierarchy);
+    }
+}
+
+namespace {
+/// The first ray of group g (group g: rays ends[g-1] .. ends[g]).
+int GroupBegin(const std::vector<int>& ends, int g) {
+    return g == 0 ? 0 : ends[static_cast<size_t>(g) - 1];
+}
+}  // namespace
+
+void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
+                          const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
+                          void (*then)(void* context, int group), void* context) {
+    PrepareSharedCasts(rays.size(), answers);
     std::vector<int>& left = groupsLeft_;
     left.assign(ends.size(), 0);
-    auto first = [&](int g) { return g == 0 ? 0 : ends[static_cast<size_t>(g) - 1]; };
     WorkerPool::Shared().Run(
         static_cast<int>(ends.size()),
         [&](int g) {
-            for (int i = first(g); i < ends[g]; ++i)
-                if (!CastShared(rays[i], answers[i])) {
-                    left[g] = i + 1;
-                    return;
-                }
-            if (then) then(context, g);
+            left[g] = CastGroupShared(rays, answers, GroupBegin(ends, g), ends[g]);
+            if (!left[g] && then) then(context, g);
         },
         4);
     for (size_t g = 0; g < ends.size(); ++g) {
         if (!left[g]) continue;
-        for (int i = left[g] - 1; i < ends[g]; ++i) {
-            const PhysicsSystem::RayQuery& ray = rays[i];
-            answers[i].found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
-                                       ray.ignoreBody, answers[i].hit, ray.ignoreHierarchy);
-        }
+        CastHere(rays, answers, left[g] - 1, ends[g]);
         if (then) then(context, static_cast<int>(g));
     }
 }
 
+const std::vector<int>& World::SingleEnds(size_t count) {
+    SettleRays();  // a started batch may still read them
+    singleEnds_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        singleEnds_[i] = static_cast<int>(i) + 1;
+    return singleEnds_;
+}
+
 void World::RaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
                         std::vector<Physics::RayAnswer>& answers) {
-    singleEnds_.resize(rays.size());
-    for (size_t i = 0; i < rays.size(); ++i)
-        singleEnds_[i] = static_cast<int>(i) + 1;
-    RaycastGroups(rays, singleEnds_, answers, nullptr, nullptr);
+    RaycastGroups(rays, SingleEnds(rays.size()), answers, nullptr, nullptr);
+}
+
+void World::StartRaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                             std::vector<Physics::RayAnswer>& answers) {
+    StartRaycastGroups(rays, SingleEnds(rays.size()), answers);
 }
 
 void World::StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                                const std::vector<int>& ends,
                                std::vector<Physics::RayAnswer>& answers) {
-    SettleRays();
-    answers.assign(rays.size(), Physics::RayAnswer{});
-    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    sharedLists_[0] = RayCandidates(false);
-    sharedLists_[1] = RayCandidates(true);
+    PrepareSharedCasts(rays.size(), answers);
     StartedGroups& s = started_;
     s.world = this;
     s.rays = &rays;
@@ -1379,12 +1404,7 @@ void World::StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
 
 void World::StartedGroups::operator()(int g) const {
     const auto k = static_cast<size_t>(g);
-    for (int i = g == 0 ? 0 : (*ends)[k - 1]; i < (*ends)[k]; ++i)
-        if (!world->CastShared((*rays)[static_cast<size_t>(i)],
-                               (*answers)[static_cast<size_t>(i)])) {
-            left[k] = i + 1;
-            break;
-        }
+    left[k] = world->CastGroupShared(*rays, *answers, GroupBegin(*ends, g), (*ends)[k]);
     ready[k].store(serial, std::memory_order_release);
 }
 
@@ -1395,14 +1415,8 @@ void World::FinishGroup(int g) {
     WorkerPool::Shared().HelpUntil(
         [&] { return s.ready[k].load(std::memory_order_acquire) == s.serial; });
     s.finished[k] = 1;
-    if (!s.left[k]) return;
     // What the helpers could not settle is cast here, before anything has changed.
-    for (int i = s.left[k] - 1; i < (*s.ends)[k]; ++i) {
-        const PhysicsSystem::RayQuery& ray = (*s.rays)[static_cast<size_t>(i)];
-        Physics::RayAnswer& answer = (*s.answers)[static_cast<size_t>(i)];
-        answer.found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
-                               ray.ignoreBody, answer.hit, ray.ignoreHierarchy);
-    }
+    if (s.left[k]) CastHere(*s.rays, *s.answers, s.left[k] - 1, (*s.ends)[k]);
 }
 
 const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
@@ -1605,18 +1619,21 @@ Physics::QueryStamp PhysicsSystem::CurrentQueryStamp() {
     return {world_->changes(), Engine::HierarchyEpoch(), LayerIndex::changes(), Time::frameCount};
 }
 
-void PhysicsSystem::StartRaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
-                                            std::vector<Physics::RayAnswer>& answers) {
-    physics_detail::SettleRays();
+const std::vector<PhysicsSystem::RayQuery>& PhysicsSystem::OutsideQueries(
+    const std::vector<Physics::OutsideRay>& rays) {
+    physics_detail::SettleRays();  // a started batch may still read the last ones
     outsideRays_.clear();
-    outsideEnds_.clear();
-    for (const Physics::OutsideRay& r : rays) {
+    for (const Physics::OutsideRay& r : rays)
         outsideRays_.push_back(
             {r.origin, r.direction, r.maxDistance, r.layerMask, nullptr, r.ignoreRoot});
-        outsideEnds_.push_back(static_cast<int>(outsideRays_.size()));
-    }
+    return outsideRays_;
+}
+
+void PhysicsSystem::StartRaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
+                                            std::vector<Physics::RayAnswer>& answers) {
+    const std::vector<RayQuery>& queries = OutsideQueries(rays);
     SyncForQuery(*world_);
-    world_->StartRaycastGroups(outsideRays_, outsideEnds_, answers);
+    world_->StartRaycastMany(queries, answers);
 }
 
 void PhysicsSystem::AwaitOutsideAnswers(size_t first, size_t count) {
@@ -1626,12 +1643,7 @@ void PhysicsSystem::AwaitOutsideAnswers(size_t first, size_t count) {
 
 void PhysicsSystem::RaycastOutsideMany(const std::vector<Physics::OutsideRay>& rays,
                                        std::vector<Physics::RayAnswer>& answers) {
-    physics_detail::SettleRays();
-    outsideRays_.clear();
-    for (const Physics::OutsideRay& r : rays)
-        outsideRays_.push_back(
-            {r.origin, r.direction, r.maxDistance, r.layerMask, nullptr, r.ignoreRoot});
-    RaycastMany(outsideRays_, answers);
+    RaycastMany(OutsideQueries(rays), answers);
 }
 
 void PhysicsSystem::RaycastMany(const std::vector<RayQuery>& rays,

@@ -217,6 +217,9 @@ class World {
     /// caller must keep `rays`, `ends` and `answers` as they are; `then` is not offered.
     void StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                             const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers);
+    /// `StartRaycastGroups` with a group per ray.
+    void StartRaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
+                          std::vector<Physics::RayAnswer>& answers);
     void FinishGroup(int g);
 
     /// Grows whenever anything a query could see may have changed: a sync, a step, a collider
@@ -260,6 +263,18 @@ class World {
     /// date before they started (`sharedLists_`); false when it has to be cast on the game
     /// thread.
     bool CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const;
+    /// Settles a batch still running, empties `answers` for `count` rays and brings up to date
+    /// what the worker threads read (the gathered index, `sharedLists_`).
+    void PrepareSharedCasts(size_t count, std::vector<Physics::RayAnswer>& answers);
+    /// Rays begin .. end as the worker threads cast them: 0, or 1 + the first one left for the
+    /// game thread.
+    int CastGroupShared(const std::vector<PhysicsSystem::RayQuery>& rays,
+                        std::vector<Physics::RayAnswer>& answers, int begin, int end) const;
+    /// Rays begin .. end cast on this thread (what the worker threads could not settle).
+    void CastHere(const std::vector<PhysicsSystem::RayQuery>& rays,
+                  std::vector<Physics::RayAnswer>& answers, int begin, int end);
+    /// A group per ray for `count` rays (`singleEnds_`).
+    const std::vector<int>& SingleEnds(size_t count);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -114,9 +114,9 @@ class PhysicsSystem final : public EngineSystem {
     void RunWheels(float dt);
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;
+    /// `rays` as queries, in `outsideRays_` (kept for a batch still being cast).
+    const std::vector<RayQuery>& OutsideQueries(const std::vector<Physics::OutsideRay>& rays);
     std::vector<RayQuery> outsideRays_;
-    /// A group per ray of `outsideRays_`.
-    std::vector<int> outsideEnds_;
     long stepCount_ = 0;
 };
 

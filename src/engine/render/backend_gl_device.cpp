@@ -59,8 +59,6 @@ struct GpuTexture {
     GLuint sampled() const { return copy ? copy : texture; }
 };
 
-/// A render texture is sampled from a copy taken right after it is drawn (see DrawView).
-constexpr bool kCopyRenderTextures = true;
 /// Parts the screen's solid things are handed to the rasterizer in.
 constexpr uint32_t kScreenParts = 3;
 /// The texture unit render textures are copied through.
@@ -138,8 +136,6 @@ class GlRenderDevice final : public RenderDevice {
     void SetPassUniforms(Program& p, const ViewPass& pass);
     /// Draws one item; the number of indices sent (0 when it is skipped).
     uint32_t DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended);
-    /// Indices the items would send.
-    uint32_t IndexCount(const std::vector<DrawItem>& items) const;
     /// The sky at the far plane; `behind` tests it against the depth already drawn.
     void DrawSky(const ViewPass& pass, bool behind);
     GLuint OverlayTexture(const Image* image);
@@ -516,16 +512,15 @@ void GlRenderDevice::UploadTexture(const Texture& texture, int limit) {
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("The render texture \"" + texture.name + "\" could not be set up");
-        if (kCopyRenderTextures) {
-            if (!g.copy) glGenTextures(1, &g.copy);
-            glBindTexture(GL_TEXTURE_2D, g.copy);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        }
+        // Sampled from a copy taken right after it is drawn (see DrawView).
+        if (!g.copy) glGenTextures(1, &g.copy);
+        glBindTexture(GL_TEXTURE_2D, g.copy);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
         return;
     }
@@ -674,16 +669,6 @@ void GlRenderDevice::SetPassUniforms(Program& p, const ViewPass& pass) {
     glUniform1f(p.U("u_shadowBias"), shadow_.bias);
 }
 
-uint32_t GlRenderDevice::IndexCount(const std::vector<DrawItem>& items) const {
-    uint32_t total = 0;
-    for (const auto& item : items) {
-        auto it = meshes_.find(item.mesh->gpuId());
-        if (it != meshes_.end() && item.subMesh < static_cast<int>(it->second.subMeshes.size()))
-            total += it->second.subMeshes[item.subMesh].count;
-    }
-    return total;
-}
-
 uint32_t GlRenderDevice::DrawItemNow(const DrawItem& item, const ViewPass& pass, bool blended) {
     auto it = meshes_.find(item.mesh->gpuId());
     if (it == meshes_.end() || item.subMesh >= static_cast<int>(it->second.subMeshes.size()))
@@ -823,7 +808,7 @@ void GlRenderDevice::DrawView(const ViewPass& pass) {
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
     // A software rasterizer starts on what is drawn only once it is flushed. The screen's solid
     // things go in parts, so its threads fill in the first while the rest is being sent.
-    const uint32_t total = pass.target || kScreenParts < 2 ? 0 : IndexCount(pass.opaque);
+    const uint32_t total = pass.target ? 0 : pass.opaqueIndices;
     const uint32_t part = total / kScreenParts + 1;
     uint32_t sent = 0, nextFlush = part;
     for (const auto& item : pass.opaque) {
@@ -947,7 +932,8 @@ void GlRenderDevice::DrawOverlay(const OverlayDrawList& list) {
 
 void GlRenderDevice::EndFrame() {
     StartScreen();
-    // Hand the frame to the rasterizer without waiting for it; the next BeginFrame shows it.
+    // Hand the frame to the rasterizer without waiting for it; the next frame shows it when it
+    // first draws on the screen (StartScreen).
     glFlush();
     frameDrawn_ = true;
     frameUnshown_ = true;

@@ -73,6 +73,8 @@ struct ViewPass {
     /// Opaque items, then blended items back to front.
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
+    /// Indices the opaque items draw, all told.
+    uint32_t opaqueIndices = 0;
 };
 
 /// Counts of the last frame (and totals), for tests and the frame-rate overlay.

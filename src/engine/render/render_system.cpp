@@ -648,8 +648,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
             EnsureMaterial(item.material);
             ++stats_.drawCalls;
             const auto& subs = item.mesh->subMeshes();
-            if (item.subMesh >= 0 && item.subMesh < static_cast<int>(subs.size()))
+            if (item.subMesh >= 0 && item.subMesh < static_cast<int>(subs.size())) {
                 stats_.triangles += subs[item.subMesh].count / 3;
+                if (list == &pass.opaque) pass.opaqueIndices += subs[item.subMesh].count;
+            }
         }
     if (pass.target) EnsureTexture(pass.target);
     if (pass.sky) EnsureMaterial(pass.sky);
