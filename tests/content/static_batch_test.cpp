@@ -265,7 +265,7 @@ TEST(StaticBatch, FarLevelsMakeWhatTheyPromise) {
         // Counted at build time, made when first read: the two must agree, colours included.
         const int vertices = m.vertexCount();
         const size_t triangles = m.triangleCount();
-        EXPECT_LE(triangles * 4, last * 3);
+        EXPECT_LE(triangles * 8, last * 7) << "a level drops at least an eighth";
         last = triangles;
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(m.vertices().size(), static_cast<size_t>(vertices));

@@ -269,7 +269,7 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             const float grid = distance * kLevelAngle;
             std::vector<Color> coarserColours;
             MeshData coarser = ClusterVertices(level, grid, colours, &coarserColours);
-            if (coarser.indices.size() * 4 > level.indices.size() * 3) continue;
+            if (coarser.indices.size() * 8 > level.indices.size() * 7) continue;
             Made::Level l;
             l.distance = distance;
             l.grid = grid;

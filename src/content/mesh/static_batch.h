@@ -33,7 +33,8 @@ MeshData ClusterVertices(const MeshData& mesh, float grid,
 ///
 /// Each object also draws coarser levels (`ClusterVertices`) from `kLevelDistances` on, each
 /// gathering the vertices in cubes as wide as `kLevelAngle` at its distance, about two pixels
-/// of a 720-line picture (a vertex moves about half that); a level that would not drop a quarter of the triangles is left out.
+/// of a 720-line picture (a vertex moves about half that); a level that would not drop an eighth of
+/// the triangles is left out.
 ///
 /// A placed piece is kept as its shape (each distinct shape once, however often it is placed)
 /// and its placement; a group's mesh is deferred (`DeferredMesh`) and put together from them
@@ -44,7 +45,7 @@ class StaticBatch {
 
     /// Where the coarser levels start (metres from the camera to the object's box), and the
     /// angle their cubes span there.
-    static constexpr float kLevelDistances[] = {250.0f, 500.0f, 1000.0f};
+    static constexpr float kLevelDistances[] = {250.0f, 375.0f, 560.0f, 840.0f, 1260.0f};
     static constexpr float kLevelAngle = 0.003f;
 
     /// From now on, pieces whose material is only a colour (opaque "Standard" or "Unlit"
