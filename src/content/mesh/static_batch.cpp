@@ -7,9 +7,10 @@
 #include <unordered_map>
 
 #include "content/mesh/mesh_objects.h"
+#include "engine/core/parallel_rows.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/core/parallel_rows.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 
 namespace content {
@@ -217,7 +218,6 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
     struct Made {
         MeshDataMaker make;
         ColourMaker colours;
-        MeshData first;
         struct Level {
             float distance = 0.0f;
             float grid = 0.0f;
@@ -225,6 +225,7 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             int vertices = 0;
             uint32_t indices = 0;
         };
+        /// The mesh itself first, then the coarser levels kept.
         std::vector<Level> levels;
     };
     std::vector<Made> made;
@@ -259,24 +260,30 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
         cells.emplace_back(cx, cz);
     }
     // The levels' counts and bounds are worked out here, the groups side by side; their arrays
-    // are made again when first drawn.
+    // are made again when first drawn. Where nothing sees the frames (a headless race), the
+    // far levels would never be drawn and are not made.
+    const bool seen = RenderSystem::FramesSeen();
     engine::ParallelRows(static_cast<int>(made.size()), [&](int k) {
         Made& m = made[static_cast<size_t>(k)];
-        m.first = m.make();
-        MeshData level = m.first;
+        auto measure = [&m](const MeshData& mesh, float distance, float grid) {
+            Made::Level l;
+            l.distance = distance;
+            l.grid = grid;
+            mesh.Bounds(&l.lo, &l.hi);
+            l.vertices = static_cast<int>(mesh.positions.size());
+            l.indices = static_cast<uint32_t>(mesh.indices.size());
+            m.levels.push_back(l);
+        };
+        MeshData level = m.make();
+        measure(level, 0.0f, 0.0f);
         std::vector<Color> colours = m.colours ? m.colours() : std::vector<Color>();
         for (float distance : kLevelDistances) {
+            if (!seen) break;
             const float grid = distance * kLevelAngle;
             std::vector<Color> coarserColours;
             MeshData coarser = ClusterVertices(level, grid, colours, &coarserColours);
             if (coarser.indices.size() * 8 > level.indices.size() * 7) continue;
-            Made::Level l;
-            l.distance = distance;
-            l.grid = grid;
-            coarser.Bounds(&l.lo, &l.hi);
-            l.vertices = static_cast<int>(coarser.positions.size());
-            l.indices = static_cast<uint32_t>(coarser.indices.size());
-            m.levels.push_back(l);
+            measure(coarser, distance, grid);
             level = std::move(coarser);
             colours = std::move(coarserColours);
         }
@@ -287,10 +294,14 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             name + " " + std::to_string(cells[k].first) + "," + std::to_string(cells[k].second),
             parent);
         auto* filter = go->AddComponent<MeshFilter>();
+        const Made::Level& whole = m.levels.front();
+        filter->SetMesh(
+            DeferredMesh(whole.lo, whole.hi, whole.vertices, whole.indices, m.make, m.colours));
         std::vector<MeshLod> lods;
-        // A level is the level-0 mesh gathered once per level up to it, in the same order.
+        // A level is the mesh gathered once per level up to it, in the same order.
         std::vector<float> grids;
-        for (const Made::Level& l : m.levels) {
+        for (size_t i = 1; i < m.levels.size(); ++i) {
+            const Made::Level& l = m.levels[i];
             grids.push_back(l.grid);
             auto state = std::make_shared<std::vector<Color>>();
             MeshDataMaker make = [make = m.make, colours = m.colours, grids, state] {
@@ -310,7 +321,6 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             lods.push_back({l.distance, DeferredMesh(l.lo, l.hi, l.vertices, l.indices,
                                                      std::move(make), std::move(colours))});
         }
-        filter->SetMesh(DeferredMesh(std::move(m.first), m.make, m.colours));
         filter->SetLods(std::move(lods));
         go->AddComponent<MeshRenderer>()->SetMaterial(materials_[materialOf[k]]);
         out.push_back(go);
