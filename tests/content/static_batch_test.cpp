@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "content/mesh/mesh_objects.h"
 #include "content/mesh/static_batch.h"
@@ -152,6 +154,130 @@ TEST(StaticBatch, OneColourPiecesShareACellWithTheirColoursInTheVertices) {
     EXPECT_EQ(lit->colors()[n], leafColour);
     EXPECT_EQ(lit->colors()[2 * n], barkColour);
     EXPECT_EQ(lit->colors().back(), barkColour);
+}
+
+/// Directed edges by the points they join (to a tenth of a millimetre), each with the number
+/// of times it is used.
+std::map<std::tuple<long, long, long, long, long, long>, int> Edges(const MeshData& m) {
+    std::map<std::tuple<long, long, long, long, long, long>, int> out;
+    auto q = [](float v) { return std::lround(v * 1e4f); };
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 a = m.positions[m.indices[t + k]];
+            const Vector3 b = m.positions[m.indices[t + (k + 1) % 3]];
+            ++out[{q(a.x), q(a.y), q(a.z), q(b.x), q(b.y), q(b.z)}];
+        }
+    return out;
+}
+
+/// Closed: every edge is crossed as often one way as the other (no crack, no flap).
+bool Closed(const MeshData& m) {
+    const auto edges = Edges(m);
+    for (const auto& [e, n] : edges) {
+        const auto& [ax, ay, az, bx, by, bz] = e;
+        auto back = edges.find({bx, by, bz, ax, ay, az});
+        if (back == edges.end() || back->second != n) return false;
+    }
+    return true;
+}
+
+TEST(StaticBatch, CoarserCopiesStayClosedNearTheSurfaceAndKeepTheirColours) {
+    MeshData tyres;
+    for (int i = 0; i < 3; ++i) {
+        MeshData ring = content::Shapes::Cylinder(0.36f, 0.28f, 10);
+        ring.Transform(Vector3(static_cast<float>(i - 1) * 0.72f, 0, 0), Quat::identity);
+        tyres.Append(ring);
+    }
+    MeshData needles = content::Shapes::Frustum(1.8f, 0.4f, 6.0f, 7);
+    needles.Transform(Vector3(3.1f, 4.2f, -7.7f), Quat::Euler(0, 30, 0), Vector3(1, 1.2f, 1));
+    MeshData pane = content::Shapes::Box(Vector3(1.4f, 1.5f, 0.1f));
+    pane.Transform(Vector3(1.2f), Quat::identity);
+    const std::pair<const char*, MeshData> shapes[] = {
+        {"needles", needles},
+        {"pane", pane},
+        {"trunk", content::Shapes::Cylinder(0.25f, 3.0f, 6)},
+        {"tyres", tyres}};
+    for (const auto& [name, shape] : shapes) {
+        ASSERT_TRUE(Closed(shape)) << name;
+        size_t last = shape.triangleCount();
+        for (float grid : {0.3f, 1.0f, 2.5f}) {
+            const MeshData coarse = content::ClusterVertices(shape, grid, {});
+            SCOPED_TRACE(std::string(name) + " in cubes of " + std::to_string(grid));
+            EXPECT_TRUE(coarse.Valid());
+            EXPECT_TRUE(Closed(coarse));
+            EXPECT_LE(coarse.triangleCount(), last);
+            last = coarse.triangleCount();
+            // Every point kept is the mean of some in one cube: near one of the originals.
+            for (const Vector3& p : coarse.positions) {
+                float nearest = 1e9f;
+                for (const Vector3& q : shape.positions)
+                    nearest = std::min(nearest, glm::length(p - q));
+                EXPECT_LE(nearest, grid * std::sqrt(3.0f));
+            }
+        }
+        EXPECT_LT(last, shape.triangleCount()) << name << ": the coarsest copy drops nothing";
+    }
+
+    // Two touching boxes of two colours in one cube: each keeps its colour, both share points.
+    MeshData pair = content::Shapes::Box(Vector3(0.2f));
+    pair.Transform(Vector3(0.3f), Quat::identity);
+    MeshData other = pair;
+    other.Transform(Vector3(0.2f, 0, 0), Quat::identity);
+    std::vector<Color> colours(pair.positions.size(), Color(1, 0, 0, 1));
+    colours.resize(2 * pair.positions.size(), Color(0, 0, 1, 1));
+    pair.Append(other);
+    std::vector<Color> kept;
+    const MeshData merged = content::ClusterVertices(pair, 1.0f, colours, &kept);
+    ASSERT_EQ(kept.size(), merged.positions.size());
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), Color(1, 0, 0, 1)), 6);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), Color(0, 0, 1, 1)), 6);
+    EXPECT_TRUE(merged.indices.empty()) << "a cube-sized lump covers nothing";
+}
+
+TEST(StaticBatch, FarLevelsMakeWhatTheyPromise) {
+    testing_support::GameHarness game;
+    auto bark = content::ColourMaterial(Color(0.4f, 0.25f, 0.1f, 1));
+    auto leaf = content::ColourMaterial(Color(0.2f, 0.5f, 0.2f, 1));
+    std::vector<GameObject*> out;
+    game.BuildScene("Batches", [&] {
+        StaticBatch batch(80.0f);
+        batch.MergeColours();
+        for (int i = 0; i < 40; ++i) {
+            const Vector3 at(2.0f * static_cast<float>(i % 8), 0, 7.0f * static_cast<float>(i / 8));
+            batch.Add(content::Shapes::Cylinder(0.25f, 3.0f, 6), at, Quat::identity, Vector3(1),
+                      bark, at);
+            MeshData crown = content::Shapes::Sphere(2.2f, 4, 7);
+            crown.Transform(Vector3(0, 4.2f, 0), Quat::identity);
+            batch.Add(crown, at, Quat::identity, Vector3(1), leaf, at);
+        }
+        out = batch.Build("Props", nullptr);
+    });
+    ASSERT_EQ(out.size(), 1u);
+    const MeshFilter& filter = *out[0]->GetComponent<MeshFilter>();
+    ASSERT_FALSE(filter.lods().empty());
+    size_t last = filter.mesh()->triangleCount();
+    float from = 0.0f;
+    for (const MeshLod& lod : filter.lods()) {
+        SCOPED_TRACE("the level from " + std::to_string(lod.distance) + " m");
+        EXPECT_GT(lod.distance, from);
+        from = lod.distance;
+        const Mesh& m = *lod.mesh;
+        // Counted at build time, made when first read: the two must agree, colours included.
+        const int vertices = m.vertexCount();
+        const size_t triangles = m.triangleCount();
+        EXPECT_LE(triangles * 8, last * 7) << "a level drops at least an eighth";
+        last = triangles;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(m.vertices().size(), static_cast<size_t>(vertices));
+            EXPECT_EQ(m.colors().size(), m.vertices().size());
+            EXPECT_EQ(m.triangles().size(), 3 * triangles);
+            EXPECT_TRUE(std::all_of(m.triangles().begin(), m.triangles().end(),
+                                    [&](uint32_t i) { return i < m.vertices().size(); }));
+            EXPECT_TRUE(m.ReleaseArrays());
+        }
+        EXPECT_TRUE(filter.mesh()->bounds().Contains(m.bounds().min()));
+        EXPECT_TRUE(filter.mesh()->bounds().Contains(m.bounds().max()));
+    }
 }
 
 }  // namespace

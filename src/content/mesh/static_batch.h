@@ -15,10 +15,26 @@ class Material;
 
 namespace content {
 
+/// A coarser copy of `mesh` for drawing far away: its vertices are gathered in cubes of side
+/// `grid` (world-aligned in the mesh's space) and each cube's vertices move to their mean, so
+/// no point moves further than the cube's diagonal. Within a cube, vertices facing apart (by
+/// the largest axis of their normals) or of other colours (`colours`, one per vertex, may be
+/// empty) stay apart, all at the same point, so a box keeps its flat faces and a part its
+/// colour, and the surface stays closed where it was. Triangles that fold to a line or a point
+/// go. With `outColours`, it receives the colour of each vertex kept.
+MeshData ClusterVertices(const MeshData& mesh, float grid,
+                         const std::vector<engine::Color>& colours,
+                         std::vector<engine::Color>* outColours = nullptr);
+
 /// Still geometry merged for drawing: pieces placed in their parent's space are grouped by a
 /// square cell of the ground (by the point each piece is anchored at, so that one prop stays
 /// in one cell) and by material, and each group becomes one drawn object. A camera then culls
 /// and draws a cell's trees in a few calls instead of one per piece.
+///
+/// Each object also draws coarser levels (`ClusterVertices`) from `kLevelDistances` on, each
+/// gathering the vertices in cubes as wide as `kLevelAngle` at its distance, about two pixels
+/// of a 720-line picture (a vertex moves about half that); a level that would not drop an eighth of
+/// the triangles is left out.
 ///
 /// A placed piece is kept as its shape (each distinct shape once, however often it is placed)
 /// and its placement; a group's mesh is deferred (`DeferredMesh`) and put together from them
@@ -26,6 +42,11 @@ namespace content {
 class StaticBatch {
   public:
     explicit StaticBatch(float cellSize) : cellSize_(cellSize) {}
+
+    /// Where the coarser levels start (metres from the camera to the object's box), and the
+    /// angle their cubes span there.
+    static constexpr float kLevelDistances[] = {250.0f, 375.0f, 560.0f, 840.0f, 1260.0f};
+    static constexpr float kLevelAngle = 0.003f;
 
     /// From now on, pieces whose material is only a colour (opaque "Standard" or "Unlit"
     /// without a texture) share one group per cell and shader: the colour goes into their

@@ -94,6 +94,11 @@ struct Frustum {
     }
 };
 
+/// Levels of detail are placed for pixels of this angle (a 720-line picture 66 degrees high, so
+/// the race camera keeps them where they are);
+/// a perspective camera with wider ones (a small render texture) takes coarser levels sooner.
+constexpr float kLevelPixel = 0.0016f;
+
 /// Solid things are drawn in bands of this depth, nearest band first.
 int NearBand(float distance) {
     constexpr float kBand = 25.0f;
@@ -493,6 +498,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
                             : std::clamp(camera.fieldOfView, 1.0f, 179.0f) * Mathf::Deg2Rad /
                                   static_cast<float>(pass.viewport[3]);
     const float minimumSize = pixel * std::max(QualitySettings::smallObjectCullPixels, 0.0f);
+    const float levelScale = camera.orthographic ? 1.0f : std::max(pixel / kLevelPixel, 1.0f);
     std::vector<Renderer*> visible;
     for (Renderer* rd : contents.renderers) {
         const int layer = rd->gameObject()->layer;
@@ -536,7 +542,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     const Frustum shadowBox(shadow_.lightViewProj);
     for (Renderer* rd : visible) {
         if (!rd->enabled() || !rd->gameObject()->activeInHierarchy()) continue;
-        const Mesh* mesh = rd->RenderMeshAt(eye);
+        const Mesh* mesh = rd->RenderMeshAt(eye, levelScale);
         if (!mesh || mesh->triangleCount() == 0) continue;
         Matrix4 model = WorldMatrix(*rd->gameObject());
         const Bounds box = rd->bounds();

@@ -68,11 +68,11 @@ const Mesh* MeshRenderer::RenderMesh() const {
     return filter ? filter->mesh().get() : nullptr;
 }
 
-const Mesh* MeshRenderer::RenderMeshAt(const Vector3& eye) const {
+const Mesh* MeshRenderer::RenderMeshAt(const Vector3& eye, float distanceScale) const {
     auto* filter = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
     if (!filter) return nullptr;
     if (filter->lods().empty()) return filter->mesh().get();
-    return filter->MeshAt(bounds().Distance(eye));
+    return filter->MeshAt(bounds().Distance(eye) * distanceScale);
 }
 
 void MeshFilter::SetLods(std::vector<MeshLod> lods) {

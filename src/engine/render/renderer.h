@@ -48,8 +48,13 @@ class Renderer : public Component {
     /// The mesh drawn this frame (null when nothing), for the renderer's use.
     virtual const Mesh* RenderMesh() const = 0;
     /// The mesh to draw for a camera at `eye` (a coarser level of detail far away); the same
-    /// as `RenderMesh` unless the renderer has levels.
-    virtual const Mesh* RenderMeshAt(const Vector3& eye) const { return RenderMesh(); }
+    /// as `RenderMesh` unless the renderer has levels. A camera with wider pixels counts the
+    /// distance `distanceScale` times as far.
+    virtual const Mesh* RenderMeshAt(const Vector3& eye, float distanceScale = 1.0f) const {
+        (void)eye;
+        (void)distanceScale;
+        return RenderMesh();
+    }
     /// Brings generated geometry up to date before a camera looks at it.
     virtual void PrepareForRender() {}
 
@@ -96,7 +101,7 @@ class MeshRenderer final : public Renderer {
   public:
     Bounds bounds() const override;
     const Mesh* RenderMesh() const override;
-    const Mesh* RenderMeshAt(const Vector3& eye) const override;
+    const Mesh* RenderMeshAt(const Vector3& eye, float distanceScale = 1.0f) const override;
 };
 
 }  // namespace engine

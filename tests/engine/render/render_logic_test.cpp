@@ -348,6 +348,17 @@ TEST(RenderLogic, LevelsOfDetailAndCullDistancesFollowTheCamera) {
             << "at " << c.distance << " m, cull " << c.cull;
     }
     QualitySettings::smallObjectCullPixels = 1.5f;
+    cam->layerCullDistances.fill(0.0f);
+    // A camera with wider pixels (a small render texture) takes the coarser levels sooner: 256
+    // lines 60 degrees high count every metre about 2.6 times.
+    cam->targetTexture = std::make_shared<RenderTexture>(256, 256, 16);
+    for (auto [distance, triangles] : {std::pair{10.0f, fine}, {20.0f, middle}, {50.0f, box}}) {
+        thing->transform()->SetPosition(Vector3(0, 0, distance + 1.0f));
+        h.Step();
+        EXPECT_EQ(h.runtime().renderer()->stats().triangles, triangles)
+            << "at " << distance << " m into the texture";
+    }
+    cam->targetTexture.reset();
 }
 
 }  // namespace
