@@ -27,6 +27,10 @@ uint32_t MeshData::Vertex(const Vector3& p, const Vector3& n, const Vector2& uv)
 
 void MeshData::Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, const Vector3& outward) {
     Vector3 n = Vec3::Cross(positions[b] - positions[a], positions[c] - positions[a]);
+    // A quad with a corner at a pole (a and b at one point) still has its other half to say
+    // which way it faces.
+    if (n == Vector3(0.0f))
+        n = Vec3::Cross(positions[c] - positions[a], positions[d] - positions[a]);
     if (Vec3::Dot(n, outward) >= 0) {
         indices.insert(indices.end(), {a, b, c, a, c, d});
     } else {
