@@ -262,8 +262,10 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
     // The levels' counts and bounds are worked out here, the groups side by side; their arrays
     // are made again when first drawn. Where nothing sees the frames (a headless race), the
     // far levels would never be drawn and are not made.
+    // Headless, each group is only measured, on this thread: worker threads that allocate
+    // meshes get heaps of their own, which would raise a race's peak memory for nothing.
     const bool seen = RenderSystem::FramesSeen();
-    engine::ParallelRows(static_cast<int>(made.size()), [&](int k) {
+    auto work = [&](int k) {
         Made& m = made[static_cast<size_t>(k)];
         auto measure = [&m](const MeshData& mesh, float distance, float grid) {
             Made::Level l;
@@ -276,9 +278,9 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
         };
         MeshData level = m.make();
         measure(level, 0.0f, 0.0f);
+        if (!seen) return;
         std::vector<Color> colours = m.colours ? m.colours() : std::vector<Color>();
         for (float distance : kLevelDistances) {
-            if (!seen) break;
             const float grid = distance * kLevelAngle;
             std::vector<Color> coarserColours;
             MeshData coarser = ClusterVertices(level, grid, colours, &coarserColours);
@@ -287,7 +289,12 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
             level = std::move(coarser);
             colours = std::move(coarserColours);
         }
-    });
+    };
+    if (seen)
+        engine::ParallelRows(static_cast<int>(made.size()), work);
+    else
+        for (int k = 0; k < static_cast<int>(made.size()); ++k)
+            work(k);
     for (size_t k = 0; k < made.size(); ++k) {
         Made& m = made[k];
         GameObject* go = GameObject::Create(
