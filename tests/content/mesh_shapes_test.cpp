@@ -2,12 +2,9 @@
 // never opens a hole in them.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <string>
-#include <tuple>
 #include <utility>
 
+#include "content/closed_mesh.h"
 #include "content/mesh/mesh_data.h"
 
 namespace {
@@ -31,13 +28,6 @@ TEST(MeshShapes, EveryTriangleFacesOutAndEveryEdgeIsSharedBothWays) {
         Vector3 lo, hi;
         m.Bounds(&lo, &hi);
         const Vector3 centre = (lo + hi) * 0.5f;
-        // Edges by position (seams repeat a point with other uvs): each drawn one way must be
-        // drawn the other way by a neighbour.
-        auto key = [](const Vector3& p) {
-            return std::tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
-                              std::lround(p.z * 1e4f));
-        };
-        std::map<std::pair<decltype(key(lo)), decltype(key(lo))>, int> edges;
         int inward = 0;
         for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
             const Vector3& a = m.positions[m.indices[t]];
@@ -46,17 +36,9 @@ TEST(MeshShapes, EveryTriangleFacesOutAndEveryEdgeIsSharedBothWays) {
             const Vector3 n = Vec3::Cross(b - a, c - a);
             if (Vec3::Magnitude(n) < 1e-6f) continue;  // folded to a line at a pole
             if (Vec3::Dot(n, (a + b + c) / 3.0f - centre) <= 0) ++inward;
-            const Vector3* corner[] = {&a, &b, &c};
-            for (int k = 0; k < 3; ++k)
-                ++edges[{key(*corner[k]), key(*corner[(k + 1) % 3])}];
         }
         EXPECT_EQ(inward, 0);
-        int unmatched = 0;
-        for (const auto& [edge, count] : edges) {
-            auto back = edges.find({edge.second, edge.first});
-            if (back == edges.end() || back->second != count) ++unmatched;
-        }
-        EXPECT_EQ(unmatched, 0);
+        EXPECT_TRUE(content_test::Closed(m));
     }
 }
 

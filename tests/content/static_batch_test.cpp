@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "content/closed_mesh.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/mesh/static_batch.h"
 #include "engine/core/core.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace engine;
 using content::MeshData;
 using content::StaticBatch;
+using content_test::Closed;
 
 std::vector<Vector3> Corners(const Mesh& m) {
     std::vector<Vector3> out;
@@ -154,31 +156,6 @@ TEST(StaticBatch, OneColourPiecesShareACellWithTheirColoursInTheVertices) {
     EXPECT_EQ(lit->colors()[n], leafColour);
     EXPECT_EQ(lit->colors()[2 * n], barkColour);
     EXPECT_EQ(lit->colors().back(), barkColour);
-}
-
-/// Directed edges by the points they join (to a tenth of a millimetre), each with the number
-/// of times it is used.
-std::map<std::tuple<long, long, long, long, long, long>, int> Edges(const MeshData& m) {
-    std::map<std::tuple<long, long, long, long, long, long>, int> out;
-    auto q = [](float v) { return std::lround(v * 1e4f); };
-    for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-        for (int k = 0; k < 3; ++k) {
-            const Vector3 a = m.positions[m.indices[t + k]];
-            const Vector3 b = m.positions[m.indices[t + (k + 1) % 3]];
-            ++out[{q(a.x), q(a.y), q(a.z), q(b.x), q(b.y), q(b.z)}];
-        }
-    return out;
-}
-
-/// Closed: every edge is crossed as often one way as the other (no crack, no flap).
-bool Closed(const MeshData& m) {
-    const auto edges = Edges(m);
-    for (const auto& [e, n] : edges) {
-        const auto& [ax, ay, az, bx, by, bz] = e;
-        auto back = edges.find({bx, by, bz, ax, ay, az});
-        if (back == edges.end() || back->second != n) return false;
-    }
-    return true;
 }
 
 TEST(StaticBatch, CoarserCopiesStayClosedNearTheSurfaceAndKeepTheirColours) {

@@ -260,10 +260,9 @@ std::vector<GameObject*> StaticBatch::Build(const std::string& name, Transform* 
         cells.emplace_back(cx, cz);
     }
     // The levels' counts and bounds are worked out here, the groups side by side; their arrays
-    // are made again when first drawn. Where nothing sees the frames (a headless race), the
-    // far levels would never be drawn and are not made.
-    // Headless, each group is only measured, on this thread: worker threads that allocate
-    // meshes get heaps of their own, which would raise a race's peak memory for nothing.
+    // are made again when first drawn. Where nothing sees the frames (a headless race), the far
+    // levels would never be drawn: each group's own mesh is only measured, on this thread, as
+    // worker threads that allocate meshes get heaps of their own (peak memory for nothing).
     const bool seen = RenderSystem::FramesSeen();
     auto work = [&](int k) {
         Made& m = made[static_cast<size_t>(k)];
