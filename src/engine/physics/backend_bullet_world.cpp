@@ -1,4 +1,5 @@
 #include "engine/physics/backend_bullet_world.h"
+#include "engine/physics/backend_bullet_scenery_world.h"
 #include "engine/physics/backend_bullet_static_rays.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -212,10 +213,10 @@ World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<SceneryBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<SceneryWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                          config_.get());
     filter_ = std::make_unique<LayerFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(ToBt(Physics::gravity));

@@ -44,6 +44,24 @@ TEST_F(TriggerTest, OneEnterAndOneExitPerCrossingWithStaysBetween) {
     EXPECT_EQ(onRacer->exits, 2);
 }
 
+TEST_F(TriggerTest, AGateTheGameMovesIsCrossedWhereItNowStands) {
+    // Still scenery is boxed once and again only when the game moves it: a gate moved ahead
+    // of the racer, long after it was placed, is met there; one moved off the racer lets it go.
+    game.StepSeconds(2.0f);
+    auto* onRacer = racer->GetComponent<EventLog>();
+    ASSERT_EQ(onRacer->enters, 1);
+    ASSERT_EQ(onRacer->exits, 1);
+    gate->transform()->SetPosition({0, 0, 15});  // the racer is near z = 10, heading on
+    game.StepSeconds(0.6f);  // z = 13: not there yet
+    EXPECT_EQ(onRacer->enters, 1);
+    game.StepSeconds(0.4f);  // z = 15: inside
+    EXPECT_EQ(onRacer->enters, 2);
+    EXPECT_EQ(onRacer->exits, 1);
+    gate->transform()->SetPosition({0, 40, 0});  // lifted away with the racer inside
+    game.Step(2);
+    EXPECT_EQ(onRacer->exits, 2);
+}
+
 TEST_F(TriggerTest, NoTriggerEventsWhileTimeScaleIsZero) {
     game.StepSeconds(1.0f);  // inside the gate
     auto* onRacer = racer->GetComponent<EventLog>();
