@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/parallel_rows.h"
 
@@ -16,6 +22,52 @@ namespace Mathf = engine::Mathf;
 
 Vector3 FlatRight(const CentrelineSample& c) {
     return Vec3::Normalize(Vec3::Cross(Vec3::up, c.forward));
+}
+
+/// The far land's height at four points of one row (`x[i]`, `z`): the road heights of `coarse`
+/// weighted by the inverse cube of their distance, softened by 40 m. Each lane does exactly the
+/// operations of a one-point sum, in the same order (and square root and division are exact),
+/// so the heights are the same bit for bit whether worked out four at once or one by one.
+void FarHeights(const std::vector<Vector3>& coarse, const float x[4], float z, float out[4]) {
+#if defined(__SSE2__)
+    const __m128 px = _mm_loadu_ps(x), pz = _mm_set1_ps(z);
+    const __m128 soft = _mm_set1_ps(1600.0f), one = _mm_set1_ps(1.0f);
+    __m128 far = _mm_setzero_ps(), wsum = _mm_setzero_ps();
+    for (const auto& q : coarse) {
+        const __m128 dx = _mm_sub_ps(_mm_set1_ps(q.x), px);
+        const __m128 dz = _mm_sub_ps(_mm_set1_ps(q.z), pz);
+        const __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)), soft);
+        const __m128 w = _mm_div_ps(one, _mm_mul_ps(r2, _mm_sqrt_ps(r2)));
+        far = _mm_add_ps(far, _mm_mul_ps(_mm_set1_ps(q.y), w));
+        wsum = _mm_add_ps(wsum, w);
+    }
+    _mm_storeu_ps(out, _mm_div_ps(far, wsum));
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    const float32x4_t px = vld1q_f32(x), pz = vdupq_n_f32(z);
+    const float32x4_t soft = vdupq_n_f32(1600.0f), one = vdupq_n_f32(1.0f);
+    float32x4_t far = vdupq_n_f32(0.0f), wsum = vdupq_n_f32(0.0f);
+    for (const auto& q : coarse) {
+        const float32x4_t dx = vsubq_f32(vdupq_n_f32(q.x), px);
+        const float32x4_t dz = vsubq_f32(vdupq_n_f32(q.z), pz);
+        const float32x4_t r2 = vaddq_f32(vaddq_f32(vmulq_f32(dx, dx), vmulq_f32(dz, dz)), soft);
+        const float32x4_t w = vdivq_f32(one, vmulq_f32(r2, vsqrtq_f32(r2)));
+        far = vaddq_f32(far, vmulq_f32(vdupq_n_f32(q.y), w));
+        wsum = vaddq_f32(wsum, w);
+    }
+    vst1q_f32(out, vdivq_f32(far, wsum));
+#else
+    for (int i = 0; i < 4; ++i) {
+        float far = 0, wsum = 0;
+        for (const auto& q : coarse) {
+            float dx = q.x - x[i], dz = q.z - z;
+            float r2 = dx * dx + dz * dz + 1600.0f;
+            float w = 1.0f / (r2 * std::sqrt(r2));
+            far += q.y * w;
+            wsum += w;
+        }
+        out[i] = far / wsum;
+    }
+#endif
 }
 
 /// Adds a ribbon along the lap between two lateral offsets, `lift` metres above the road
@@ -274,8 +326,15 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
     // Every point depends only on the road and the look, so rows are shared among threads;
     // the heights are the same whichever thread works them out.
     auto buildRow = [&](int z) {
+        float farRow[4];
         for (int x = 0; x < terrain.countX; ++x) {
             Vector3 p(lo.x + static_cast<float>(x) * cell, 0, lo.y + static_cast<float>(z) * cell);
+            if (x % 4 == 0) {
+                float xs[4];
+                for (int i = 0; i < 4; ++i)
+                    xs[i] = lo.x + static_cast<float>(x + i) * cell;
+                FarHeights(coarse, xs, p.z, farRow);
+            }
             float dist = 0;
             int idx = line.Nearest(p, &dist);
             const auto& c = s[static_cast<size_t>(idx)];
@@ -288,15 +347,7 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
             float edgeH = c.position.y - Mathf::Sign(lateral) * half * tanBank;
             float roadH = c.position.y - lateral * tanBank;
 
-            float far = 0, wsum = 0;
-            for (const auto& q : coarse) {
-                float dx = q.x - p.x, dz = q.z - p.z;
-                float r2 = dx * dx + dz * dz + 1600.0f;
-                float w = 1.0f / (r2 * std::sqrt(r2));
-                far += q.y * w;
-                wsum += w;
-            }
-            far /= wsum;
+            const float far = farRow[x % 4];
             float hills =
                 look.hillHeight *
                 (Mathf::PerlinNoise(p.x / look.hillScale + 17.3f, p.z / look.hillScale + 5.1f) * 2 -
