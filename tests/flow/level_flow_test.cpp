@@ -181,10 +181,13 @@ TEST(LoadLevel, TheFiveVariantsOfATrackLookDifferent) {
     for (const auto& l : chooser->dayLooks)
         weathers.insert({l.fogDensity, l.sunEuler.x, l.sunEuler.y});
     EXPECT_EQ(5u, weathers.size());
-    // Props differ too: no two variants hold the same number of objects.
+    // Props differ too: no two variants hold the same number of objects once shown (a
+    // variant makes its props when it is first shown).
     std::set<size_t> props;
-    for (const auto& v : chooser->Levels)
+    for (const auto& v : chooser->Levels) {
+        v->SetActive(true);
         props.insert(v->transform()->childCount());
+    }
     EXPECT_GE(props.size(), 4u);
 }
 

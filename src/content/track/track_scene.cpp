@@ -464,6 +464,25 @@ void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look, Stat
     }
 }
 
+/// One environment variant's props, made when the variant is first shown (its Awake): a race
+/// shows one or two of the five, and merging the others' props would cost start-up time and
+/// memory for nothing.
+class PropSet final : public Component {
+    ENGINE_COMPONENT(PropSet)
+  public:
+    std::vector<PropSpot> spots;  ///< already stood on the land
+    TrackLook look;
+
+    void Awake() override {
+        StaticBatch batch(kPropCellSize);
+        batch.MergeColours();
+        for (const auto& p : spots)
+            BuildProp(p, transform(), look, batch);
+        batch.Build("Props", transform());
+        spots = {};
+    }
+};
+
 std::shared_ptr<Material> Textured(const Color& c, std::shared_ptr<Texture> tex,
                                    Vector2 scale = Vector2(1)) {
     auto m = ColourMaterial(c);
@@ -677,11 +696,10 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         GameObject* set =
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         chosen.variants.push_back(set);
-        StaticBatch batch(kPropCellSize);
-        batch.MergeColours();
+        auto* props = set->AddComponent<PropSet>();
+        props->look = look;
         for (const auto& p : layout.props[static_cast<size_t>(v)])
-            BuildProp(OnLand(p, geo.terrain), set->transform(), look, batch);
-        batch.Build("Props", set->transform());
+            props->spots.push_back(OnLand(p, geo.terrain));
         set->SetActive(v == variant);
     }
     GameObject* day = GameObject::Create("DayEnv", env->transform());
