@@ -182,32 +182,43 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
     if (mesh.empty()) return;
     const auto merged = material ? MergedFor(*material) : nullptr;
     const size_t index = MaterialIndex(merged ? merged : material);
-    // Per cell, where each of the mesh's vertices went (a vertex shared across a cell border
-    // is copied into both).
-    std::map<std::pair<int, int>, std::vector<uint32_t>> remap;
+    // Each triangle goes to the cell of its centre, in the mesh's order.
+    std::map<std::pair<int, int>, std::vector<size_t>> trianglesOf;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3 centre = (mesh.positions[mesh.indices[t]] +
+                                mesh.positions[mesh.indices[t + 1]] +
+                                mesh.positions[mesh.indices[t + 2]]) /
+                               3.0f;
+        trianglesOf[{static_cast<int>(std::floor(centre.x / cellSize_)),
+                     static_cast<int>(std::floor(centre.z / cellSize_))}]
+            .push_back(t);
+    }
+    // Then cell by cell, where each of the mesh's vertices went in that cell (a vertex shared
+    // across a cell border is copied into both); one map serves every cell, cleared of the
+    // cell's own vertices after it.
     const bool normals = mesh.normals.size() == mesh.positions.size();
     const bool uvs = mesh.uvs.size() == mesh.positions.size();
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const uint32_t tri[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
-        const Vector3 centre =
-            (mesh.positions[tri[0]] + mesh.positions[tri[1]] + mesh.positions[tri[2]]) / 3.0f;
-        const int cx = static_cast<int>(std::floor(centre.x / cellSize_));
-        const int cz = static_cast<int>(std::floor(centre.z / cellSize_));
-        MeshData& out = groups_[{cx, cz, index}].split;
-        auto& map = remap[{cx, cz}];
-        if (map.empty()) map.assign(mesh.positions.size(), UINT32_MAX);
-        for (uint32_t v : tri) {
-            if (map[v] == UINT32_MAX)
-                map[v] = out.Vertex(mesh.positions[v], normals ? mesh.normals[v] : Vec3::up,
-                                    uvs ? mesh.uvs[v] : Vector2(0.0f));
-            out.indices.push_back(map[v]);
-        }
-    }
-    if (!merged) return;
-    const Color c = OpaqueColour(*material);
-    for (const auto& [cell, map] : remap) {
+    const Color c = merged ? OpaqueColour(*material) : Color();
+    std::vector<uint32_t> map(mesh.positions.size(), UINT32_MAX);
+    std::vector<uint32_t> used;
+    for (const auto& [cell, triangles] : trianglesOf) {
         Group& group = groups_[{cell.first, cell.second, index}];
-        group.splitColours.resize(group.split.positions.size(), c);
+        MeshData& out = group.split;
+        for (size_t t : triangles)
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t v = mesh.indices[t + k];
+                if (map[v] == UINT32_MAX) {
+                    map[v] = out.Vertex(mesh.positions[v], normals ? mesh.normals[v] : Vec3::up,
+                                        uvs ? mesh.uvs[v] : Vector2(0.0f));
+                    used.push_back(v);
+                }
+                out.indices.push_back(map[v]);
+            }
+        for (uint32_t v : used)
+            map[v] = UINT32_MAX;
+        used.clear();
+        if (!merged) continue;
+        group.splitColours.resize(out.positions.size(), c);
         group.coloured = true;
     }
 }
