@@ -4,7 +4,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <xmmintrin.h>
 #elif defined(__aarch64__) && defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
@@ -24,50 +24,42 @@ Vector3 FlatRight(const CentrelineSample& c) {
     return Vec3::Normalize(Vec3::Cross(Vec3::up, c.forward));
 }
 
+/// Four floats worked on side by side.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes Splat(float f) {
+    return Lanes{f, f, f, f};
+}
+
+/// Square roots, lane by lane, as exact as `std::sqrt`.
+Lanes Sqrt(Lanes v) {
+#if defined(__SSE2__)
+    return reinterpret_cast<Lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    return reinterpret_cast<Lanes>(vsqrtq_f32(reinterpret_cast<float32x4_t>(v)));
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
 /// The far land's height at four points of one row (`x[i]`, `z`): the road heights of `coarse`
 /// weighted by the inverse cube of their distance, softened by 40 m. Each lane does exactly the
-/// operations of a one-point sum, in the same order (and square root and division are exact),
-/// so the heights are the same bit for bit whether worked out four at once or one by one.
+/// operations of a one-point sum, in the same order (square root and division are exact), so
+/// the heights are the same bit for bit as when worked out one by one.
 void FarHeights(const std::vector<Vector3>& coarse, const float x[4], float z, float out[4]) {
-#if defined(__SSE2__)
-    const __m128 px = _mm_loadu_ps(x), pz = _mm_set1_ps(z);
-    const __m128 soft = _mm_set1_ps(1600.0f), one = _mm_set1_ps(1.0f);
-    __m128 far = _mm_setzero_ps(), wsum = _mm_setzero_ps();
+    const Lanes px{x[0], x[1], x[2], x[3]};
+    const Lanes pz = Splat(z);
+    Lanes far = Splat(0.0f), wsum = Splat(0.0f);
     for (const auto& q : coarse) {
-        const __m128 dx = _mm_sub_ps(_mm_set1_ps(q.x), px);
-        const __m128 dz = _mm_sub_ps(_mm_set1_ps(q.z), pz);
-        const __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)), soft);
-        const __m128 w = _mm_div_ps(one, _mm_mul_ps(r2, _mm_sqrt_ps(r2)));
-        far = _mm_add_ps(far, _mm_mul_ps(_mm_set1_ps(q.y), w));
-        wsum = _mm_add_ps(wsum, w);
+        const Lanes dx = Splat(q.x) - px, dz = Splat(q.z) - pz;
+        const Lanes r2 = dx * dx + dz * dz + Splat(1600.0f);
+        const Lanes w = Splat(1.0f) / (r2 * Sqrt(r2));
+        far += Splat(q.y) * w;
+        wsum += w;
     }
-    _mm_storeu_ps(out, _mm_div_ps(far, wsum));
-#elif defined(__aarch64__) && defined(__ARM_NEON)
-    const float32x4_t px = vld1q_f32(x), pz = vdupq_n_f32(z);
-    const float32x4_t soft = vdupq_n_f32(1600.0f), one = vdupq_n_f32(1.0f);
-    float32x4_t far = vdupq_n_f32(0.0f), wsum = vdupq_n_f32(0.0f);
-    for (const auto& q : coarse) {
-        const float32x4_t dx = vsubq_f32(vdupq_n_f32(q.x), px);
-        const float32x4_t dz = vsubq_f32(vdupq_n_f32(q.z), pz);
-        const float32x4_t r2 = vaddq_f32(vaddq_f32(vmulq_f32(dx, dx), vmulq_f32(dz, dz)), soft);
-        const float32x4_t w = vdivq_f32(one, vmulq_f32(r2, vsqrtq_f32(r2)));
-        far = vaddq_f32(far, vmulq_f32(vdupq_n_f32(q.y), w));
-        wsum = vaddq_f32(wsum, w);
-    }
-    vst1q_f32(out, vdivq_f32(far, wsum));
-#else
-    for (int i = 0; i < 4; ++i) {
-        float far = 0, wsum = 0;
-        for (const auto& q : coarse) {
-            float dx = q.x - x[i], dz = q.z - z;
-            float r2 = dx * dx + dz * dz + 1600.0f;
-            float w = 1.0f / (r2 * std::sqrt(r2));
-            far += q.y * w;
-            wsum += w;
-        }
-        out[i] = far / wsum;
-    }
-#endif
+    const Lanes height = far / wsum;
+    for (int i = 0; i < 4; ++i)
+        out[i] = height[i];
 }
 
 /// Adds a ribbon along the lap between two lateral offsets, `lift` metres above the road
