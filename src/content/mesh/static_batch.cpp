@@ -185,10 +185,10 @@ void StaticBatch::AddSplit(const MeshData& mesh, const std::shared_ptr<Material>
     // Each triangle goes to the cell of its centre, in the mesh's order.
     std::map<std::pair<int, int>, std::vector<size_t>> trianglesOf;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Vector3 centre = (mesh.positions[mesh.indices[t]] +
-                                mesh.positions[mesh.indices[t + 1]] +
-                                mesh.positions[mesh.indices[t + 2]]) /
-                               3.0f;
+        const Vector3 centre =
+            (mesh.positions[mesh.indices[t]] + mesh.positions[mesh.indices[t + 1]] +
+             mesh.positions[mesh.indices[t + 2]]) /
+            3.0f;
         trianglesOf[{static_cast<int>(std::floor(centre.x / cellSize_)),
                      static_cast<int>(std::floor(centre.z / cellSize_))}]
             .push_back(t);

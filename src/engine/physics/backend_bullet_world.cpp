@@ -216,7 +216,7 @@ World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
     broadphase_ = std::make_unique<SceneryBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SceneryWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                          config_.get());
+                                            config_.get());
     filter_ = std::make_unique<LayerFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(ToBt(Physics::gravity));

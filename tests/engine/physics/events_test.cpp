@@ -51,10 +51,11 @@ TEST_F(TriggerTest, AGateTheGameMovesIsCrossedWhereItNowStands) {
     auto* onRacer = racer->GetComponent<EventLog>();
     ASSERT_EQ(onRacer->enters, 1);
     ASSERT_EQ(onRacer->exits, 1);
-    gate->transform()->SetPosition({0, 0, 15});  // the racer is near z = 10, heading on
-    game.StepSeconds(0.6f);  // z = 13: not there yet
+    // The racer is near z = 10, heading on: at z = 13 it is not there yet, at z = 15 inside.
+    gate->transform()->SetPosition({0, 0, 15});
+    game.StepSeconds(0.6f);
     EXPECT_EQ(onRacer->enters, 1);
-    game.StepSeconds(0.4f);  // z = 15: inside
+    game.StepSeconds(0.4f);
     EXPECT_EQ(onRacer->enters, 2);
     EXPECT_EQ(onRacer->exits, 1);
     gate->transform()->SetPosition({0, 40, 0});  // lifted away with the racer inside
