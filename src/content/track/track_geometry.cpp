@@ -317,14 +317,13 @@ void TrackGeometry::BuildTerrain(const TrackLayout& layout) {
 
     // Every point depends only on the road and the look, so rows are shared among threads;
     // the heights are the same whichever thread works them out.
+    auto pointX = [&](int x) { return lo.x + static_cast<float>(x) * cell; };
     auto buildRow = [&](int z) {
         float farRow[4];
         for (int x = 0; x < terrain.countX; ++x) {
-            Vector3 p(lo.x + static_cast<float>(x) * cell, 0, lo.y + static_cast<float>(z) * cell);
+            Vector3 p(pointX(x), 0, lo.y + static_cast<float>(z) * cell);
             if (x % 4 == 0) {
-                float xs[4];
-                for (int i = 0; i < 4; ++i)
-                    xs[i] = lo.x + static_cast<float>(x + i) * cell;
+                const float xs[4] = {pointX(x), pointX(x + 1), pointX(x + 2), pointX(x + 3)};
                 FarHeights(coarse, xs, p.z, farRow);
             }
             float dist = 0;

@@ -334,7 +334,7 @@ PropSpot OnLand(PropSpot p, const TerrainGrid& land) {
 
 /// One prop as a few low-poly pieces. The prop's object marks where it stands; its pieces go
 /// into `batch`, placed as the object would place them.
-void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look, StaticBatch& batch) {
+void BuildProp(const PropSpot& p, Transform* parent, StaticBatch& batch) {
     static const auto trunk = ColourMaterial(Color(0.38f, 0.26f, 0.16f, 1));
     static const auto leaves = ColourMaterial(Color(0.2f, 0.45f, 0.18f, 1));
     static const auto pine = ColourMaterial(Color(0.12f, 0.32f, 0.16f, 1));
@@ -348,7 +348,6 @@ void BuildProp(const PropSpot& p, Transform* parent, const TrackLook& look, Stat
     static const auto lampHead = ColourMaterial(Color(1.0f, 0.92f, 0.7f, 1), "Unlit");
     static const auto tyre = ColourMaterial(Color(0.08f, 0.08f, 0.08f, 1));
     static const auto flag = ColourMaterial(Color(0.95f, 0.95f, 0.95f, 1));
-    (void)look;
     GameObject* go = GameObject::Create("Prop", parent);
     go->transform()->SetPositionAndRotation(p.position, Quat::Euler(Euler(p.yaw)));
     go->transform()->SetLocalScale(Vector3(p.scale));
@@ -471,13 +470,12 @@ class PropSet final : public Component {
     ENGINE_COMPONENT(PropSet)
   public:
     std::vector<PropSpot> spots;  ///< already stood on the land
-    TrackLook look;
 
     void Awake() override {
         StaticBatch batch(kPropCellSize);
         batch.MergeColours();
         for (const auto& p : spots)
-            BuildProp(p, transform(), look, batch);
+            BuildProp(p, transform(), batch);
         batch.Build("Props", transform());
         spots = {};
     }
@@ -697,7 +695,6 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
             GameObject::Create(kEnvironmentNames[static_cast<size_t>(v)], env->transform());
         chosen.variants.push_back(set);
         auto* props = set->AddComponent<PropSet>();
-        props->look = look;
         for (const auto& p : layout.props[static_cast<size_t>(v)])
             props->spots.push_back(OnLand(p, geo.terrain));
         set->SetActive(v == variant);
@@ -716,7 +713,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     StaticBatch lamps(kPropCellSize);
     lamps.MergeColours();
     for (const auto& p : layout.nightLamps)
-        BuildProp(OnLand(p, geo.terrain), night->transform(), look, lamps);
+        BuildProp(OnLand(p, geo.terrain), night->transform(), lamps);
     lamps.Build("Lamps", night->transform());
     day->SetActive(!options.night);
     night->SetActive(options.night);

@@ -95,8 +95,8 @@ struct Frustum {
 };
 
 /// Levels of detail are placed for pixels of this angle (a 720-line picture 66 degrees high, so
-/// the race camera keeps them where they are);
-/// a perspective camera with wider ones (a small render texture) takes coarser levels sooner.
+/// the race camera keeps them where they are); a perspective camera with wider ones (a small
+/// render texture) takes coarser levels sooner.
 constexpr float kLevelPixel = 0.0016f;
 
 /// Solid things are drawn in bands of this depth, nearest band first.
