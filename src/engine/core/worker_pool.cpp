@@ -73,8 +73,14 @@ void WorkerPool::Work(uint32_t id, int self) {
             continue;  // taken, or the batch is over
         // The batch cannot end, nor its slot be reused, before this share is reported done.
         const auto count = static_cast<uint64_t>(b.count.load(std::memory_order_relaxed));
-        const auto first = static_cast<uint32_t>(count * share / shares);
-        const auto end = static_cast<uint32_t>(count * (share + 1) / shares);
+        const auto lead = static_cast<uint64_t>(b.callerItems.load(std::memory_order_relaxed));
+        // The caller's share is the first `lead` pieces; the helpers split the rest evenly.
+        const auto bound = [&](uint32_t s) {
+            return s == 0 ? 0
+                          : static_cast<uint32_t>(lead + (count - lead) * (s - 1) / (shares - 1));
+        };
+        const uint32_t first = bound(share);
+        const uint32_t end = share + 1 == shares ? static_cast<uint32_t>(count) : bound(share + 1);
         const Trampoline fn = b.fn.load(std::memory_order_relaxed);
         void* context = b.context.load(std::memory_order_relaxed);
         for (uint32_t i = first; i < end; ++i)
@@ -102,6 +108,11 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
     // word's cache line between cores, which costs more than most pieces (a ray, one wheel's
     // sums). A thread that comes late finds its share taken by one that finished early.
     b.count.store(count, std::memory_order_relaxed);
+    // A caller that waits works an even share. One that goes on with other work (`Start`) takes
+    // half a helper's share, the first pieces, which it tends to need first.
+    const int shares = threads();
+    b.callerItems.store(wait ? count / shares : count / (2 * shares - 1),
+                        std::memory_order_relaxed);
     state_.store(id, std::memory_order_seq_cst);
     wake_.fetch_add(1, std::memory_order_release);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();

@@ -104,6 +104,8 @@ class WorkerPool {
         std::atomic<Trampoline> fn{nullptr};
         std::atomic<void*> context{nullptr};
         std::atomic<int> count{0};
+        /// How many of the first pieces make the caller's share.
+        std::atomic<int> callerItems{0};
     };
     /// A share's claim and report, on a cache line of their own: the thread a share belongs
     /// to claims and reports it without touching anyone else's line, and the caller only reads
