@@ -160,8 +160,8 @@ float PlayerCamera::ClearDistance(const Vector3& pivot, const Vector3& wanted) c
     // stay beyond the box's horizontal half-length as well.
     if (own)
         if (const auto* box = own->GetComponent<BoxCollider>()) {
-            const float half = 0.5f * std::max(box->size.x, box->size.z) +
-                               std::fabs(std::max(box->center.x, box->center.z));
+            const float half = 0.5f * std::max(box->size.value().x, box->size.value().z) +
+                               std::fabs(std::max(box->center.value().x, box->center.value().z));
             outside = std::max(outside, std::min(length, half + margin));
         }
     return std::max(clear, outside);

@@ -93,7 +93,8 @@ void Statistics::Start() {
         for (GameObject* line : GameObject::FindGameObjectsWithTag(tag)) {
             FinishLine entry;
             entry.line = line->transform();
-            if (auto* box = line->GetComponent<BoxCollider>()) entry.halfSize = box->size * 0.5f;
+            if (auto* box = line->GetComponent<BoxCollider>())
+                entry.halfSize = box->size.value() * 0.5f;
             finishLines_.push_back(entry);
         }
     }

@@ -276,7 +276,7 @@ DisplayModel BuildDisplayModel(const VehicleModel& v, Transform* parent) {
     }
     auto* box = out.root->AddComponent<BoxCollider>();
     box->size = v.car ? Vector3(1.9f, 1.5f, 4.3f) : Vector3(0.7f, 1.6f, 2.1f);
-    box->center = Vector3(0, box->size.y * 0.5f, 0);
+    box->center = Vector3(0, box->size.value().y * 0.5f, 0);
     return out;
 }
 

@@ -21,6 +21,7 @@ void Transform::Moved() {
     if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_ && !worldScaleValid_) return;
     worldMatrixValid_ = inverseValid_ = worldRotationValid_ = worldScaleValid_ = false;
     ++worldVersion_;
+    if (countMoves_) ++countedMoves_;
     for (Transform* c : children_)
         c->Moved();
 }
@@ -180,8 +181,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(p);
         SetRotation(q);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
+        const Vector3 before = localScale_;
         for (int i = 0; i < 3; ++i)
             localScale_[i] = ps[i] != 0.0f ? s[i] / ps[i] : s[i];
+        if (localScale_ != before) ++scaleChanges_;
         Moved();
     }
 }

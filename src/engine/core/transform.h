@@ -43,9 +43,12 @@ class Transform final : public Component {
     void SetLocalEulerAngles(const Vector3& euler);
     const Vector3& localScale() const { return localScale_; }
     void SetLocalScale(const Vector3& s) {
+        if (s != localScale_) ++scaleChanges_;
         localScale_ = s;
         Moved();
     }
+    /// How many times any transform's local scale has changed.
+    static uint64_t scaleChanges() { return scaleChanges_; }
     /// World scale, ignoring shear.
     Vector3 lossyScale() const;
 
@@ -58,6 +61,11 @@ class Transform final : public Component {
     /// Changes whenever the world pose read since the last change is no longer current (this
     /// transform or an ancestor moved): the same value means the same world pose as then.
     uint32_t worldVersion() const { return worldVersion_; }
+    /// From now on, every change of this transform's world pose (itself or an ancestor moved)
+    /// after its pose was read is counted in `countedMoves`. The physics world asks this of its
+    /// scenery, so that it looks for moved scenery only when one of them moved.
+    void CountMoves() { countMoves_ = true; }
+    static uint64_t countedMoves() { return countedMoves_; }
 
     /// Local to world, scale included. Cached until this transform or an ancestor moves.
     const Matrix4& localToWorldMatrix() const;
@@ -118,6 +126,9 @@ class Transform final : public Component {
     mutable bool worldRotationValid_ = false;
     mutable bool worldScaleValid_ = false;
     uint32_t worldVersion_ = 0;
+    bool countMoves_ = false;
+    static inline uint64_t countedMoves_ = 0;
+    static inline uint64_t scaleChanges_ = 0;
 };
 
 }  // namespace engine

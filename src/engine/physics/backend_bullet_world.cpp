@@ -132,7 +132,8 @@ ShapeKey MakeKey(const Collider& c, bool onBody) {
     k.isTrigger = c.isTrigger;
     switch (k.type) {
         case ColliderShape::Box: {
-            k.size = glm::max(static_cast<const BoxCollider&>(c).size * k.scale, Vector3(0.002f));
+            k.size = glm::max(static_cast<const BoxCollider&>(c).size.value() * k.scale,
+                              Vector3(0.002f));
             break;
         }
         case ColliderShape::Sphere: {
@@ -142,7 +143,7 @@ ShapeKey MakeKey(const Collider& c, bool onBody) {
         }
         case ColliderShape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            k.direction = std::clamp(cap.direction, 0, 2);
+            k.direction = std::clamp(cap.direction.value(), 0, 2);
             float along = k.scale[k.direction];
             float across = std::max(k.scale[(k.direction + 1) % 3], k.scale[(k.direction + 2) % 3]);
             k.radius = std::max(cap.radius * across, 0.001f);
@@ -442,7 +443,8 @@ void World::BuildShape(ColliderProxy& cp) {
             field->setLocalScaling(
                 btVector3(data->size.x / (res - 1), 1.0f, data->size.z / (res - 1)));
             // Bullet centres the field on its bounds; our terrain starts at its corner.
-            offset = c.center + Vector3(data->size.x * 0.5f, 0.5f * (lo + hi), data->size.z * 0.5f);
+            offset = c.center.value() +
+                     Vector3(data->size.x * 0.5f, 0.5f * (lo + hi), data->size.z * 0.5f);
             cp.fieldGuard = std::make_unique<HeightFieldGuard>(*field, res, res);
             cp.shape = std::move(field);
             break;
@@ -476,6 +478,7 @@ void World::PlaceScenery(ColliderProxy& cp, bool force) {
         pose = body * cp.local;
     } else {
         Transform* t = cp.collider->transform();
+        t->CountMoves();
         // Scenery that has not moved since it was placed keeps its pose.
         if (!force && cp.placedVersion == t->worldVersion()) return;
         btTransform object(ToBt(t->rotation()), ToBt(t->position()));
@@ -695,7 +698,15 @@ void World::Sync() {
     bool refilter = version != matrixVersion_;
     matrixVersion_ = version;
 
+    // Every collider's shape, layer and body are looked at again only when something that
+    // decides them may have changed since the last look: a collider or body came, went or was
+    // marked, a shape setting, an object's layer, a scale or the hierarchy changed.
+    const SyncMarks marks{ShapeFields::changes(), LayerIndex::changes(), Engine::StructureEpoch(),
+                          Transform::scaleChanges()};
+    const bool walk = dirty || refilter || !(marks == walked_);
+    walked_ = marks;
     for (auto& up : colliders_) {
+        if (!walk) break;
         ColliderProxy& cp = *up;
         Collider& c = *cp.collider;
         Rigidbody* rb = c.attachedRigidbody();
@@ -724,8 +735,13 @@ void World::Sync() {
         if (refilter && bp->inWorld) bp->dirty = true;
         SyncBody(*bp);
     }
+    // Scenery is placed again only after one of its transforms moved (or after the look
+    // above); what a body carries follows the body every time.
+    const uint64_t moves = Transform::countedMoves();
+    const bool placeAll = walk || moves != placedMoves_;
     for (auto& cp : colliders_)
-        if (cp->object) PlaceScenery(*cp, false);
+        if (cp->object && (placeAll || cp->owner)) PlaceScenery(*cp, false);
+    placedMoves_ = Transform::countedMoves();
     for (auto& bp : bodies_)
         bp->teleported = false;
     dirty = teleports = false;

@@ -318,6 +318,15 @@ class World {
     StartedGroups started_;
     uint64_t changes_ = 0;
     unsigned matrixVersion_ = ~0u;
+    /// The counts of what decides the colliders' shapes, layers and bodies as of the last sync
+    /// that looked at them all.
+    struct SyncMarks {
+        uint64_t shapes = ~uint64_t(0), layers = 0, structure = 0, scales = 0;
+        bool operator==(const SyncMarks&) const = default;
+    };
+    SyncMarks walked_;
+    /// `Transform::countedMoves` when the scenery was last placed.
+    uint64_t placedMoves_ = ~uint64_t(0);
 
     std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs_;
     std::map<PairKey, bool> contactPairs_;

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/attached_body.h"
 #include "engine/physics/physic_material.h"
+#include "engine/physics/shape_field.h"
 
 namespace engine {
 
@@ -20,9 +21,9 @@ enum class ColliderShape { Box, Sphere, Capsule, Mesh, Terrain };
 
 /// Base of every collision shape on an object. A collider on an object (or below one) that has a
 /// `Rigidbody` becomes part of that body's compound shape; without one it is static scenery.
-/// Shape fields may be changed at any time: the world rebuilds the shape at the next step. The
-/// object's layer decides what it collides with (see `Physics::IgnoreLayerCollision`); a layer
-/// change also takes effect at the next step.
+/// Shape fields (`ShapeField`s, which count their changes) may be changed at any time: the world
+/// rebuilds the shape at the next step. The object's layer decides what it collides with (see
+/// `Physics::IgnoreLayerCollision`); a layer change also takes effect at the next step.
 class Collider : public Component {
   public:
     Collider() = default;
@@ -32,9 +33,9 @@ class Collider : public Component {
 
     /// Trigger colliders report OnTriggerEnter/Stay/Exit instead of colliding; ray casts skip
     /// them.
-    bool isTrigger = false;
+    ShapeField<bool> isTrigger = false;
     /// Centre of the shape in the object's local space (scaled with the object), metres.
-    Vector3 center{0.0f};
+    ShapeField<Vector3> center = Vector3(0.0f);
     /// The material shared with other colliders; null for the default surface.
     std::shared_ptr<PhysicMaterial> sharedMaterial;
 
@@ -65,7 +66,7 @@ class BoxCollider final : public Collider {
     ENGINE_COMPONENT(BoxCollider)
   public:
     /// Full edge lengths in local space, metres.
-    Vector3 size{1.0f};
+    ShapeField<Vector3> size = Vector3(1.0f);
     ColliderShape shapeType() const override { return ColliderShape::Box; }
 };
 
@@ -74,7 +75,7 @@ class SphereCollider final : public Collider {
     ENGINE_COMPONENT(SphereCollider)
   public:
     /// Metres.
-    float radius = 0.5f;
+    ShapeField<float> radius = 0.5f;
     ColliderShape shapeType() const override { return ColliderShape::Sphere; }
 };
 
@@ -83,11 +84,11 @@ class CapsuleCollider final : public Collider {
     ENGINE_COMPONENT(CapsuleCollider)
   public:
     /// Radius of the end caps, metres.
-    float radius = 0.5f;
+    ShapeField<float> radius = 0.5f;
     /// Full height including the caps, metres (at least 2 × radius).
-    float height = 2.0f;
+    ShapeField<float> height = 2.0f;
     /// Axis of the capsule: 0 = x, 1 = y, 2 = z.
-    int direction = 1;
+    ShapeField<int> direction = 1;
     ColliderShape shapeType() const override { return ColliderShape::Capsule; }
 };
 

@@ -22,7 +22,7 @@ class MeshCollider final : public Collider {
     ENGINE_COMPONENT(MeshCollider)
   public:
     /// Shared between copies; replace the pointer (not its contents) to change the shape.
-    std::shared_ptr<const CollisionMesh> sharedMesh;
+    ShapeField<std::shared_ptr<const CollisionMesh>> sharedMesh;
 
     /// Convenience: makes a new shared mesh from vertices and triangle indices.
     void SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> triangles);

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/shape_field.h"
 
 namespace engine {
 
@@ -54,7 +55,8 @@ struct TerrainData {
 class Terrain final : public Component {
     ENGINE_COMPONENT(Terrain)
   public:
-    std::shared_ptr<TerrainData> terrainData;
+    /// Also the data of a `TerrainCollider` on the object that has none of its own.
+    ShapeField<std::shared_ptr<TerrainData>> terrainData;
 
     /// The first active terrain of the loaded scenes, or null.
     static Terrain* activeTerrain();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/shape_field.h"
 #include "engine/physics/terrain.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ namespace engine {
 class TerrainCollider final : public Collider {
     ENGINE_COMPONENT(TerrainCollider)
   public:
-    std::shared_ptr<TerrainData> terrainData;
+    ShapeField<std::shared_ptr<TerrainData>> terrainData;
 
     /// The data the shape is built from, or null.
     std::shared_ptr<TerrainData> EffectiveData() const;

@@ -577,5 +577,64 @@ TEST_F(PhysicsTest, TheQueryStampChangesWithEverythingARayCouldSee) {
     }
 }
 
+TEST_F(PhysicsTest, RaysFollowEveryShapeSettingLayerScaleAndMoveOfScenery) {
+    // Each case changes one wall (ahead of the ray at 9.5 m) after the world has settled and
+    // nothing else changed for a while; the next frame's rays must see the change.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* wall, GameObject* holder)> change;
+        float distance;  ///< where the ray then hits, or < 0 for no hit
+    };
+    const Case cases[] = {
+        {"box size",
+         [](GameObject* w, GameObject*) {
+             w->GetComponent<BoxCollider>()->size = Vector3(4, 2, 3);
+         },
+         8.5f},
+        {"box centre",
+         [](GameObject* w, GameObject*) {
+             w->GetComponent<BoxCollider>()->center = Vector3(0, 0, -1);
+         },
+         8.5f},
+        {"made a trigger",
+         [](GameObject* w, GameObject*) { w->GetComponent<BoxCollider>()->isTrigger = true; },
+         -1.0f},
+        {"own scale",
+         [](GameObject* w, GameObject*) {
+             w->transform()->SetLocalScale({1, 1, 3});
+         },
+         8.5f},
+        {"parent moved",
+         [](GameObject*, GameObject* h) {
+             h->transform()->SetPosition({0, 0, 2});
+         },
+         11.5f},
+        {"parent turned",
+         [](GameObject*, GameObject* h) { h->transform()->SetRotation(Quat::Euler(0, 90, 0)); },
+         -1.0f},
+        {"layer",
+         [](GameObject* w, GameObject*) { w->layer = Layers::NameToLayer("Ignore Raycast"); },
+         -1.0f},
+    };
+    for (const Case& c : cases) {
+        GameObject* wall = nullptr;
+        GameObject* holder = nullptr;
+        Build([&] {
+            holder = GameObject::Create("Holder");
+            wall = Box("Wall", {0, 1, 10}, {4, 2, 1});
+            wall->transform()->SetParent(holder->transform());
+        });
+        game.Step(3);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 30.0f)) << c.what;
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f) << c.what;
+        c.change(wall, holder);
+        game.Step(1);
+        const bool found = Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 30.0f);
+        EXPECT_EQ(found, c.distance >= 0.0f) << c.what;
+        if (found && c.distance >= 0.0f) EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
