@@ -191,6 +191,10 @@ bool StaticRayIndex::Takes(const btVector3& from, const btVector3& to) const {
     return countX_ != 0 && (to - from).length2() <= kGridRayLength * kGridRayLength;
 }
 
+bool StaticRayIndex::SurelyTakes(float length) const {
+    return countX_ != 0 && length <= 0.99f * kGridRayLength;
+}
+
 void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
                              btCollisionWorld::RayResultCallback& cb, bool exact) const {
     PartCallback parts(from, to, parts_, cb);

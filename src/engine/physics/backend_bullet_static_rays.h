@@ -25,6 +25,8 @@ class StaticRayIndex {
     /// Whether the world-space ray is one for the grid (there are gathered meshes and it is
     /// short enough); longer ones walk each mesh's own tree.
     bool Takes(const btVector3& from, const btVector3& to) const;
+    /// Whether every ray of this length is one for the grid, rounding aside.
+    bool SurelyTakes(float length) const;
     /// Hands each hit of such a ray on the gathered meshes to `cb`, as the world's ray test
     /// would, starting from the callback's closest hit so far. With `exact`, every triangle hit
     /// at the distance of the nearest hit so far is shown to `cb` too, so that it can tell a tie.

@@ -1320,12 +1320,18 @@ bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& a
     return true;
 }
 
-void World::PrepareSharedCasts(size_t count, std::vector<Physics::RayAnswer>& answers) {
+void World::PrepareSharedCasts(const std::vector<PhysicsSystem::RayQuery>& rays,
+                               std::vector<Physics::RayAnswer>& answers) {
     SettleRays();
-    answers.assign(count, Physics::RayAnswer{});
+    answers.assign(rays.size(), Physics::RayAnswer{});
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    sharedLists_[0] = RayCandidates(false);
+    // The list for rays the grid does not take only when some ray may be one (one left without
+    // it is cast on this thread).
+    const bool allShort = std::all_of(rays.begin(), rays.end(), [&](const auto& ray) {
+        return rayIndex_->SurelyTakes(ray.maxDistance);
+    });
+    sharedLists_[0] = allShort ? nullptr : RayCandidates(false);
     sharedLists_[1] = RayCandidates(true);
 }
 
@@ -1357,7 +1363,7 @@ int GroupBegin(const std::vector<int>& ends, int g) {
 void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                           const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
                           void (*then)(void* context, int group), void* context) {
-    PrepareSharedCasts(rays.size(), answers);
+    PrepareSharedCasts(rays, answers);
     std::vector<int>& left = groupsLeft_;
     left.assign(ends.size(), 0);
     WorkerPool::Shared().Run(
@@ -1395,7 +1401,7 @@ void World::StartRaycastMany(const std::vector<PhysicsSystem::RayQuery>& rays,
 void World::StartRaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                                const std::vector<int>& ends,
                                std::vector<Physics::RayAnswer>& answers) {
-    PrepareSharedCasts(rays.size(), answers);
+    PrepareSharedCasts(rays, answers);
     StartedGroups& s = started_;
     s.world = this;
     s.rays = &rays;
@@ -1439,7 +1445,7 @@ void World::FinishGroup(int g) {
 const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
     if (rayCandidatesStale_) {
         rayCandidatesStale_ = false;
-        boxesAt_ = ~uint64_t(0);
+        boxesAt_[0] = boxesAt_[1] = ~uint64_t(0);
         for (int list = 0; list < 2; ++list) {
             auto& out = rayCandidates_[list];
             out.clear();
@@ -1454,17 +1460,17 @@ const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
     // A crowded world is better served by the broadphase's tree.
     const int which = gathered ? 1 : 0;
     if (rayCandidates_[which].size() > kMaxRayCandidates) return nullptr;
-    if (boxesAt_ != changes_) {
-        boxesAt_ = changes_;
-        for (int list = 0; list < 2; ++list) {
-            rayBoxes_[list].clear();
-            for (btCollisionObject* object : rayCandidates_[list])
-                if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
-                    rayBoxes_[list].push_back(
-                        {proxy->m_aabbMin - btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
-                         proxy->m_aabbMax + btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
-                         object, proxy});
-        }
+    // Only the list asked for (most rays want the one that leaves the gathered meshes out).
+    if (boxesAt_[which] != changes_) {
+        boxesAt_[which] = changes_;
+        auto& boxes = rayBoxes_[which];
+        boxes.clear();
+        for (btCollisionObject* object : rayCandidates_[which])
+            if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+                boxes.push_back(
+                    {proxy->m_aabbMin - btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
+                     proxy->m_aabbMax + btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden), object,
+                     proxy});
     }
     return &rayBoxes_[which];
 }

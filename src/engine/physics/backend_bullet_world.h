@@ -263,9 +263,10 @@ class World {
     /// date before they started (`sharedLists_`); false when it has to be cast on the game
     /// thread.
     bool CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const;
-    /// Settles a batch still running, empties `answers` for `count` rays and brings up to date
-    /// what the worker threads read (the gathered index, `sharedLists_`).
-    void PrepareSharedCasts(size_t count, std::vector<Physics::RayAnswer>& answers);
+    /// Settles a batch still running, empties `answers` for `rays` and brings up to date what
+    /// the worker threads read (the gathered index, the `sharedLists_` those rays need).
+    void PrepareSharedCasts(const std::vector<PhysicsSystem::RayQuery>& rays,
+                            std::vector<Physics::RayAnswer>& answers);
     /// Rays begin .. end as the worker threads cast them: 0, or 1 + the first one left for the
     /// game thread.
     int CastGroupShared(const std::vector<PhysicsSystem::RayQuery>& rays,
@@ -290,9 +291,9 @@ class World {
     std::vector<btCollisionObject*> rayCandidates_[2];
     bool rayCandidatesStale_ = true;
     /// The candidates with their boxes as of `changes_` = `boxesAt_` (boxes move only with a
-    /// change).
+    /// change), each list brought up to date when asked for.
     std::vector<RayCandidate> rayBoxes_[2];
-    uint64_t boxesAt_ = ~uint64_t(0);
+    uint64_t boxesAt_[2] = {~uint64_t(0), ~uint64_t(0)};
     /// The candidate lists a batch's rays read (without and with the gathered tree).
     const std::vector<RayCandidate>* sharedLists_[2] = {nullptr, nullptr};
     /// Per group of a batch: 1 + the first of its rays left for the game thread, or 0.
