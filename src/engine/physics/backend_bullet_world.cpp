@@ -1323,7 +1323,9 @@ bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& a
 void World::PrepareSharedCasts(const std::vector<PhysicsSystem::RayQuery>& rays,
                                std::vector<Physics::RayAnswer>& answers) {
     SettleRays();
-    answers.assign(rays.size(), Physics::RayAnswer{});
+    // Not emptied: every ray's answer is written whole by whoever casts it, and writing them
+    // here too would take their lines back from the worker threads that wrote them last.
+    answers.resize(rays.size());
     // What the first of these rays would bring up to date, done once before the threads start.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
     // The list for rays the grid does not take only when some ray may be one (one left without
@@ -1348,6 +1350,7 @@ void World::CastHere(const std::vector<PhysicsSystem::RayQuery>& rays,
     for (int i = begin; i < end; ++i) {
         const PhysicsSystem::RayQuery& ray = rays[static_cast<size_t>(i)];
         Physics::RayAnswer& answer = answers[static_cast<size_t>(i)];
+        answer = Physics::RayAnswer{};
         answer.found = Raycast(ray.origin, ray.direction, ray.maxDistance, ray.layerMask,
                                ray.ignoreBody, answer.hit, ray.ignoreHierarchy);
     }

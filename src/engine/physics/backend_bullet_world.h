@@ -166,6 +166,9 @@ struct RayCandidate {
     btVector3 lo, hi;
     btCollisionObject* object;
     btBroadphaseProxy* proxy;
+    bool operator==(const RayCandidate& o) const {
+        return lo == o.lo && hi == o.hi && object == o.object && proxy == o.proxy;
+    }
 };
 
 class World {
@@ -263,7 +266,7 @@ class World {
     /// date before they started (`sharedLists_`); false when it has to be cast on the game
     /// thread.
     bool CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const;
-    /// Settles a batch still running, empties `answers` for `rays` and brings up to date what
+    /// Settles a batch still running, sizes `answers` for `rays` and brings up to date what
     /// the worker threads read (the gathered index, the `sharedLists_` those rays need).
     void PrepareSharedCasts(const std::vector<PhysicsSystem::RayQuery>& rays,
                             std::vector<Physics::RayAnswer>& answers);
