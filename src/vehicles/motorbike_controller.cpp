@@ -282,7 +282,9 @@ void Motorbike_Controller::Slipstream() {
     const Vector3 origin = body->position() + Vec3::up * slipstreamRayHeight;
     const Transform* ownRoot = transform()->root();
     const int ignoreLayer = Layers::NameToLayer("IgnoreCollision");
-    // The ray starts inside our own shape; only the first thing ahead of us counts.
+    // The ray starts inside our own shape; only the first thing ahead of us counts, and only when
+    // it is a racer, which is a rigid body: with none along the ray there is nothing to cast.
+    if (!Physics::BodyMayLieAlong(ownRoot, origin, forward, slipstreamRayLength)) return;
     RaycastHit hit;
     if (!Physics::RaycastOutside(ownRoot, origin, forward, hit, slipstreamRayLength) ||
         !hit.collider)

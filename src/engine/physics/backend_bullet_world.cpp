@@ -1299,6 +1299,26 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
+bool World::BodyMayLieAlong(const Vector3& origin, const Vector3& direction, float maxDistance,
+                            int mask, const Transform* ignoreHierarchy) {
+    RayCallback cb;
+    float len = 0;
+    if (!SetUpRay(origin, direction, maxDistance, mask, nullptr, ignoreHierarchy, cb, len))
+        return false;
+    // The very list and test `Raycast` goes by: a body whose box this misses is never tested.
+    if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
+    const auto* objects = RayCandidates(rayIndex_->Takes(cb.rayFrom, cb.rayTo));
+    if (!objects) return true;  // the broadphase's walk decides: no quick answer
+    const Segment segment(cb.rayFrom, cb.rayTo);
+    for (const RayCandidate& candidate : *objects) {
+        const auto* tag = static_cast<const ProxyTag*>(candidate.object->getUserPointer());
+        if (tag && tag->kind == ProxyTag::Kind::Body && segment.Meets(candidate.lo, candidate.hi) &&
+            cb.needsCollision(candidate.proxy))
+            return true;
+    }
+    return false;
+}
+
 bool World::CastShared(const PhysicsSystem::RayQuery& ray, Physics::RayAnswer& answer) const {
     answer = Physics::RayAnswer{};
     RayCallback cb;
@@ -1612,6 +1632,13 @@ void SyncForQuery(physics_detail::World& w) {
         w.SyncTeleported();
 }
 }  // namespace
+
+bool PhysicsSystem::BodyMayLieAlong(const Vector3& origin, const Vector3& direction,
+                                    float maxDistance, int layerMask,
+                                    const Transform* ignoreHierarchy) {
+    SyncForQuery(*world_);
+    return world_->BodyMayLieAlong(origin, direction, maxDistance, layerMask, ignoreHierarchy);
+}
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                             int layerMask, const Rigidbody* ignoreBody, RaycastHit& hit,

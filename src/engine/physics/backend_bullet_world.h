@@ -194,6 +194,10 @@ class World {
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
                  const Rigidbody* ignore, RaycastHit& hit,
                  const Transform* ignoreHierarchy = nullptr);
+    /// False when `Raycast` with these values (no body ignored) surely hits no body: no body's
+    /// candidate box that the ray would test meets it.
+    bool BodyMayLieAlong(const Vector3& origin, const Vector3& direction, float maxDistance,
+                         int mask, const Transform* ignoreHierarchy);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, int mask);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,

@@ -98,6 +98,12 @@ bool Physics::RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
     return s && s->Raycast(origin, direction, maxDistance, layerMask, nullptr, hit, ignoreRoot);
 }
 
+bool Physics::BodyMayLieAlong(const Transform* ignoreRoot, const Vector3& origin,
+                              const Vector3& direction, float maxDistance, int layerMask) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s && s->BodyMayLieAlong(origin, direction, maxDistance, layerMask, ignoreRoot);
+}
+
 Physics::QueryStamp Physics::CurrentQueryStamp() {
     PhysicsSystem* s = PhysicsSystem::Current();
     return s ? s->CurrentQueryStamp() : QueryStamp{};

@@ -56,6 +56,12 @@ class Physics {
     static bool RaycastOutside(const Transform* ignoreRoot, const Vector3& origin,
                                const Vector3& direction, RaycastHit& hit, float maxDistance,
                                int layerMask = DefaultRaycastLayers);
+    /// Whether `RaycastOutside` with these values could hit a rigid body at all: false when the
+    /// ray passes clear of the bounds of every body (those under `ignoreRoot` aside), whatever
+    /// scenery it meets. Far cheaper than the cast; brings the world up to date as a query does.
+    static bool BodyMayLieAlong(const Transform* ignoreRoot, const Vector3& origin,
+                                const Vector3& direction, float maxDistance,
+                                int layerMask = DefaultRaycastLayers);
     /// A `RaycastOutside` to be asked.
     struct OutsideRay {
         const Transform* ignoreRoot = nullptr;

@@ -68,6 +68,9 @@ class PhysicsSystem final : public EngineSystem {
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                  const Rigidbody* ignoreBody, RaycastHit& hit,
                  const Transform* ignoreHierarchy = nullptr);
+    /// See `Physics::BodyMayLieAlong`.
+    bool BodyMayLieAlong(const Vector3& origin, const Vector3& direction, float maxDistance,
+                         int layerMask, const Transform* ignoreHierarchy);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, int layerMask);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,

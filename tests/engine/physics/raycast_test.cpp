@@ -95,6 +95,49 @@ TEST_F(PhysicsTest, RaysSeeBodiesMovedInTheSameFrameAndCanLookPastTheirOwnVehicl
     EXPECT_FALSE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0, 0, 1}, hit, 15.0f));
 }
 
+TEST_F(PhysicsTest, ABodyMayLieAlongARayOnlyWhereTheRayCouldHitOne) {
+    GameObject* own = nullptr;
+    GameObject* rival = nullptr;
+    Build([&] {
+        own = Box("Own", {0, 0, 0}, {2, 2, 2}, 50.0f);
+        rival = Box("Rival", {0, 0, 10}, {2, 2, 2}, 50.0f);
+        Box("Wall", {10, 0, 0}, {1, 4, 4});
+        for (GameObject* go : {own, rival})
+            go->GetComponent<Rigidbody>()->useGravity = false;
+    });
+    game.Step(3);
+    struct Ray {
+        const char* what;
+        Vector3 direction;
+        float length;
+        bool mayHit;
+    };
+    const Ray rays[] = {
+        {"at the rival", {0, 0, 1}, 30.0f, true},
+        {"short of the rival", {0, 0, 1}, 8.0f, false},
+        {"away from it", {0, 0, -1}, 30.0f, false},
+        {"at the wall only", {1, 0, 0}, 30.0f, false},
+        {"past the rival's side", {0.3f, 0, 1}, 30.0f, false},
+    };
+    RaycastHit hit;
+    for (const Ray& r : rays) {
+        EXPECT_EQ(Physics::BodyMayLieAlong(own->transform(), {0, 0, 0}, r.direction, r.length),
+                  r.mayHit)
+            << r.what;
+        // Where no body may lie along the ray, the cast itself hits none.
+        if (!r.mayHit &&
+            Physics::RaycastOutside(own->transform(), {0, 0, 0}, r.direction, hit, r.length))
+            EXPECT_EQ(hit.rigidbody, nullptr) << r.what;
+    }
+    // Its own body counts when not looked past, and another's wherever it has been moved to.
+    EXPECT_TRUE(Physics::BodyMayLieAlong(nullptr, {0, 0, -5}, {0, 0, 1}, 5.0f));
+    rival->GetComponent<Rigidbody>()->SetPosition({3, 0, 10});
+    game.Step(1);
+    EXPECT_TRUE(Physics::BodyMayLieAlong(own->transform(), {0, 0, 0}, {0.3f, 0, 1}, 30.0f));
+    ASSERT_TRUE(Physics::RaycastOutside(own->transform(), {0, 0, 0}, {0.3f, 0, 1}, hit, 30.0f));
+    EXPECT_EQ(hit.gameObject(), rival);
+}
+
 TEST_F(PhysicsTest, TriangleMeshRoadCarriesABodyAndAnswersRays) {
     GameObject* crate = nullptr;
     Build([&] {
