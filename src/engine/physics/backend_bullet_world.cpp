@@ -1305,16 +1305,18 @@ bool World::BodyMayLieAlong(const Vector3& origin, const Vector3& direction, flo
     float len = 0;
     if (!SetUpRay(origin, direction, maxDistance, mask, nullptr, ignoreHierarchy, cb, len))
         return false;
-    // The very list and test `Raycast` goes by: a body whose box this misses is never tested.
+    // The test `Raycast` goes by, on the boxes its candidate list would give the bodies now (the
+    // list's scenery is left alone): a body whose box this misses is never tested.
     if (rayIndex_->Refresh(colliders_)) rayCandidatesStale_ = true;
-    const auto* objects = RayCandidates(rayIndex_->Takes(cb.rayFrom, cb.rayTo));
-    if (!objects) return true;  // the broadphase's walk decides: no quick answer
+    const int which = rayIndex_->Takes(cb.rayFrom, cb.rayTo) ? 1 : 0;
+    if (!CandidateObjects(which)) return true;  // the broadphase's walk decides: no quick answer
     const Segment segment(cb.rayFrom, cb.rayTo);
-    for (const RayCandidate& candidate : *objects) {
-        const auto* tag = static_cast<const ProxyTag*>(candidate.object->getUserPointer());
-        if (tag && tag->kind == ProxyTag::Kind::Body && segment.Meets(candidate.lo, candidate.hi) &&
-            cb.needsCollision(candidate.proxy))
-            return true;
+    for (const auto& bp : bodies_) {
+        if (!bp->rb || !bp->inWorld) continue;
+        btBroadphaseProxy* proxy = bp->rb->getBroadphaseHandle();
+        if (!proxy) continue;
+        const RayCandidate box = CandidateBox(bp->rb.get(), proxy);
+        if (segment.Meets(box.lo, box.hi) && cb.needsCollision(proxy)) return true;
     }
     return false;
 }
@@ -1465,7 +1467,7 @@ void World::FinishGroup(int g) {
     if (s.left[k]) CastHere(*s.rays, *s.answers, s.left[k] - 1, (*s.ends)[k]);
 }
 
-const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
+const std::vector<btCollisionObject*>* World::CandidateObjects(int which) {
     if (rayCandidatesStale_) {
         rayCandidatesStale_ = false;
         boxesAt_[0] = boxesAt_[1] = ~uint64_t(0);
@@ -1481,19 +1483,36 @@ const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
         }
     }
     // A crowded world is better served by the broadphase's tree.
+    return rayCandidates_[which].size() > kMaxRayCandidates ? nullptr : &rayCandidates_[which];
+}
+
+RayCandidate World::CandidateBox(btCollisionObject* object, btBroadphaseProxy* proxy) {
+    return {proxy->m_aabbMin - btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
+            proxy->m_aabbMax + btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden), object, proxy};
+}
+
+const std::vector<RayCandidate>* World::RayCandidates(bool gathered) {
     const int which = gathered ? 1 : 0;
-    if (rayCandidates_[which].size() > kMaxRayCandidates) return nullptr;
-    // Only the list asked for (most rays want the one that leaves the gathered meshes out).
+    const std::vector<btCollisionObject*>* objects = CandidateObjects(which);
+    if (!objects) return nullptr;
+    // Only the list asked for (most rays want the one that leaves the gathered meshes out),
+    // written over in place and only where a box moved: the worker threads read these lines,
+    // and each write of one takes it back from their caches.
     if (boxesAt_[which] != changes_) {
         boxesAt_[which] = changes_;
         auto& boxes = rayBoxes_[which];
-        boxes.clear();
-        for (btCollisionObject* object : rayCandidates_[which])
-            if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
-                boxes.push_back(
-                    {proxy->m_aabbMin - btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden),
-                     proxy->m_aabbMax + btVector3(kRayBoxWiden, kRayBoxWiden, kRayBoxWiden), object,
-                     proxy});
+        size_t n = 0;
+        for (btCollisionObject* object : *objects) {
+            btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (!proxy) continue;
+            const RayCandidate box = CandidateBox(object, proxy);
+            if (n == boxes.size())
+                boxes.push_back(box);
+            else if (!(boxes[n] == box))
+                boxes[n] = box;
+            ++n;
+        }
+        boxes.resize(n);
     }
     return &rayBoxes_[which];
 }

@@ -265,6 +265,11 @@ class World {
     /// objects (with `gathered`, leaving out the meshes of the gathered tree); a race has a few
     /// dozen. Null when there are too many for that.
     const std::vector<RayCandidate>* RayCandidates(bool gathered);
+    /// The objects of candidate list `which` (1: with `gathered`), made again when stale, or
+    /// null when there are too many for it.
+    const std::vector<btCollisionObject*>* CandidateObjects(int which);
+    /// An object's box as its candidate entry has it: its broadphase box, widened.
+    static RayCandidate CandidateBox(btCollisionObject* object, btBroadphaseProxy* proxy);
     static constexpr size_t kMaxRayCandidates = 32;
     /// One ray as the worker threads cast it, reading only what `RaycastGroups` brought up to
     /// date before they started (`sharedLists_`); false when it has to be cast on the game
