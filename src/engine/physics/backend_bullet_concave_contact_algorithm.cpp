@@ -118,37 +118,31 @@ void ConcaveContactAlgorithm::processCollision(const btCollisionObjectWrapper* b
 
 void ConcaveContactAlgorithm::Walk(const btConcaveShape& shape, const btVector3& lo,
                                    const btVector3& hi) {
-    const bool known = Finite(lo) && Finite(hi);
     const btVector3 move = lo - lastLo_;
     const bool wasEmpty = lastEmpty_;
     lastLo_ = lo;
-    lastEmpty_ = false;
-    if (known) {
-        if (emptyShape_ == &shape && Holds(emptyLo_, emptyHi_, lo, hi) &&
-            emptyScaling_ == shape.getLocalScaling()) {
-            lastEmpty_ = true;
-            return;
-        }
-        if (wasEmpty && Finite(move)) {
-            // Nothing was near last step either: look for an empty box reaching along the way
-            // the shape moves.
-            ShrinkingCallback shrink;
-            shrink.queryLo = lo;
-            shrink.queryHi = hi;
-            shrink.lo = lo;
-            shrink.hi = hi;
-            shrink.lo.setMin(lo + move * kStepsAhead);
-            shrink.hi.setMax(hi + move * kStepsAhead);
-            const btVector3 margin(kMargin, kMargin, kMargin);
-            shrink.lo -= margin;
-            shrink.hi += margin;
+    lastEmpty_ = true;
+    // A query box that is not finite is never held: its comparisons fail.
+    if (emptyShape_ == &shape && Holds(emptyLo_, emptyHi_, lo, hi)) return;
+    if (wasEmpty && Finite(lo) && Finite(hi) && Finite(move)) {
+        // Nothing was near last step either: look for an empty box reaching along the way the
+        // shape moves.
+        ShrinkingCallback shrink;
+        shrink.queryLo = lo;
+        shrink.queryHi = hi;
+        shrink.lo = lo;
+        shrink.hi = hi;
+        shrink.lo.setMin(lo + move * kStepsAhead);
+        shrink.hi.setMax(hi + move * kStepsAhead);
+        const btVector3 margin(kMargin, kMargin, kMargin);
+        shrink.lo -= margin;
+        shrink.hi += margin;
+        if (Finite(shrink.lo) && Finite(shrink.hi)) {
             shape.processAllTriangles(&shrink, shrink.lo, shrink.hi);
             if (!shrink.failed) {
                 emptyShape_ = &shape;
-                emptyScaling_ = shape.getLocalScaling();
                 emptyLo_ = shrink.lo;
                 emptyHi_ = shrink.hi;
-                lastEmpty_ = true;
                 return;
             }
         }
@@ -158,7 +152,7 @@ void ConcaveContactAlgorithm::Walk(const btConcaveShape& shape, const btVector3&
     noting.lo = lo;
     noting.hi = hi;
     shape.processAllTriangles(&noting, lo, hi);
-    lastEmpty_ = known && !noting.met;
+    lastEmpty_ = !noting.met;
 }
 
 btScalar ConcaveContactAlgorithm::calculateTimeOfImpact(btCollisionObject*, btCollisionObject*,

@@ -19,8 +19,10 @@ namespace engine::physics_detail {
 /// every triangle whose bounds miss the query box. So once a box is known where every
 /// reported triangle misses it, a later query inside that box would touch nothing, and its
 /// walk is skipped. The box is kept in the concave shape's own space, so moving the shape
-/// leaves it true; changing the shape (or its scaling) forgets it. Everything else reaching the
-/// contact manifold (its bodies, the refresh of its points) runs as Bullet's test does.
+/// leaves it true, and another shape forgets it; a shape's triangles (and scaling) must not
+/// change while it is in the world (the world builds a new shape for any change of a collider).
+/// Everything else reaching the contact manifold (its bodies, the refresh of its points) runs
+/// as Bullet's test does.
 ATTRIBUTE_ALIGNED16(class) ConcaveContactAlgorithm : public btActivatingCollisionAlgorithm {
   public:
     BT_DECLARE_ALIGNED_ALLOCATOR();
@@ -56,11 +58,10 @@ ATTRIBUTE_ALIGNED16(class) ConcaveContactAlgorithm : public btActivatingCollisio
 
     btConvexTriangleCallback triangles_;
     bool swapped_;
-    /// The empty box, valid for `emptyShape_` at `emptyScaling_`.
+    /// The empty box, valid for `emptyShape_`.
     btVector3 emptyLo_, emptyHi_;
-    btVector3 emptyScaling_;
     const btConcaveShape* emptyShape_ = nullptr;
-    /// The last query box and whether nothing was in it.
+    /// The last query box's low corner, and whether nothing met it.
     btVector3 lastLo_{0, 0, 0};
     bool lastEmpty_ = false;
 };
