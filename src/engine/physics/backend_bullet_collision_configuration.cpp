@@ -6,16 +6,18 @@ namespace engine::physics_detail {
 
 namespace {
 
-/// The concave shapes whose triangle walks `ConcaveContactAlgorithm` may skip.
+/// The concave shapes whose triangle walks `ConcaveContactAlgorithm` may skip (and the only
+/// shapes a compound pairs with through `SingleChildCompoundAlgorithm`).
 bool Walkable(int type) {
     return type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == TERRAIN_SHAPE_PROXYTYPE;
 }
 
-/// `info` with room in the algorithm pool's blocks for a `ConcaveContactAlgorithm`.
+/// `info` with room in the algorithm pool's blocks for our algorithms.
 btDefaultCollisionConstructionInfo WithRoom(btDefaultCollisionConstructionInfo info) {
     info.m_customCollisionAlgorithmMaxElementSize =
-        std::max(info.m_customCollisionAlgorithmMaxElementSize,
-                 static_cast<int>(sizeof(ConcaveContactAlgorithm)));
+        std::max({info.m_customCollisionAlgorithmMaxElementSize,
+                  static_cast<int>(sizeof(ConcaveContactAlgorithm)),
+                  static_cast<int>(sizeof(SingleChildCompoundAlgorithm))});
     return info;
 }
 
@@ -30,6 +32,8 @@ btCollisionAlgorithmCreateFunc* CollisionConfiguration::getCollisionAlgorithmCre
         btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(type0, type1);
     if (bullet == m_convexConcaveCreateFunc && Walkable(type1)) return &concave_;
     if (bullet == m_swappedConvexConcaveCreateFunc && Walkable(type0)) return &swappedConcave_;
+    if (bullet == m_compoundCreateFunc && Walkable(type1)) return &compound_;
+    if (bullet == m_swappedCompoundCreateFunc && Walkable(type0)) return &swappedCompound_;
     return bullet;
 }
 

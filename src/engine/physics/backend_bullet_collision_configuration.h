@@ -6,11 +6,13 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/backend_bullet_concave_contact_algorithm.h"
+#include "engine/physics/backend_bullet_single_child_compound_algorithm.h"
 
 namespace engine::physics_detail {
 
 /// Bullet's default algorithms, but for a convex shape against a triangle mesh or a height
-/// field, whose contacts `ConcaveContactAlgorithm` finds.
+/// field, whose contacts `ConcaveContactAlgorithm` finds, and a compound against one of those,
+/// taken by `SingleChildCompoundAlgorithm`.
 class CollisionConfiguration : public btDefaultCollisionConfiguration {
   public:
     /// Bullet's pool hands out blocks of the largest algorithm's size it knows, and does not
@@ -21,6 +23,8 @@ class CollisionConfiguration : public btDefaultCollisionConfiguration {
   private:
     ConcaveContactAlgorithm::CreateFunc<false> concave_;
     ConcaveContactAlgorithm::CreateFunc<true> swappedConcave_;
+    SingleChildCompoundAlgorithm::CreateFunc<false> compound_;
+    SingleChildCompoundAlgorithm::CreateFunc<true> swappedCompound_;
 };
 
 }  // namespace engine::physics_detail

@@ -60,13 +60,15 @@ TEST_F(SceneryContactTest, FlyingBodiesMeetMeshesAndTerrainHoweverTheyComeAtThem
         Target target;
         Vector3 start, velocity;
         float seconds;
+        bool twoParts = false;  ///< a second box on a child object, beside the crate's own
     };
     // Each crate flies through empty boxes for a while first: head-on into a wall, and at a
     // glancing slope onto a floor and onto rising ground, where the boxes reaching ahead of it
-    // run along the surface.
+    // run along the surface; one crate of two parts, whose compound Bullet's own algorithm takes.
     for (const Case& c : {Case{"wall", Target::Wall, {-6, 1, 0}, {20, 0, 0}, 1.0f},
                           Case{"floor", Target::Floor, {0, 2, -50}, {0, -1, 20}, 2.5f},
-                          Case{"land", Target::Land, {0, 3, -80}, {0, -1, 25}, 3.0f}}) {
+                          Case{"land", Target::Land, {0, 3, -80}, {0, -1, 25}, 3.0f},
+                          Case{"two parts", Target::Floor, {0, 2, -50}, {0, -1, 20}, 2.5f, true}}) {
         SCOPED_TRACE(c.name);
         GameObject* crate = nullptr;
         Build([&] {
@@ -83,6 +85,11 @@ TEST_F(SceneryContactTest, FlyingBodiesMeetMeshesAndTerrainHoweverTheyComeAtThem
                     SetFloor(mesh, 0.0f);
             }
             crate = Flyer(c.start, c.velocity);
+            if (c.twoParts) {
+                GameObject* part = GameObject::Create("Part", crate->transform());
+                part->transform()->SetLocalPosition({1.5f, 0, 0});
+                part->AddComponent<BoxCollider>()->size = {1, 1, 1};
+            }
         });
         game.StepSeconds(c.seconds);
         EXPECT_GE(crate->GetComponent<EventLog>()->collisions, 1);
