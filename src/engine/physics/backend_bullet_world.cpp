@@ -1,4 +1,5 @@
 #include "engine/physics/backend_bullet_world.h"
+#include "engine/physics/backend_bullet_collision_configuration.h"
 #include "engine/physics/backend_bullet_scenery_world.h"
 #include "engine/physics/backend_bullet_static_rays.h"
 
@@ -212,7 +213,7 @@ World::World() : rayIndex_(std::make_unique<StaticRayIndex>()) {
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = 512;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
-    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
+    config_ = std::make_unique<CollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<SceneryBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
