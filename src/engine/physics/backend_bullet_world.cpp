@@ -184,7 +184,8 @@ void Deliver(GameObject* target, const Ref<Collider>& self, const Ref<Collider>&
             !alive(t, t))
             return;
         Component* c = ref.Get();
-        if (!c || c->IsPendingDestroy() || dynamic_cast<Transform*>(c)) continue;
+        // (The object's one transform is the only transform among its components.)
+        if (!c || c->IsPendingDestroy() || c == t->transform()) continue;
         try {
             fn(c, o);
         } catch (const std::exception& e) {
