@@ -131,6 +131,11 @@ void Engine::FlushStarts() {
     }
 }
 
+namespace {
+/// How many components ahead the update walks ask for the memory they will read.
+constexpr size_t kHookAhead = 4;
+}  // namespace
+
 template <class Fn>
 void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
     const int hook = skipIfEmpty == Component::kEmptyUpdate        ? 0
@@ -143,6 +148,12 @@ void Engine::ForEachComponent(uint8_t skipIfEmpty, Fn&& fn) {
         for (size_t i = 0;; ++i) {
             if (i >= list.size() && !(scene->RefreshHook(hook, skipIfEmpty) && i < list.size()))
                 break;
+            // Components lie apart in memory and each is read first here: ask for the next ones
+            // (and, a little later, their objects) ahead, so those reads overlap.
+            if (i + 2 * kHookAhead < list.size()) __builtin_prefetch(list[i + 2 * kHookAhead]);
+            if (i + kHookAhead < list.size())
+                if (const Component* next = list[i + kHookAhead])
+                    __builtin_prefetch(next->gameObject_);
             Component* c = list[i];
             if (!c || (c->emptyHooks_ & skipIfEmpty)) {
                 prune = true;
