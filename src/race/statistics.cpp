@@ -209,8 +209,14 @@ void Statistics::CheckForWrongway() {
         return;
     }
     // Not symmetric about 180 degrees: the window is the one racers have always been judged by.
-    const float angle = std::fabs(look->eulerAngles().y - transform()->eulerAngles().y);
-    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle && bodySpeed_ >= kWrongwayMinSpeed)
+    // The headings are only worth reading when the racer is fast enough to count.
+    if (bodySpeed_ < kWrongwayMinSpeed) {
+        wrongwayTimer = 0.0f;
+        return;
+    }
+    const float angle =
+        std::fabs(Quat::EulerY(look->rotation()) - Quat::EulerY(transform()->rotation()));
+    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle)
         wrongwayTimer += Time::deltaTime;
     else
         wrongwayTimer = 0.0f;
@@ -219,7 +225,7 @@ void Statistics::CheckForWrongway() {
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager* race = RaceManager::instance.Get();
-    const float roll = transform()->localEulerAngles().z;
+    const float roll = Quat::EulerZ(transform()->localRotation());
     if ((roll > 80.0f && roll < 280.0f) || (race->forceWrongwayRespawn && goingWrongway)) {
         reviveTimer += Time::deltaTime;
         if (reviveTimer >= kReviveAfter) {
