@@ -44,6 +44,20 @@ constexpr float kFinishLineUpReach = 10.0f;
 constexpr float kLongestRideInAFrame = 25.0f;
 /// Metres a racer must get further along the route for it to count as moving on.
 constexpr float kStallProgress = 1.0f;
+
+/// False only where `point` is certainly further than `reach` from `frame` as measured in the
+/// frame's own axes (`InverseTransformPoint`), without inverting its matrix. For a root at scale
+/// 1 that is the world distance turned about its origin, the same length but for float rounding
+/// of a millionth of the coordinates; the slack allowed here is a thousand times that.
+bool MayBeWithin(const Transform& frame, const Vector3& point, float reach) {
+    if (frame.parent() || frame.localScale() != Vector3(1.0f)) return true;
+    const Vector3& origin = frame.localPosition();
+    const Vector3 size = glm::max(glm::abs(point), glm::abs(origin));
+    const float slack = 1.0f + 1e-3f * (size.x + size.y + size.z);
+    const float bound = std::max(reach, 0.0f) * 1.01f + slack;
+    // A NaN anywhere leaves the question to the exact measure.
+    return !(Vec3::SqrMagnitude(point - origin) > bound * bound);
+}
 }  // namespace
 
 void Statistics::Start() {
@@ -167,8 +181,10 @@ void Statistics::GetPath() {
     if (currentNodeNumber < 0 || currentNodeNumber >= count) currentNodeNumber = 0;
     const int n = currentNodeNumber;
     if (Transform* node = path[n].Get()) {
-        const float distance = Vec3::Magnitude(look->InverseTransformPoint(node->position()));
-        if (distance <= registerDistance) {
+        // Most frames the node is far off: the target's inverse matrix is left unworked.
+        const Vector3 at = node->position();
+        if (MayBeWithin(*look, at, registerDistance) &&
+            Vec3::Magnitude(look->InverseTransformPoint(at)) <= registerDistance) {
             ++currentNodeNumber;
             passednodes[n] = true;
             lastPassedNode = path[n == 0 ? count - 1 : n - 1];
