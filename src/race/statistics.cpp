@@ -119,7 +119,7 @@ void Statistics::Update() {
     // The body's speed; a racer moved kinematically is measured over the last frame instead,
     // and a paused frame keeps the last reading.
     const Vector3 position = transform()->position();
-    Rigidbody* body = GetComponent<Rigidbody>();
+    Rigidbody* body = body_.Of(gameObject());
     if (body && !body->isKinematic)
         bodySpeed_ = Vec3::Magnitude(body->velocity());
     else if (Time::deltaTime > 0.0f)
@@ -154,7 +154,7 @@ bool Statistics::CrossesFinishLine(const Vector3& from, const Vector3& to) const
 
 void Statistics::TrackStall() {
     const RaceManager* race = RaceManager::instance.Get();
-    const auto* tracker = GetComponent<ProgressTracker>();
+    const ProgressTracker* tracker = tracker_.Of(gameObject());
     if (!race || !tracker || !race->raceStarted || finishedRace || knockedOut) return;
     const float progress = tracker->progressDistance;
     if (!stallStarted_ || respawns != respawnsSeen_) {

@@ -173,7 +173,7 @@ void Motorbike_Controller::EngineSound() {
 }
 
 void Motorbike_Controller::SlipDetection() {
-    auto* drift = GetComponent<DriftFlag>();
+    DriftFlag* drift = driftFlag_.Of(gameObject());
     for (size_t i = 0; i < wheelcolliderList.size() && i < wheelsComponent.size(); ++i) {
         WheelCollider* wheel = wheelcolliderList[i].Get();
         if (!wheel) continue;
