@@ -273,7 +273,8 @@ struct EulerFrame {
     /// Away from straight up and down, where yaw and roll come apart.
     bool upright;
 };
-EulerFrame FrameOf(const Quaternion& q) {
+// Inlined, so that each single angle works out only the entries it reads.
+[[gnu::always_inline]] inline EulerFrame FrameOf(const Quaternion& q) {
     EulerFrame f{glm::mat3_cast(glm::normalize(q)), 0.0f, false};
     f.sinX = Mathf::Clamp(-f.m[2][1], -1.0f, 1.0f);
     f.upright = std::fabs(f.sinX) < 0.99999f;
