@@ -48,13 +48,14 @@ constexpr float kStallProgress = 1.0f;
 /// False only where `point` is certainly further than `reach` from `frame` as measured in the
 /// frame's own axes (`InverseTransformPoint`), without inverting its matrix. For a root at scale
 /// 1 that is the world distance turned about its origin, the same length but for float rounding
-/// of a millionth of the coordinates; the slack allowed here is a thousand times that.
+/// of about a millionth of the coordinates (half that at most, measured over millions of turns
+/// and places); the slack allowed here is a hundred times that, and then some.
 bool MayBeWithin(const Transform& frame, const Vector3& point, float reach) {
     if (frame.parent() || frame.localScale() != Vector3(1.0f)) return true;
     const Vector3& origin = frame.localPosition();
     const Vector3 size = glm::max(glm::abs(point), glm::abs(origin));
-    const float slack = 1.0f + 1e-3f * (size.x + size.y + size.z);
-    const float bound = std::max(reach, 0.0f) * 1.01f + slack;
+    const float slack = 0.05f + 1e-4f * (size.x + size.y + size.z);
+    const float bound = std::max(reach, 0.0f) * 1.001f + slack;
     // A NaN anywhere leaves the question to the exact measure.
     return !(Vec3::SqrMagnitude(point - origin) > bound * bound);
 }
