@@ -105,7 +105,7 @@ void OpponentControl::RandomizeAIBehaviour() {
 }
 
 Rigidbody* OpponentControl::body() const {
-    return GetComponent<Rigidbody>();
+    return body_.Of(gameObject());
 }
 
 void OpponentControl::ReadSpeeds() {

@@ -190,6 +190,7 @@ class OpponentControl : public engine::Component {
     void Navigate();
     void ConsiderOvertaking(engine::Transform* other);
     engine::Rigidbody* body() const;
+    engine::CachedComponent<engine::Rigidbody> body_;
 
     int overtakeRun_ = 0;
     int reverseRun_ = 0;

@@ -1,6 +1,8 @@
 #include "race/progress_tracker.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -42,13 +44,22 @@ void ProgressTracker::Update() {
     if (dt > 0.0f) speed = Mathf::Lerp(speed, Vec3::Distance(lastPosition, position) / dt, dt);
 
     if (Transform* t = target.Get()) {
-        t->SetPosition(route->GetRoutePosition(progressDistance + lookAheadForTargetOffset +
-                                               lookAheadForTargetFactor * speed));
+        t->SetPosition(route->GetRoutePosition(
+            progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed,
+            targetCursor_));
         t->SetRotation(Quat::LookRotation(route->GetRouteDirection(
-            progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed)));
+            progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed,
+            headingCursor_)));
     }
 
-    progressPoint_ = route->GetRoutePoint(progressDistance);
+    // The progress distance stands still in about a third of the frames (while the point is
+    // just ahead of the racer). A route without length gives a point of its own.
+    if (progressPointVersion_ == 0 || route->version() != progressPointVersion_ ||
+        std::bit_cast<uint32_t>(progressDistance) != std::bit_cast<uint32_t>(progressPointAt_)) {
+        progressPoint_ = route->GetRoutePoint(progressDistance, progressCursor_);
+        progressPointAt_ = progressDistance;
+        progressPointVersion_ = route->Length() > 0.0f ? route->version() : 0;
+    }
     const Vector3 delta = progressPoint_.position - position;
     const float along = Vec3::Dot(delta, progressPoint_.direction);
     if (along < 0.0f)

@@ -49,6 +49,12 @@ class ProgressTracker : public engine::Component {
 
   private:
     RoutePoint progressPoint_;
+    /// Where `progressPoint_` was found, and the build of the route it was found on (0: not
+    /// yet): while both are the same, so is the point.
+    float progressPointAt_ = 0.0f;
+    uint64_t progressPointVersion_ = 0;
+    /// Each of the three lookups a frame makes starts where it ended the frame before.
+    RouteCursor targetCursor_, headingCursor_, progressCursor_;
 };
 
 }  // namespace race

@@ -13,7 +13,10 @@ using namespace engine;
 
 int Ranker::Compare(const Ranker& x, const Ranker& y) {
     const RaceManager* race = RaceManager::instance.Get();
-    const bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    return Compare(x, y, race && race->_raceType == RaceManager::RaceType::SpeedTrap);
+}
+
+int Ranker::Compare(const Ranker& x, const Ranker& y, bool bySpeed) {
     if (!bySpeed && (x.finishOrder > 0 || y.finishOrder > 0)) {
         // Greater means further ahead: the earlier finisher, or the one that has finished at all.
         if (x.finishOrder == y.finishOrder) return 0;
@@ -38,11 +41,12 @@ void RankManager::Start() {
 void RankManager::Update() {
     const size_t filled = std::min(
         {static_cast<size_t>(std::max(currentRacers, 0)), racerRanks.size(), racerStats.size()});
+    if (statisticsOf_.size() < filled) statisticsOf_.resize(filled);
     for (size_t i = 0; i < filled; ++i) {
         ProgressTracker* tracker = racerStats[i].Get();
         if (!tracker) continue;
         Ranker& entry = racerRanks[i];
-        Statistics* stats = tracker->GetComponent<Statistics>();
+        Statistics* stats = statisticsOf_[i].Of(tracker->gameObject());
         entry.racer = tracker->gameObject();
         entry.raceCompletion =
             tracker->raceCompletion - static_cast<float>(stats ? stats->rank : 0) / 10000.0f;
@@ -52,8 +56,11 @@ void RankManager::Update() {
     // Entries past the racers still in are not refilled: they keep the last values of the
     // racers that went out and take part in the sort, as the results tables expect. Ties keep
     // the order they came in, so the list does not flicker.
-    std::stable_sort(racerRanks.begin(), racerRanks.end(),
-                     [](const Ranker& a, const Ranker& b) { return Ranker::Compare(b, a) < 0; });
+    const RaceManager* race = RaceManager::instance.Get();
+    const bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    std::stable_sort(
+        racerRanks.begin(), racerRanks.end(),
+        [bySpeed](const Ranker& a, const Ranker& b) { return Ranker::Compare(b, a, bySpeed) < 0; });
 }
 
 void RankManager::RefreshRacerCount() {

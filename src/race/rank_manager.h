@@ -8,6 +8,7 @@ namespace race {
 
 class ProgressTracker;
 class RaceManager;
+class Statistics;
 
 /// One entry of the running order.
 struct Ranker {
@@ -24,6 +25,8 @@ struct Ranker {
     /// ahead of every racer still racing, finishers by the order they crossed the line, the
     /// others by completion.
     static int Compare(const Ranker& x, const Ranker& y);
+    /// The same with the race's kind given: `bySpeed` in speed-trap races.
+    static int Compare(const Ranker& x, const Ranker& y, bool bySpeed);
 };
 
 /// The running order of the race: sorted every frame, written to each racer's rank twice a
@@ -56,6 +59,10 @@ class RankManager : public engine::Component {
 
     /// The drift medal rank (1 gold .. 4 none) of `points` by the race's thresholds.
     static int DriftMedalRank(float points, const RaceManager& race);
+
+  private:
+    /// The statistics beside each of `racerStats`, looked up again when components change.
+    std::vector<engine::CachedComponent<Statistics>> statisticsOf_;
 };
 
 }  // namespace race

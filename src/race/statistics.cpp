@@ -44,6 +44,21 @@ constexpr float kFinishLineUpReach = 10.0f;
 constexpr float kLongestRideInAFrame = 25.0f;
 /// Metres a racer must get further along the route for it to count as moving on.
 constexpr float kStallProgress = 1.0f;
+
+/// False only where `point` is certainly further than `reach` from `frame` as measured in the
+/// frame's own axes (`InverseTransformPoint`), without inverting its matrix. For a root at scale
+/// 1 that is the world distance turned about its origin, the same length but for float rounding
+/// of about a millionth of the coordinates (half that at most, measured over millions of turns
+/// and places); the slack allowed here is a hundred times that, and then some.
+bool MayBeWithin(const Transform& frame, const Vector3& point, float reach) {
+    if (frame.parent() || frame.localScale() != Vector3(1.0f)) return true;
+    const Vector3& origin = frame.localPosition();
+    const Vector3 size = glm::max(glm::abs(point), glm::abs(origin));
+    const float slack = 0.05f + 1e-4f * (size.x + size.y + size.z);
+    const float bound = std::max(reach, 0.0f) * 1.001f + slack;
+    // A NaN anywhere leaves the question to the exact measure.
+    return !(Vec3::SqrMagnitude(point - origin) > bound * bound);
+}
 }  // namespace
 
 void Statistics::Start() {
@@ -105,7 +120,7 @@ void Statistics::Update() {
     // The body's speed; a racer moved kinematically is measured over the last frame instead,
     // and a paused frame keeps the last reading.
     const Vector3 position = transform()->position();
-    Rigidbody* body = GetComponent<Rigidbody>();
+    Rigidbody* body = body_.Of(gameObject());
     if (body && !body->isKinematic)
         bodySpeed_ = Vec3::Magnitude(body->velocity());
     else if (Time::deltaTime > 0.0f)
@@ -140,7 +155,7 @@ bool Statistics::CrossesFinishLine(const Vector3& from, const Vector3& to) const
 
 void Statistics::TrackStall() {
     const RaceManager* race = RaceManager::instance.Get();
-    const auto* tracker = GetComponent<ProgressTracker>();
+    const ProgressTracker* tracker = tracker_.Of(gameObject());
     if (!race || !tracker || !race->raceStarted || finishedRace || knockedOut) return;
     const float progress = tracker->progressDistance;
     if (!stallStarted_ || respawns != respawnsSeen_) {
@@ -167,8 +182,10 @@ void Statistics::GetPath() {
     if (currentNodeNumber < 0 || currentNodeNumber >= count) currentNodeNumber = 0;
     const int n = currentNodeNumber;
     if (Transform* node = path[n].Get()) {
-        const float distance = Vec3::Magnitude(look->InverseTransformPoint(node->position()));
-        if (distance <= registerDistance) {
+        // Most frames the node is far off: the target's inverse matrix is left unworked.
+        const Vector3 at = node->position();
+        if (MayBeWithin(*look, at, registerDistance) &&
+            Vec3::Magnitude(look->InverseTransformPoint(at)) <= registerDistance) {
             ++currentNodeNumber;
             passednodes[n] = true;
             lastPassedNode = path[n == 0 ? count - 1 : n - 1];
@@ -209,8 +226,14 @@ void Statistics::CheckForWrongway() {
         return;
     }
     // Not symmetric about 180 degrees: the window is the one racers have always been judged by.
-    const float angle = std::fabs(look->eulerAngles().y - transform()->eulerAngles().y);
-    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle && bodySpeed_ >= kWrongwayMinSpeed)
+    // The headings are only worth reading when the racer is fast enough to count.
+    if (bodySpeed_ < kWrongwayMinSpeed) {
+        wrongwayTimer = 0.0f;
+        return;
+    }
+    const float angle =
+        std::fabs(Quat::EulerY(look->rotation()) - Quat::EulerY(transform()->rotation()));
+    if (angle >= kWrongwayMinAngle && angle <= kWrongwayMaxAngle)
         wrongwayTimer += Time::deltaTime;
     else
         wrongwayTimer = 0.0f;
@@ -219,7 +242,7 @@ void Statistics::CheckForWrongway() {
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager* race = RaceManager::instance.Get();
-    const float roll = transform()->localEulerAngles().z;
+    const float roll = Quat::EulerZ(transform()->localRotation());
     if ((roll > 80.0f && roll < 280.0f) || (race->forceWrongwayRespawn && goingWrongway)) {
         reviveTimer += Time::deltaTime;
         if (reviveTimer >= kReviveAfter) {

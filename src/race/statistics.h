@@ -6,7 +6,13 @@
 #include "engine/core/core.h"
 #include "race/checkpoint.h"
 
+namespace engine {
+class Rigidbody;
+}
+
 namespace race {
+
+class ProgressTracker;
 
 /// A racer's displayed names.
 struct RacerDetails {
@@ -139,6 +145,8 @@ class Statistics : public engine::Component {
     float stallBest_ = 0.0f;
     bool stallStarted_ = false;
     int respawnsSeen_ = 0;
+    engine::CachedComponent<engine::Rigidbody> body_;
+    engine::CachedComponent<ProgressTracker> tracker_;
 };
 
 }  // namespace race

@@ -23,9 +23,16 @@ std::vector<Transform*> WaypointCircuit::Nodes() const {
     return DescendantsInOrder(transform());
 }
 
-const Vector3& WaypointCircuit::Point(int index) const {
+int WaypointCircuit::Wrap(int index) const {
     const int n = static_cast<int>(points_.size());
-    return points_[((index % n) + n) % n];
+    // Callers ask at most one lap off, which needs no division.
+    int i = index < 0 ? index + n : (index >= n ? index - n : index);
+    if (i < 0 || i >= n) i = ((index % n) + n) % n;
+    return i;
+}
+
+const Vector3& WaypointCircuit::Point(int index) const {
+    return points_[Wrap(index)];
 }
 
 // Centripetal Catmull-Rom through the nodes, closed over the ends: it passes through every node,
@@ -51,9 +58,7 @@ Vector3 WaypointCircuit::Evaluate(int segment, float t) const {
     const Vector3& p1 = Point(segment);
     const Vector3& p2 = Point(segment + 1);
     const Vector3& p3 = Point(segment + 2);
-    const int n = static_cast<int>(points_.size());
-    const Knots k =
-        static_cast<int>(knots_.size()) == n ? knots_[((segment % n) + n) % n] : KnotsOf(segment);
+    const Knots k = knots_.size() == points_.size() ? knots_[Wrap(segment)] : KnotsOf(segment);
     const float t0 = 0.0f, t1 = k.t1, t2 = k.t2, t3 = k.t3;
     const float u = t1 + (t2 - t1) * t;
     const Vector3 a1 = ((t1 - u) * p0 + (u - t0) * p1) / (t1 - t0);
@@ -79,6 +84,8 @@ void WaypointCircuit::CachePositionsAndDistances() {
     sampleLengths_.clear();
     knots_.clear();
     cached_ = true;
+    ordered_ = false;
+    version_ = ++builds_;
     const int n = static_cast<int>(points_.size());
     if (n < 2) return;
     for (int s = 0; s < n; ++s)
@@ -100,9 +107,45 @@ void WaypointCircuit::CachePositionsAndDistances() {
         total += along;
     }
     distances.push_back(total);
+    auto ascending = [](const float* from, const float* to) {
+        for (const float* v = from; v + 1 < to; ++v)
+            if (!(v[0] <= v[1])) return false;
+        return true;
+    };
+    // A NaN anywhere fails a comparison with its neighbour.
+    ordered_ = ascending(distances.data(), distances.data() + distances.size());
+    for (int s = 0; ordered_ && s < n; ++s) {
+        const float* table = &sampleLengths_[static_cast<size_t>(s) * (kSamples + 1)];
+        ordered_ = ascending(table, table + kSamples + 1);
+    }
 }
 
-bool WaypointCircuit::Find(float dist, int& segment, float& t, Vector3& fallback) {
+int WaypointCircuit::SegmentOf(float d, int hint) const {
+    const int n = static_cast<int>(points_.size());
+    // With the starts in order, a segment that begins at or before d and whose successor
+    // begins after it is the only one the search below can find.
+    auto holds = [&](int s) { return distances[s] <= d && (s + 1 == n || d < distances[s + 1]); };
+    if (ordered_ && hint >= 0 && hint < n) {
+        if (holds(hint)) return hint;
+        const int next = hint + 1 == n ? 0 : hint + 1;
+        if (holds(next)) return next;
+    }
+    auto it = std::upper_bound(distances.begin(), distances.end() - 1, d);
+    return std::clamp(static_cast<int>(it - distances.begin()) - 1, 0, n - 1);
+}
+
+int WaypointCircuit::SampleOf(int segment, float local, int hint) const {
+    const float* table = &sampleLengths_[static_cast<size_t>(segment) * (kSamples + 1)];
+    auto holds = [&](int k) { return table[k] <= local && local < table[k + 1]; };
+    if (ordered_ && hint >= 0 && hint < kSamples) {
+        if (holds(hint)) return hint;
+        if (hint + 1 < kSamples && holds(hint + 1)) return hint + 1;
+    }
+    int k = static_cast<int>(std::upper_bound(table, table + kSamples + 1, local) - table) - 1;
+    return std::clamp(k, 0, kSamples - 1);
+}
+
+bool WaypointCircuit::Find(float dist, RouteCursor& at, float& t, Vector3& fallback) {
     if (!cached_) CachePositionsAndDistances();
     const int n = static_cast<int>(points_.size());
     if (n == 0) {
@@ -118,13 +161,14 @@ bool WaypointCircuit::Find(float dist, int& segment, float& t, Vector3& fallback
     float d = dist - length * std::floor(dist / length);
     d = std::clamp(d, 0.0f, length);
 
-    // The segment whose start lies at or before d.
-    auto it = std::upper_bound(distances.begin(), distances.end() - 1, d);
-    segment = std::clamp(static_cast<int>(it - distances.begin()) - 1, 0, n - 1);
+    const int segment = SegmentOf(d, at.segment);
+    // A new segment is entered at its start.
+    const int sampleHint = segment == at.segment ? at.sample : 0;
     float local = d - distances[segment];
+    const int k = SampleOf(segment, local, sampleHint);
+    at.segment = segment;
+    at.sample = k;
     const float* table = &sampleLengths_[static_cast<size_t>(segment) * (kSamples + 1)];
-    int k = static_cast<int>(std::upper_bound(table, table + kSamples + 1, local) - table) - 1;
-    k = std::clamp(k, 0, kSamples - 1);
     const float span = table[k + 1] - table[k];
     const float frac = span > 0.0f ? std::clamp((local - table[k]) / span, 0.0f, 1.0f) : 0.0f;
     t = (static_cast<float>(k) + frac) / kSamples;
@@ -138,28 +182,40 @@ Vector3 WaypointCircuit::DirectionAt(int segment, float t) const {
     return Vec3::SqrMagnitude(direction) > 0.0f ? direction : Vec3::forward;
 }
 
-RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+RoutePoint WaypointCircuit::GetRoutePoint(float dist, RouteCursor& cursor) {
     RoutePoint point;
-    int segment = 0;
     float t = 0.0f;
-    if (!Find(dist, segment, t, point.position)) return point;
-    point.position = Evaluate(segment, t);
-    point.direction = DirectionAt(segment, t);
+    if (!Find(dist, cursor, t, point.position)) return point;
+    point.position = Evaluate(cursor.segment, t);
+    point.direction = DirectionAt(cursor.segment, t);
     return point;
 }
 
-Vector3 WaypointCircuit::GetRoutePosition(float dist) {
-    int segment = 0;
+Vector3 WaypointCircuit::GetRoutePosition(float dist, RouteCursor& cursor) {
     float t = 0.0f;
     Vector3 position(0.0f);
-    return Find(dist, segment, t, position) ? Evaluate(segment, t) : position;
+    return Find(dist, cursor, t, position) ? Evaluate(cursor.segment, t) : position;
+}
+
+Vector3 WaypointCircuit::GetRouteDirection(float dist, RouteCursor& cursor) {
+    float t = 0.0f;
+    Vector3 unused(0.0f);
+    return Find(dist, cursor, t, unused) ? DirectionAt(cursor.segment, t) : RoutePoint{}.direction;
+}
+
+RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+    RouteCursor none;
+    return GetRoutePoint(dist, none);
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist) {
+    RouteCursor none;
+    return GetRoutePosition(dist, none);
 }
 
 Vector3 WaypointCircuit::GetRouteDirection(float dist) {
-    int segment = 0;
-    float t = 0.0f;
-    Vector3 unused(0.0f);
-    return Find(dist, segment, t, unused) ? DirectionAt(segment, t) : RoutePoint{}.direction;
+    RouteCursor none;
+    return GetRouteDirection(dist, none);
 }
 
 }  // namespace race

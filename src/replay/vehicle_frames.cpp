@@ -15,7 +15,7 @@ using vehicles::CarPhysicsController;
 using vehicles::Motorbike_Controller;
 
 MotorbikeChassisState::MotorbikeChassisState(const Quaternion& localRotation) {
-    const float roll = Mathf::DeltaAngle(0.0f, Quat::EulerAngles(localRotation).z);
+    const float roll = Mathf::DeltaAngle(0.0f, Quat::EulerZ(localRotation));
     lean = static_cast<int16_t>(std::lround(Mathf::Clamp(roll, -180.0f, 180.0f) * 100.0f) % 36000);
 }
 

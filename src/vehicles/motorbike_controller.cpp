@@ -119,7 +119,7 @@ void Motorbike_Controller::Start() {
                 ps->emission.enabled = false;
     }
     if (controllable && FindObjectOfType<race::RaceManager>()) controllable = false;
-    currentRotation = Quat::EulerAngles(body->rotation()).y;
+    currentRotation = Quat::EulerY(body->rotation());
 }
 
 void Motorbike_Controller::Update() {
@@ -173,7 +173,7 @@ void Motorbike_Controller::EngineSound() {
 }
 
 void Motorbike_Controller::SlipDetection() {
-    auto* drift = GetComponent<DriftFlag>();
+    DriftFlag* drift = driftFlag_.Of(gameObject());
     for (size_t i = 0; i < wheelcolliderList.size() && i < wheelsComponent.size(); ++i) {
         WheelCollider* wheel = wheelcolliderList[i].Get();
         if (!wheel) continue;
@@ -265,7 +265,7 @@ void Motorbike_Controller::SteerHelper() {
     Rigidbody* body = rigid.Get();
     if (!HasGroundContact(frontWheelCollider.Get()) || !HasGroundContact(rearWheelCollider.Get()))
         return;
-    float yaw = Quat::EulerAngles(body->rotation()).y;
+    float yaw = Quat::EulerY(body->rotation());
     // Measured the short way round, so crossing north does not skip a step.
     float turned = Mathf::DeltaAngle(currentRotation, yaw);
     if (std::fabs(turned) < 10.0f) {
@@ -352,11 +352,13 @@ void Motorbike_Controller::ChassisLean() {
 
     Transform* chassisTransform = leaning->transform();
     chassisTransform->SetLocalEulerAngles(
-        Vector3(0.0f, chassisTransform->localEulerAngles().y, lean));
+        Vector3(0.0f, Quat::EulerY(chassisTransform->localRotation()), lean));
 
-    const Vector3 e = Quat::EulerAngles(body->rotation());
-    if (std::fabs(Mathf::DeltaAngle(0.0f, e.z)) > 1e-3f)
+    const Quaternion rotation = body->rotation();
+    if (std::fabs(Mathf::DeltaAngle(0.0f, Quat::EulerZ(rotation))) > 1e-3f) {
+        const Vector3 e = Quat::EulerAngles(rotation);
         body->SetRotation(Quat::Euler(e.x, e.y, 0.0f));
+    }
 
     const Vector3 scaled = Vec3::Scale(centerOfMass, transform()->localScale());
     if (scaled != body->centerOfMass()) body->SetCenterOfMass(scaled);

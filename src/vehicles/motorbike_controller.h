@@ -14,6 +14,7 @@ class WheelCollider;
 
 namespace vehicles {
 
+class DriftFlag;
 class Wheels;
 
 /// The motorbike: turns throttle, brake, steer and nitro into torque on the rear wheel
@@ -144,6 +145,7 @@ class Motorbike_Controller : public engine::Component {
     static float CrashVolume(float speed);
 
   private:
+    engine::CachedComponent<DriftFlag> driftFlag_;
     void GearChange();
     void EngineSound();
     void SlipDetection();

@@ -100,6 +100,22 @@ TEST_F(ProgressFixture, CompletionStaysShortOfTheEndOfTheLapBeingRidden) {
     }
 }
 
+// The progress point is kept while the progress distance stands still: once the route is
+// rebuilt through moved nodes, the same distance gives the new route's point.
+TEST_F(ProgressFixture, AStandingProgressPointFollowsARebuiltRoute) {
+    tracker->progressDistance = 100.0f;
+    PlaceAndStep(-2.0f);
+    ASSERT_EQ(tracker->progressDistance, 100.0f);
+    for (Transform* node : t.Circuit()->Nodes())
+        node->SetPosition(node->position() + Vector3(10, 0, 0));
+    t.Circuit()->CachePositionsAndDistances();
+    PlaceAndStep(-2.0f);
+    ASSERT_EQ(tracker->progressDistance, 100.0f);
+    const race::RoutePoint want = t.Circuit()->GetRoutePoint(100.0f);
+    EXPECT_EQ(tracker->progressPoint().position, want.position);
+    EXPECT_EQ(tracker->progressPoint().direction, want.direction);
+}
+
 TEST_F(ProgressFixture, SpeedHoldsWhilePaused) {
     tracker->speed = 12.0f;
     Time::timeScale = 0.0f;

@@ -63,6 +63,31 @@ TEST_F(StatisticsFixture, NodesPassInOrderAndRememberTheOneBefore) {
     EXPECT_EQ(player->currentNodeNumber, 0);
 }
 
+// A node is passed within the register distance as the target's own axes measure it: a target
+// scaled up, itself or by a parent, reaches further than the world distance.
+TEST_F(StatisticsFixture, NodesPassWithinTheDistanceInTheTargetsOwnAxes) {
+    Build();
+    struct Case {
+        float metres, scale;
+        bool parentScaled, passes;
+    };
+    const Case cases[] = {{9.5f, 1.0f, false, true},  {10.5f, 1.0f, false, false},
+                          {15.0f, 2.0f, false, true}, {15.0f, 1.0f, true, true},
+                          {8.0f, 0.5f, false, false}, {30.0f, 1.0f, false, false}};
+    Transform* target = player->target.Get();
+    Transform* parent = GameObject::Create("Scaled parent")->transform();
+    parent->SetLocalScale(Vector3(2.0f));
+    for (const Case& c : cases) {
+        target->SetParent(c.parentScaled ? parent : nullptr, false);
+        target->SetLocalScale(Vector3(c.scale));
+        player->currentNodeNumber = 0;
+        player->target->SetPosition(player->path[0]->position() + Vector3(c.metres, 0, 0));
+        t.harness.Step();
+        EXPECT_EQ(player->currentNodeNumber, c.passes ? 1 : 0)
+            << c.metres << " m at scale " << c.scale << (c.parentScaled ? " under a parent" : "");
+    }
+}
+
 TEST_F(StatisticsFixture, FinishLineCountsALapOnlyAfterTheWholeLoop) {
     Build();
     player->TriggerEntered(t.finishLine);

@@ -90,6 +90,55 @@ TEST(WaypointCircuit, PositionAndDirectionVaryContinuously) {
     }
 }
 
+// A lookup that starts where the last one ended gives exactly what a fresh one gives: creeping
+// on, across repeated nodes (segments of no length), jumping back and round the end of the lap,
+// and after the route was rebuilt with fewer nodes than the cursor last stood at.
+TEST(WaypointCircuit, ALookupFromACursorIsExactlyAFreshOne) {
+    testing_support::GameHarness h;
+    WaypointCircuit* c = BuildRoute(h, {{0, 0, 0},
+                                        {10, 0, 0},
+                                        {10, 0, 0},
+                                        {80, 0, 5},
+                                        {85, 0, 60},
+                                        {85, 0, 60},
+                                        {85, 0, 60},
+                                        {20, 0, 70},
+                                        {-5, 0, 30}});
+    std::vector<float> walk;
+    for (float d = -3.0f; d < c->Length() + 40.0f; d += 0.37f)
+        walk.push_back(d);
+    // Each node's own distance, just after a lookup in the segment before it.
+    for (size_t i = 1; i < c->distances.size(); ++i) {
+        walk.push_back(c->distances[i] - 0.1f);
+        walk.push_back(c->distances[i]);
+    }
+    for (float d : {c->Length() - 0.01f, 0.0f, -0.0f, 55.0f, 3.0f, 1e9f, -1e9f, c->Length()})
+        walk.push_back(d);
+    auto same = [&](const char* what) {
+        race::RouteCursor point, position, direction;
+        for (float d : walk) {
+            const race::RoutePoint want = c->GetRoutePoint(d);
+            const race::RoutePoint got = c->GetRoutePoint(d, point);
+            ASSERT_EQ(got.position, want.position) << what << " " << d;
+            ASSERT_EQ(got.direction, want.direction) << what << " " << d;
+            ASSERT_EQ(c->GetRoutePosition(d, position), want.position) << what << " " << d;
+            ASSERT_EQ(c->GetRouteDirection(d, direction), want.direction) << what << " " << d;
+        }
+    };
+    same("nine nodes");
+    race::RouteCursor stale;
+    c->GetRoutePoint(c->Length() - 1.0f, stale);
+    auto nodes = c->Nodes();
+    for (size_t i = 4; i < nodes.size(); ++i)
+        Destroy(nodes[i]->gameObject());
+    h.Step();
+    c->CachePositionsAndDistances();
+    ASSERT_EQ(c->Nodes().size(), 4u);
+    EXPECT_EQ(c->GetRoutePoint(5.0f, stale).position, c->GetRoutePoint(5.0f).position);
+    walk.resize(120);
+    same("four nodes");
+}
+
 TEST(WaypointCircuit, NodesAreEveryTransformBelowDepthFirst) {
     testing_support::GameHarness h;
     WaypointCircuit* c = nullptr;

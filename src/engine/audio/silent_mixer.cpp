@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "engine/audio/audio_backend.h"
 
@@ -16,7 +17,10 @@ class SilentMixer final : public AudioBackend {
         if (!clip) return 0;
         uint32_t id = ++nextId_;
         if (id == 0) id = ++nextId_;
-        Voice& v = voices_[id];
+        // Ids only grow, so a new voice goes at the end but once the count wraps.
+        const size_t at = std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin();
+        ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(at), id);
+        Voice& v = *voices_.emplace(voices_.begin() + static_cast<std::ptrdiff_t>(at));
         v.clip = clip;
         v.length = clip->length();
         v.time = std::clamp(static_cast<double>(startTime), 0.0, static_cast<double>(v.length));
@@ -24,28 +28,32 @@ class SilentMixer final : public AudioBackend {
         return id;
     }
     void Update(uint32_t voice, const VoiceParams& p) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) it->second.params = p;
+        if (Voice* v = Find(voice)) v->params = p;
     }
     void Pause(uint32_t voice, bool paused) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = paused;
+        if (Voice* v = Find(voice)) v->paused = paused;
     }
-    void Stop(uint32_t voice) override { voices_.erase(voice); }
+    void Stop(uint32_t voice) override {
+        const size_t at = IndexOf(voice);
+        if (at == kNone) return;
+        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(at));
+        voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     bool IsActive(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        return it != voices_.end() && !it->second.ended;
+        const Voice* v = Find(voice);
+        return v && !v->ended;
     }
     float Time(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        return it == voices_.end() || it->second.ended ? 0.0f : static_cast<float>(it->second.time);
+        const Voice* v = Find(voice);
+        return !v || v->ended ? 0.0f : static_cast<float>(v->time);
     }
     void SetTime(uint32_t voice, float seconds) override {
-        if (auto it = voices_.find(voice); it != voices_.end())
-            it->second.time = std::clamp(static_cast<double>(seconds), 0.0,
-                                         static_cast<double>(it->second.length));
+        if (Voice* v = Find(voice))
+            v->time = std::clamp(static_cast<double>(seconds), 0.0, static_cast<double>(v->length));
     }
     void SetMasterGain(float) override {}
     void Advance(float seconds) override {
-        for (auto& [id, v] : voices_) {
+        for (Voice& v : voices_) {
             if (v.ended || v.paused) continue;
             // Doubles, so a long race does not drift the music by rounding.
             v.time += static_cast<double>(seconds) * v.params.pitch;
@@ -60,8 +68,8 @@ class SilentMixer final : public AudioBackend {
     }
     bool PlacesVoices() const override { return false; }
     int ActiveCount() const override {
-        return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
-                                              [](const auto& kv) { return !kv.second.ended; }));
+        return static_cast<int>(
+            std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.ended; }));
     }
 
   private:
@@ -73,7 +81,23 @@ class SilentMixer final : public AudioBackend {
         bool paused = false;
         bool ended = false;
     };
-    std::unordered_map<uint32_t, Voice> voices_;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t IndexOf(uint32_t voice) const {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), voice);
+        return it != ids_.end() && *it == voice ? static_cast<size_t>(it - ids_.begin()) : kNone;
+    }
+    Voice* Find(uint32_t voice) {
+        const size_t at = IndexOf(voice);
+        return at == kNone ? nullptr : &voices_[at];
+    }
+    const Voice* Find(uint32_t voice) const {
+        const size_t at = IndexOf(voice);
+        return at == kNone ? nullptr : &voices_[at];
+    }
+    // Every voice's state (the engine asks about each sound every frame) is found by a search
+    // of the ids in order, kept apart from the voices so that it reads a line or two.
+    std::vector<uint32_t> ids_;
+    std::vector<Voice> voices_;
     uint32_t nextId_ = 0;
 };
 

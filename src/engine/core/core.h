@@ -1,6 +1,7 @@
 #pragma once
 
 // Everything game code needs from the engine core.
+#include "engine/core/cached_component.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"

@@ -264,23 +264,48 @@ Quaternion Euler(const Vector3& e) {
     return Euler(e.x, e.y, e.z);
 }
 
+namespace {
+// The rotation matrix of yaw * pitch * roll (glm matrices are indexed [column][row]) and the
+// sine of its pitch, which every angle read back from it starts with.
+struct EulerFrame {
+    glm::mat3 m;
+    float sinX;
+    /// Away from straight up and down, where yaw and roll come apart.
+    bool upright;
+};
+// Inlined, so that each single angle works out only the entries it reads.
+[[gnu::always_inline]] inline EulerFrame FrameOf(const Quaternion& q) {
+    EulerFrame f{glm::mat3_cast(glm::normalize(q)), 0.0f, false};
+    f.sinX = Mathf::Clamp(-f.m[2][1], -1.0f, 1.0f);
+    f.upright = std::fabs(f.sinX) < 0.99999f;
+    return f;
+}
+float YawRadians(const EulerFrame& f) {
+    return f.upright ? std::atan2(f.m[2][0], f.m[2][2]) : std::atan2(-f.m[0][2], f.m[0][0]);
+}
+float RollRadians(const EulerFrame& f) {
+    return f.upright ? std::atan2(f.m[0][1], f.m[1][1]) : 0.0f;
+}
+/// 0..360, with a hair below 360 read as 0.
+float EulerDegrees(float radians) {
+    const float e = Mathf::Repeat(radians * Mathf::Rad2Deg, 360.0f);
+    return e >= 359.9999f ? 0.0f : e;
+}
+}  // namespace
+
 Vector3 EulerAngles(const Quaternion& q) {
-    // Rotation matrix of yaw * pitch * roll; glm matrices are indexed [column][row].
-    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    float sinX = Mathf::Clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sinX), y, z;
-    if (std::fabs(sinX) < 0.99999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
-    }
-    auto wrap = [](float radians) { return Mathf::Repeat(radians * Mathf::Rad2Deg, 360.0f); };
-    Vector3 e(wrap(x), wrap(y), wrap(z));
-    for (int i = 0; i < 3; ++i)
-        if (e[i] >= 359.9999f) e[i] = 0.0f;
-    return e;
+    const EulerFrame f = FrameOf(q);
+    return Vector3(EulerDegrees(std::asin(f.sinX)), EulerDegrees(YawRadians(f)),
+                   EulerDegrees(RollRadians(f)));
+}
+float EulerX(const Quaternion& q) {
+    return EulerDegrees(std::asin(FrameOf(q).sinX));
+}
+float EulerY(const Quaternion& q) {
+    return EulerDegrees(YawRadians(FrameOf(q)));
+}
+float EulerZ(const Quaternion& q) {
+    return EulerDegrees(RollRadians(FrameOf(q)));
 }
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {

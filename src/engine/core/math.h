@@ -96,6 +96,10 @@ Quaternion Euler(float x, float y, float z);
 Quaternion Euler(const Vector3& euler);
 /// Euler angles of a rotation, each in 0..360.
 Vector3 EulerAngles(const Quaternion& q);
+/// One of `EulerAngles(q)`, bit for bit, without working out the other two.
+float EulerX(const Quaternion& q);
+float EulerY(const Quaternion& q);
+float EulerZ(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 /// A turn by a fixed angle, its sine and cosine worked out once: `About(axis)` is exactly
 /// `AngleAxis(degrees, axis)`, for code that turns by the same angles every frame.

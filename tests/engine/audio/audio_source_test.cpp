@@ -271,3 +271,33 @@ TEST(AudioListenerHeadless, TheLastEnabledListenerIsHeard) {
     first->transform()->SetPosition(Vector3(0, 0, 8));
     EXPECT_FLOAT_EQ(AudioSystem::Current()->OutputGain(*source), 0.5f);
 }
+
+// Voices end and stop in any order: those left keep their own clocks, and a voice started
+// afterwards gets one of its own.
+TEST(AudioSourceHeadless, VoicesEndingOutOfOrderLeaveTheOthersClocks) {
+    Fixture f(3.0f);
+    AudioSource* shortOne = GameObject::Create("Short")->AddComponent<AudioSource>();
+    AudioSource* middle = GameObject::Create("Middle")->AddComponent<AudioSource>();
+    shortOne->SetClip(SineClip(1.0f));
+    middle->SetClip(SineClip(2.0f));
+    f.source->Play();
+    shortOne->Play();
+    f.game.Step(25);  // 0.2 s
+    middle->Play();
+    f.game.Step(125);  // 1.2 s: the short one, started second, has ended
+    EXPECT_FALSE(shortOne->isPlaying());
+    EXPECT_NEAR(f.source->time(), 1.2f, 0.01f);
+    EXPECT_NEAR(middle->time(), 1.0f, 0.01f);
+    f.source->Stop();  // the first one stopped by hand
+    shortOne->SetClip(SineClip(1.5f));
+    shortOne->Play();
+    f.game.Step(50);  // 1.6 s
+    EXPECT_FALSE(f.source->isPlaying());
+    EXPECT_NEAR(middle->time(), 1.4f, 0.01f);
+    EXPECT_NEAR(shortOne->time(), 0.4f, 0.01f);
+    EXPECT_EQ(f.audio->activeVoiceCount(), 2);
+    f.game.Step(75);  // 2.2 s: the middle one ends before the one started after it
+    EXPECT_FALSE(middle->isPlaying());
+    EXPECT_TRUE(shortOne->isPlaying());
+    EXPECT_NEAR(shortOne->time(), 1.0f, 0.01f);
+}

@@ -141,6 +141,33 @@ TEST(CachedLookupsTest, LookupsByTypeSeeAdditionsDestructionsAndMovesInCreationO
     EXPECT_EQ(nullptr, GameObject::Find("C"));
 }
 
+// A remembered component lookup gives what `GetComponent` gives after every change to the
+// object's components, and for whichever object it is asked about.
+TEST(CachedLookupsTest, ARememberedComponentFollowsAdditionsAndDestructions) {
+    GameHarness game;
+    game.BuildScene("Test", [] {});
+    GameObject* racer = GameObject::Create("Racer");
+    CachedComponent<Marker> marker;
+    auto same = [&](const char* what) {
+        EXPECT_EQ(racer->GetComponent<Marker>(), marker.Of(racer)) << what;
+    };
+    same("none yet");
+    Marker* special = racer->AddComponent<SpecialMarker>();
+    same("a derived one added");
+    racer->AddComponent<Marker>();
+    same("a second one after it");
+    Destroy(special);
+    game.Step();
+    same("the first destroyed");
+    GameObject* other = GameObject::Create("Other");
+    other->AddComponent<SpecialMarker>();
+    EXPECT_EQ(other->GetComponent<Marker>(), marker.Of(other)) << "asked of another object";
+    same("asked of the first again");
+    Destroy(racer->GetComponent<Marker>());
+    game.Step();
+    same("the last destroyed");
+}
+
 TEST(CachedLookupsTest, PreferenceReadsShowEveryWriteDeleteAndReopen) {
     GameHarness game;
     Prefs::SetInt("laps", 3);

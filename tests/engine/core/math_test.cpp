@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/random.h"
@@ -40,6 +44,43 @@ TEST(MathTest, AFixedTurnIsExactlyItsAngleAboutAnAxis) {
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(want[k], got[k]) << degrees << " degrees, component " << k;
         }
+}
+
+// Each angle read alone is the very same float as read with the others: upright, at the
+// poles and just either side of where yaw and roll are told apart, a hair below 360, and from
+// rotations that are not of unit length.
+TEST(MathTest, OneEulerAngleAloneIsExactlyThatOfAllThree) {
+    std::vector<Quaternion> rotations = {
+        Quat::identity,
+        Quat::Euler(20, 30, 10),
+        Quat::Euler(-10, -90, 0),
+        Quat::Euler(90, 40, 25),
+        Quat::Euler(-90, 200, 70),
+        Quat::Euler(89.75f, 10, 5),
+        Quat::Euler(89.7f, 10, 5),
+        Quat::Euler(0, -1e-5f, 0),
+        Quat::Euler(0, 0, -1e-5f),
+        Quaternion(2.0f, 0.4f, -1.2f, 0.3f),
+        Quaternion(0.0f, 0.0f, 0.0f, 0.0f),
+    };
+    Random::InitState(11);
+    for (int i = 0; i < 200; ++i)
+        rotations.push_back(Quat::Euler(Random::Range(-180.0f, 180.0f),
+                                        Random::Range(-180.0f, 180.0f),
+                                        Random::Range(-180.0f, 180.0f)));
+    for (const Quaternion& q : rotations) {
+        const Vector3 all = Quat::EulerAngles(q);
+        const Vector3 alone(Quat::EulerX(q), Quat::EulerY(q), Quat::EulerZ(q));
+        for (int k = 0; k < 3; ++k) {
+            // NaN from a zero rotation must stay NaN alone too.
+            if (std::isnan(all[k])) {
+                EXPECT_TRUE(std::isnan(alone[k]));
+                continue;
+            }
+            EXPECT_EQ(std::bit_cast<uint32_t>(all[k]), std::bit_cast<uint32_t>(alone[k]))
+                << "axis " << k << " of " << q.w << " " << q.x << " " << q.y << " " << q.z;
+        }
+    }
 }
 
 TEST(MathTest, ScalarHelpers) {
