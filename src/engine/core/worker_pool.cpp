@@ -95,8 +95,8 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
         // Frames differ in how many batches they send (a fixed step or two more or less): wait
         // out the longer of the last two gaps, twice over.
         const int64_t gap = now - lastDispatch_;
-        spinNanos_.store(std::clamp(2 * std::max(gap, lastGap_), kMinSpinNanos, kMaxSpinNanos),
-                         std::memory_order_relaxed);
+        const int64_t spin = std::clamp(2 * std::max(gap, lastGap_), kMinSpinNanos, kMaxSpinNanos);
+        if (spin != lastSpin_) spinNanos_.store(lastSpin_ = spin, std::memory_order_relaxed);
         lastGap_ = gap;
     }
     lastDispatch_ = now;
@@ -114,8 +114,12 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
     b.callerItems.store(wait ? count / shares : count / (2 * shares - 1),
                         std::memory_order_relaxed);
     state_.store(id, std::memory_order_seq_cst);
-    wake_.fetch_add(1, std::memory_order_release);
-    if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+    // A worker counts itself a sleeper before its last look at `state_`: either it sees this
+    // batch there, or this sees it here and moves `wake_` off the value it waits on.
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+        wake_.fetch_add(1, std::memory_order_release);
+        wake_.notify_all();
+    }
     if (wait) WorkAndWait(id);
 }
 

@@ -117,24 +117,30 @@ class WorkerPool {
         /// The last batch whose share is done.
         std::atomic<uint32_t> done{0};
     };
+    // What the workers read, by how often the caller writes it: every cache line the caller
+    // writes moves to it and back to each worker that reads it next.
     std::vector<std::thread> helpers_;
     Batch batches_[2];
     std::unique_ptr<Share[]> shares_;
     /// The number of the batch now sent (0 before the first).
     alignas(64) std::atomic<uint32_t> state_{0};
     uint32_t lastBatch_ = 0;
+    /// Written only when a worker is to stop or wake, or the wait changes.
     alignas(64) std::atomic<bool> stop_{false};
     /// What sleeping workers wait on (a plain int, which the system waits on directly), and
     /// how many sleep: a batch wakes them only when some do.
     std::atomic<int> wake_{0};
     std::atomic<int> sleepers_{0};
     /// How long a worker looks for the next batch before it sleeps, in nanoseconds: twice the
-    /// longer of the last two gaps between batches, at most half a millisecond. A loop that
-    /// runs far faster than real time (headless) finds its workers awake; a drawn frame of
-    /// 16 ms lets them sleep rather than burn a phone's battery, and pays a wake-up instead.
+    /// longer of the last two gaps between batches, at least 50 µs and at most half a
+    /// millisecond. A loop that runs far faster than real time (headless) finds its workers
+    /// awake; a drawn frame of 16 ms lets them sleep rather than burn a phone's battery, and
+    /// pays a wake-up instead.
     std::atomic<int64_t> spinNanos_{50'000};
-    int64_t lastDispatch_ = 0;
+    // The caller's own (no worker reads them).
+    alignas(64) int64_t lastDispatch_ = 0;
     int64_t lastGap_ = 0;
+    int64_t lastSpin_ = 50'000;
     /// A batch sent by `Start` and not yet settled, and what runs when it is.
     bool started_ = false;
     void (*finish_)(void*) = nullptr;

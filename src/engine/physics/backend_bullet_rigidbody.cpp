@@ -100,7 +100,10 @@ Vector3 Rigidbody::position() const {
 }
 
 Quaternion Rigidbody::rotation() const {
-    BodyProxy* bp = Live(this);
+    return RotationIn(Live(this));
+}
+
+Quaternion Rigidbody::RotationIn(const BodyProxy* bp) const {
     if (bp && bp->shownValid && transform()->rotation() != bp->shownRot)
         return transform()->rotation();
     return bp ? glm::normalize(FromBt(bp->rb->getWorldTransform().getRotation()))
@@ -215,10 +218,15 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
 }
 
 void Rigidbody::ApplyForceQuietly(const Vector3& force, const Vector3& worldPoint) {
-    BodyProxy* bp = Live(this);
+    ForceAtPositionIn(Live(this), force, worldPoint, false);
+}
+
+void Rigidbody::ForceAtPositionIn(BodyProxy* bp, const Vector3& force, const Vector3& worldPoint,
+                                  bool wake) {
     if (!bp || bp->kinematic) return;
     btRigidBody& rb = *bp->rb;
     rb.applyForce(ToBt(force), ToBt(worldPoint) - rb.getCenterOfMassPosition());
+    if (wake) rb.activate(true);
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
@@ -251,14 +259,20 @@ void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
 }
 
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
-    BodyProxy* bp = Live(this);
+    return PointVelocityIn(Live(this), worldPoint);
+}
+
+Vector3 Rigidbody::PointVelocityIn(const BodyProxy* bp, const Vector3& worldPoint) const {
     if (!bp) return velocity_ + glm::cross(angularVelocity_, worldPoint - transform()->position());
     btRigidBody& rb = *bp->rb;
     return FromBt(rb.getVelocityInLocalPoint(ToBt(worldPoint) - rb.getCenterOfMassPosition()));
 }
 
 bool Rigidbody::IsSleeping() const {
-    BodyProxy* bp = Live(this);
+    return SleepingIn(Live(this));
+}
+
+bool Rigidbody::SleepingIn(const BodyProxy* bp) {
     return bp && bp->rb->getActivationState() == ISLAND_SLEEPING;
 }
 

@@ -1389,13 +1389,15 @@ int GroupBegin(const std::vector<int>& ends, int g) {
 
 void World::RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                           const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
-                          void (*then)(void* context, int group), void* context) {
+                          void (*then)(void* context, int group), void* context,
+                          void (*before)(void* context, int group)) {
     PrepareSharedCasts(rays, answers);
     std::vector<int>& left = groupsLeft_;
     left.assign(ends.size(), 0);
     WorkerPool::Shared().Run(
         static_cast<int>(ends.size()),
         [&](int g) {
+            if (before) before(context, g);
             left[g] = CastGroupShared(rays, answers, GroupBegin(ends, g), ends[g]);
             if (!left[g] && then) then(context, g);
         },
@@ -1728,9 +1730,10 @@ void PhysicsSystem::RaycastMany(const std::vector<RayQuery>& rays,
 
 void PhysicsSystem::RaycastGroups(const std::vector<RayQuery>& rays, const std::vector<int>& ends,
                                   std::vector<Physics::RayAnswer>& answers,
-                                  void (*then)(void* context, int group), void* context) {
+                                  void (*then)(void* context, int group), void* context,
+                                  void (*before)(void* context, int group)) {
     SyncForQuery(*world_);
-    world_->RaycastGroups(rays, ends, answers, then, context);
+    world_->RaycastGroups(rays, ends, answers, then, context, before);
 }
 
 }  // namespace engine

@@ -212,10 +212,12 @@ class World {
     /// `RaycastMany` in groups (group g: rays ends[g-1] .. ends[g]), running `then(context, g)`
     /// on the thread that cast a group as soon as its answers are in. A group with a ray left
     /// for this thread has its rest cast here after the batch and its `then` run here, in
-    /// group order.
+    /// group order. `before(context, g)`, when given, runs on that thread first and may write
+    /// the origins, directions and masks of group g's rays (their lengths are read before).
     void RaycastGroups(const std::vector<PhysicsSystem::RayQuery>& rays,
                        const std::vector<int>& ends, std::vector<Physics::RayAnswer>& answers,
-                       void (*then)(void* context, int group), void* context);
+                       void (*then)(void* context, int group), void* context,
+                       void (*before)(void* context, int group) = nullptr);
 
     /// `RaycastGroups` without waiting: the groups are cast on the worker threads while the
     /// caller goes on, and `FinishGroup(g)` waits for group g's answers (casting here what only

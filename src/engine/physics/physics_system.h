@@ -110,10 +110,25 @@ class PhysicsSystem final : public EngineSystem {
             const_cast<void*>(static_cast<const void*>(&then)));
     }
 
+    /// As above, with `before(g)` run first on the thread that casts group g: it writes the
+    /// origins, directions and masks of the group's rays (their lengths are read beforehand).
+    template <class Before, class Then>
+    void RaycastGroups(std::vector<RayQuery>& rays, const std::vector<int>& ends,
+                       std::vector<Physics::RayAnswer>& answers, Before&& before, Then&& then) {
+        struct Both {
+            Before& before;
+            Then& then;
+        } both{before, then};
+        RaycastGroups(
+            rays, ends, answers, [](void* context, int g) { static_cast<Both*>(context)->then(g); },
+            &both, [](void* context, int g) { static_cast<Both*>(context)->before(g); });
+    }
+
   private:
     void RaycastGroups(const std::vector<RayQuery>& rays, const std::vector<int>& ends,
                        std::vector<Physics::RayAnswer>& answers,
-                       void (*then)(void* context, int group), void* context);
+                       void (*then)(void* context, int group), void* context,
+                       void (*before)(void* context, int group) = nullptr);
     void RunWheels(float dt);
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;

@@ -120,6 +120,15 @@ class Rigidbody final : public Component {
     friend class PhysicsSystem;
     /// A force at a world point that leaves a sleeping body asleep (wheel suspension).
     void ApplyForceQuietly(const Vector3& force, const Vector3& worldPoint);
+    // The calls above with the body's built proxy (or null) looked up already, for the wheels,
+    // which look each body up once a step while nothing can change the world.
+    Quaternion RotationIn(const physics_detail::BodyProxy* bp) const;
+    Vector3 PointVelocityIn(const physics_detail::BodyProxy* bp, const Vector3& worldPoint) const;
+    static bool SleepingIn(const physics_detail::BodyProxy* bp);
+    /// A force (`ForceMode::Force`) at a world point; `wake`: as `AddForceAtPosition`,
+    /// otherwise as `ApplyForceQuietly`.
+    static void ForceAtPositionIn(physics_detail::BodyProxy* bp, const Vector3& force,
+                                  const Vector3& worldPoint, bool wake);
     physics_detail::BodyProxy* proxy_ = nullptr;
     // Kept while the body is not in a world (and copied to copies).
     Vector3 velocity_{0.0f};

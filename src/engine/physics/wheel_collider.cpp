@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/worker_pool.h"
 #include "engine/core/transform.h"
+#include "engine/physics/backend_bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
@@ -150,57 +150,87 @@ void PhysicsSystem::Unregister(WheelCollider* w) {
 
 void PhysicsSystem::RunWheels(float dt) {
     if (wheels_.empty() || dt <= 0.0f) return;
-    struct Contact {
-        WheelCollider* wheel;
-        Rigidbody* body;
+    using physics_detail::BodyProxy;
+    // One wheel's step, written by the thread that works its body; each on lines of its own, so
+    // the threads never share one, and the force applied afterwards beside the contact point.
+    struct alignas(64) Contact {
+        WheelCollider* wheel = nullptr;
+        int group = 0;
+        // What the force step reads.
+        bool push = false;
+        Vector3 force{0.0f};
         RaycastHit hit;
-        // Read from the bodies before the tyre sums, which then touch nothing shared.
+        // Read from the body before the tyre sums, which then touch nothing shared.
+        Quaternion bodyRotation{1, 0, 0, 0};
+        Vector3 up{0.0f};
         int wheelsOnBody = 0, groundedOnBody = 0;
         float bodyMass = 0.0f;
         Vector3 rel{0.0f};
-        // What the tyre sums leave to apply, in wheel order.
-        bool push = false;
-        Vector3 force{0.0f};
     };
+    // A body and its wheels' contacts (first .. end), which its suspension casts share.
+    struct Group {
+        Rigidbody* body = nullptr;
+        BodyProxy* proxy = nullptr;
+        int first = 0, end = 0;
+    };
+    // The contacts by body, and each wheel's contact in wheel order; made again only when some
+    // wheel's body changed (`bodyOf`, by wheel, as they were made). The casts go in contact
+    // order: the lengths are set here, the rest by the thread that casts them.
     static std::vector<Contact> contacts;
+    static std::vector<Group> groups;
+    static std::vector<int> byWheel, ends;
+    static std::vector<WheelCollider*> laidOut;
+    static std::vector<Rigidbody*> bodyOf;
     static std::vector<RayQuery> casts;
     static std::vector<Physics::RayAnswer> answers;
-    // The contacts by body (the casts go in this order), and where each body's group ends.
-    static std::vector<int> order, ends;
-    contacts.clear();
-    casts.clear();
-    order.clear();
-    ends.clear();
 
-    for (WheelCollider* w : wheels_) {
+    bool same = laidOut == wheels_;
+    bodyOf.resize(wheels_.size());
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        WheelCollider* w = wheels_[i];
         Rigidbody* body = w->attachedRigidbody();
-        w->grounded_ = false;
         if (!body) {
+            w->grounded_ = false;
             w->suspensionCompression_ = 0.0f;
-            continue;
         }
-        w->bodyRotation_ = body->rotation();
-        w->upWorld_ = w->bodyRotation_ * Vec3::up;
-        w->mountWorld_ = w->transform()->TransformPoint(w->center);
-        contacts.push_back({w, body, {}});
+        if (bodyOf[i] != body) {
+            bodyOf[i] = body;
+            same = false;
+        }
     }
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        bool seen = false;
-        for (size_t j = 0; j < i && !seen; ++j)
-            seen = contacts[j].body == contacts[i].body;
-        if (seen) continue;
-        for (size_t j = i; j < contacts.size(); ++j)
-            if (contacts[j].body == contacts[i].body) {
-                order.push_back(static_cast<int>(j));
-                const WheelCollider* w = contacts[j].wheel;
-                float travel = std::max(0.0f, w->suspensionDistance);
-                float radius = std::max(0.01f, w->radius);
-                int mask = Physics::GetLayerCollisionMask(contacts[j].body->gameObject()->layer);
-                casts.push_back({w->mountWorld_, -w->upWorld_, travel + radius, mask,
-                                 contacts[j].body, nullptr});
-            }
-        ends.push_back(static_cast<int>(order.size()));
+    if (!same) {
+        laidOut = wheels_;
+        contacts.clear();
+        groups.clear();
+        ends.clear();
+        casts.clear();
+        byWheel.assign(wheels_.size(), -1);
+        for (size_t i = 0; i < wheels_.size(); ++i) {
+            if (!bodyOf[i] || byWheel[i] >= 0) continue;
+            Group group{bodyOf[i], nullptr, static_cast<int>(contacts.size()), 0};
+            for (size_t j = i; j < wheels_.size(); ++j)
+                if (bodyOf[j] == bodyOf[i]) {
+                    byWheel[j] = static_cast<int>(contacts.size());
+                    Contact& c = contacts.emplace_back();
+                    c.wheel = wheels_[j];
+                    c.group = static_cast<int>(groups.size());
+                    casts.push_back({Vec3::zero, Vec3::zero, 0.0f, 0, bodyOf[i], nullptr});
+                }
+            group.end = static_cast<int>(contacts.size());
+            groups.push_back(group);
+            ends.push_back(group.end);
+        }
+        std::erase(byWheel, -1);
     }
+    // What the batch needs before it starts, written only where it changed: the casts' lengths
+    // and each body's proxy, looked up once for all its wheels.
+    for (size_t k = 0; k < contacts.size(); ++k) {
+        const WheelCollider* w = contacts[k].wheel;
+        float reach = std::max(0.0f, w->suspensionDistance) + std::max(0.01f, w->radius);
+        if (casts[k].maxDistance != reach) casts[k].maxDistance = reach;
+    }
+    for (Group& group : groups)
+        if (BodyProxy* proxy = world_->Built(group.body); group.proxy != proxy) group.proxy = proxy;
 
     // Spring, spin and tyre of one wheel, from what its contact read of the body and ground.
     auto tyre = [dt](Contact& c) {
@@ -224,7 +254,7 @@ void PhysicsSystem::RunWheels(float dt) {
         }
 
         const RaycastHit& hit = c.hit;
-        Vector3 up = w.upWorld_;
+        Vector3 up = c.up;
         Vector3 normal = hit.normal;
         const Vector3 rel = c.rel;
 
@@ -235,7 +265,7 @@ void PhysicsSystem::RunWheels(float dt) {
         float load = std::max(0.0f, springForce + damperForce);
 
         Vector3 heading =
-            w.bodyRotation_ * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
+            c.bodyRotation * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
         Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
         if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
         Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
@@ -291,13 +321,30 @@ void PhysicsSystem::RunWheels(float dt) {
     };
 
     // Each body's suspension casts, then what its wheels need of it and of the ground, then
-    // each wheel's sums: the casts change nothing and a group touches only its own wheels, so
-    // the bodies go side by side.
-    RaycastGroups(casts, ends, answers, [&](int g) {
-        const int first = g == 0 ? 0 : ends[static_cast<size_t>(g) - 1];
+    // each wheel's sums: the casts change nothing and a group touches only its own body and
+    // wheels, so the bodies go side by side, each read on the thread that works it.
+    auto before = [&](int g) {
+        const Group& group = groups[static_cast<size_t>(g)];
+        const Quaternion rotation = group.body->RotationIn(group.proxy);
+        const Vector3 up = rotation * Vec3::up;
+        const int mask = Physics::GetLayerCollisionMask(group.body->gameObject()->layer);
+        for (int k = group.first; k < group.end; ++k) {
+            Contact& c = contacts[static_cast<size_t>(k)];
+            WheelCollider* w = c.wheel;
+            w->grounded_ = false;
+            c.bodyRotation = rotation;
+            c.up = up;
+            RayQuery& cast = casts[static_cast<size_t>(k)];
+            cast.origin = w->transform()->TransformPoint(w->center);
+            cast.direction = -up;
+            cast.layerMask = mask;
+        }
+    };
+    auto then = [&](int g) {
+        const Group& group = groups[static_cast<size_t>(g)];
         int grounded = 0;
-        for (int k = first; k < ends[g]; ++k) {
-            Contact& c = contacts[static_cast<size_t>(order[k])];
+        for (int k = group.first; k < group.end; ++k) {
+            Contact& c = contacts[static_cast<size_t>(k)];
             WheelCollider* w = c.wheel;
             float travel = std::max(0.0f, w->suspensionDistance);
             float radius = std::max(0.01f, w->radius);
@@ -311,33 +358,34 @@ void PhysicsSystem::RunWheels(float dt) {
                 w->suspensionCompression_ = 0.0f;
             }
         }
-        for (int k = first; k < ends[g]; ++k) {
-            Contact& c = contacts[static_cast<size_t>(order[k])];
-            c.wheelsOnBody = ends[g] - first;
+        const float bodyMass = std::max(group.body->mass, 1e-3f);
+        for (int k = group.first; k < group.end; ++k) {
+            Contact& c = contacts[static_cast<size_t>(k)];
+            c.wheelsOnBody = group.end - group.first;
             c.groundedOnBody = grounded;
-            c.bodyMass = std::max(c.body->mass, 1e-3f);
+            c.bodyMass = bodyMass;
+            c.push = false;
             if (!c.wheel->grounded_) continue;
             const RaycastHit& hit = c.hit;
             Vector3 groundVelocity =
                 hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
-            c.rel = c.body->GetPointVelocity(hit.point) - groundVelocity;
+            c.rel = group.body->PointVelocityIn(group.proxy, hit.point) - groundVelocity;
         }
-        for (int k = first; k < ends[g]; ++k)
-            tyre(contacts[static_cast<size_t>(order[k])]);
-    });
+        for (int k = group.first; k < group.end; ++k)
+            tyre(contacts[static_cast<size_t>(k)]);
+    };
+    RaycastGroups(casts, ends, answers, before, then);
 
     // The forces, in wheel order: a driving wheel wakes its body for the wheels after it.
-    for (const Contact& c : contacts) {
+    for (int k : byWheel) {
+        const Contact& c = contacts[static_cast<size_t>(k)];
         if (!c.push) continue;
-        Rigidbody& body = *c.body;
-        const WheelCollider& w = *c.wheel;
+        BodyProxy* proxy = groups[static_cast<size_t>(c.group)].proxy;
+        const bool driving = c.wheel->motorTorque != 0.0f;
         // A parked body may sleep; only a driving wheel wakes it.
-        if (body.IsSleeping() && w.motorTorque == 0.0f) continue;
-        if (w.motorTorque != 0.0f)
-            body.AddForceAtPosition(c.force, c.hit.point);
-        else
-            body.ApplyForceQuietly(c.force, c.hit.point);
-        if (c.hit.rigidbody && c.hit.rigidbody != &body)
+        if (!driving && Rigidbody::SleepingIn(proxy)) continue;
+        Rigidbody::ForceAtPositionIn(proxy, c.force, c.hit.point, driving);
+        if (c.hit.rigidbody && c.hit.rigidbody != groups[static_cast<size_t>(c.group)].body)
             c.hit.rigidbody->ApplyForceQuietly(-c.force, c.hit.point);
     }
 }

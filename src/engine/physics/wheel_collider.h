@@ -105,9 +105,6 @@ class WheelCollider final : public Component {
     bool grounded_ = false;
     WheelHit hit_;
     Ref<Collider> groundCollider_;
-    Vector3 mountWorld_{0.0f};
-    Vector3 upWorld_{0.0f, 1.0f, 0.0f};
-    Quaternion bodyRotation_{1, 0, 0, 0};
 };
 
 }  // namespace engine
