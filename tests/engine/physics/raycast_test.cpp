@@ -126,8 +126,9 @@ TEST_F(PhysicsTest, ABodyMayLieAlongARayOnlyWhereTheRayCouldHitOne) {
             << r.what;
         // Where no body may lie along the ray, the cast itself hits none.
         if (!r.mayHit &&
-            Physics::RaycastOutside(own->transform(), {0, 0, 0}, r.direction, hit, r.length))
+            Physics::RaycastOutside(own->transform(), {0, 0, 0}, r.direction, hit, r.length)) {
             EXPECT_EQ(hit.rigidbody, nullptr) << r.what;
+        }
     }
     // Its own body counts when not looked past, and another's wherever it has been moved to.
     EXPECT_TRUE(Physics::BodyMayLieAlong(nullptr, {0, 0, -5}, {0, 0, 1}, 5.0f));
@@ -675,7 +676,9 @@ TEST_F(PhysicsTest, RaysFollowEveryShapeSettingLayerScaleAndMoveOfScenery) {
         game.Step(1);
         const bool found = Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 30.0f);
         EXPECT_EQ(found, c.distance >= 0.0f) << c.what;
-        if (found && c.distance >= 0.0f) EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        if (found && c.distance >= 0.0f) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        }
     }
 }
 
