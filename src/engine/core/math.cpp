@@ -1,6 +1,8 @@
 #include "engine/core/math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include <glm/gtx/quaternion.hpp>
@@ -241,6 +243,9 @@ namespace Quat {
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
     Vector3 n = Vec3::Normalize(axis);
     if (n == Vector3(0.0f)) return identity;
+    // No turn at all (Euler angles with an axis left at 0): the sine and cosine of +0 are
+    // exactly 0 and 1, so the same quaternion is had without working them out.
+    if (std::bit_cast<uint32_t>(degrees) == 0u) return Quaternion(1.0f, n * 0.0f);
     return glm::angleAxis(degrees * Mathf::Deg2Rad, n);
 }
 

@@ -34,15 +34,16 @@ TEST(MathTest, EulerAnglesFollowTheLeftHandedYUpConvention) {
 }
 
 // A turn made once is the very same rotation as the angle and axis worked out every time,
-// for unit, long and slanted axes, and none at all.
+// for unit, long and slanted axes, and none at all (no turn, either way round from zero).
 TEST(MathTest, AFixedTurnIsExactlyItsAngleAboutAnAxis) {
-    for (float degrees : {30.0f, -30.0f, 90.0f, -90.0f, 0.0f, 217.5f})
+    for (float degrees : {30.0f, -30.0f, 90.0f, -90.0f, 0.0f, -0.0f, 217.5f})
         for (const Vector3& axis :
              {Vec3::up, Vector3(0, 3, 0), Vector3(0.3f, 0.9f, -0.2f), Vector3(0.0f)}) {
             const Quaternion want = Quat::AngleAxis(degrees, axis);
             const Quaternion got = Quat::FixedTurn(degrees).About(axis);
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(want[k], got[k]) << degrees << " degrees, component " << k;
+                EXPECT_EQ(std::bit_cast<uint32_t>(want[k]), std::bit_cast<uint32_t>(got[k]))
+                    << degrees << " degrees, component " << k;
         }
 }
 
