@@ -4,7 +4,6 @@
 // include this file.
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 
@@ -38,18 +37,6 @@ ATTRIBUTE_ALIGNED16(class) ConcaveContactAlgorithm : public btActivatingCollisio
     btScalar calculateTimeOfImpact(btCollisionObject * body0, btCollisionObject * body1,
                                    const btDispatcherInfo& info, btManifoldResult* result) override;
     void getAllContactManifolds(btManifoldArray & manifolds) override;
-
-    /// Makes the algorithm with the convex shape first (`Swapped`: second).
-    template <bool Swapped>
-    struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(
-            btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-            const btCollisionObjectWrapper* body1) override {
-            void* mem =
-                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ConcaveContactAlgorithm));
-            return new (mem) ConcaveContactAlgorithm(ci, body0, body1, Swapped);
-        }
-    };
 
   private:
     /// Walks the triangles in `lo` .. `hi` (the query box, in the concave shape's space), unless

@@ -23,18 +23,6 @@ class SingleChildCompoundAlgorithm : public btCompoundCollisionAlgorithm {
                           const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
                           btManifoldResult* result) override;
 
-    /// Makes the algorithm with the compound first (`Swapped`: second).
-    template <bool Swapped>
-    struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(
-            btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-            const btCollisionObjectWrapper* body1) override {
-            void* mem =
-                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SingleChildCompoundAlgorithm));
-            return new (mem) SingleChildCompoundAlgorithm(ci, body0, body1, Swapped);
-        }
-    };
-
   private:
     btManifoldArray manifolds_;
     btNodeStack stack_;
