@@ -7,14 +7,23 @@ CMAKE_ARGS ?=
 TEST_ARGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
+# A new build folder is first trained for profile-guided optimisation (scripts/train-profile.sh);
+# PGO=off leaves that out (sanitizer and debug builds).
+PGO ?= on
 
-.PHONY: setup build run test bench format clean
+.PHONY: setup build run test bench profile format clean
 
 setup:
 	@./scripts/setup.sh
 
 $(BUILD)/CMakeCache.txt:
+ifeq ($(PGO),on)
+	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile $(CMAKE_ARGS)
+else
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+endif
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
@@ -34,6 +43,12 @@ bench: setup
 	./bench/quick_race_bench.sh $(BUILD)
 	./bench/race_bench.sh $(BUILD)
 	@if [ -n "$$DISPLAY" ]; then ./bench/window_bench.sh $(BUILD); else echo "bench: no DISPLAY, window benchmark skipped"; fi
+
+# Trains the build folder's profile again (after larger changes) and builds by it.
+profile: $(BUILD)/CMakeCache.txt
+	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile
+	cmake --build $(BUILD) -j$(JOBS) --clean-first
 
 format:
 	find src tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i

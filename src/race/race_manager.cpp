@@ -487,12 +487,13 @@ std::string RaceManager::FormatTime(float time) {
     const long long seconds = static_cast<long long>(std::trunc(time)) % 60;
     const long long hundredths = static_cast<long long>(std::trunc(time * 100.0f)) % 100;
     // Every racer's clocks are written out each frame: digits straight into one buffer.
+    // A field is never given the buffer's last few characters, which the separators may need.
     char text[64];
     char* at = text;
     auto field = [&](long long v) {
         if (v < 0) *at++ = '-', v = -v;
         if (v < 10) *at++ = '0';
-        at = std::to_chars(at, text + sizeof text, v).ptr;
+        at = std::to_chars(at, text + sizeof text - 8, v).ptr;
     };
     field(minutes);
     *at++ = ':';
