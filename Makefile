@@ -7,8 +7,9 @@ CMAKE_ARGS ?=
 TEST_ARGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
-# A new build folder is first trained for profile-guided optimisation (scripts/train-profile.sh);
-# PGO=off leaves that out (sanitizer and debug builds).
+# A new build folder is first trained for profile-guided optimisation (scripts/train-profile.sh),
+# and the game is then built by the counts and optimised across its libraries at its link;
+# PGO=off leaves both out (sanitizer and debug builds).
 PGO ?= on
 
 .PHONY: setup build run test bench profile format clean
@@ -20,7 +21,7 @@ $(BUILD)/CMakeCache.txt:
 ifeq ($(PGO),on)
 	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile $(CMAKE_ARGS)
+		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile -DLEANLINE_LTO=ON $(CMAKE_ARGS)
 else
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 endif
