@@ -45,10 +45,11 @@ bench: setup
 	./bench/race_bench.sh $(BUILD)
 	@if [ -n "$$DISPLAY" ]; then ./bench/window_bench.sh $(BUILD); else echo "bench: no DISPLAY, window benchmark skipped"; fi
 
-# Trains the build folder's profile again (after larger changes) and builds by it.
-profile: $(BUILD)/CMakeCache.txt
+# Trains the build folder's profile again (after changes) and builds all of it by the counts.
+profile:
 	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
-	cmake -S . -B $(BUILD) -DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile -DLEANLINE_LTO=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j$(JOBS) --clean-first
 
 format:
