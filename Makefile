@@ -11,6 +11,8 @@ ARGS ?=
 # and the game is then built by the counts and optimised across its libraries at its link;
 # PGO=off leaves both out (sanitizer and debug builds).
 PGO ?= on
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIGURE_PGO = $(CONFIGURE) -DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile -DLEANLINE_LTO=ON
 
 .PHONY: setup build run test bench profile format clean
 
@@ -20,10 +22,9 @@ setup:
 $(BUILD)/CMakeCache.txt:
 ifeq ($(PGO),on)
 	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile -DLEANLINE_LTO=ON $(CMAKE_ARGS)
+	$(CONFIGURE_PGO) $(CMAKE_ARGS)
 else
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	$(CONFIGURE) $(CMAKE_ARGS)
 endif
 
 build: $(BUILD)/CMakeCache.txt
@@ -48,8 +49,7 @@ bench: setup
 # Trains the build folder's profile again (after changes) and builds all of it by the counts.
 profile:
 	./scripts/train-profile.sh $(BUILD) $(CMAKE_ARGS)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DLEANLINE_PROFILE_USE=$(abspath $(BUILD))/profile -DLEANLINE_LTO=ON $(CMAKE_ARGS)
+	$(CONFIGURE_PGO) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j$(JOBS) --clean-first
 
 format:

@@ -21,20 +21,22 @@ cmake --build "$train" -j"$(nproc)" --target leanline
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The races run side by side; each adds its counts to the same files when it ends.
+# The races run side by side; each adds its counts to the same files when it ends. A race is
+# its track, then its other options.
 races=(
-    "--track Saltmarsh\\ Bay --mode Circuit --laps 2 --opponents 7 --seed 3"
-    "--track Cragholm\\ Pass --mode Sprint --laps 1 --opponents 19 --seed 5"
-    "--track Lantern\\ Quarter --mode Elimination --laps 2 --opponents 7 --seed 7"
-    "--track Saltmarsh\\ Bay --mode TimeTrial --laps 1 --opponents 0 --seed 11"
-    "--track Cragholm\\ Pass --mode Drift --laps 1 --opponents 5 --seed 13"
-    "--track Lantern\\ Quarter --mode Checkpoints --laps 1 --opponents 11 --seed 17"
+    "Saltmarsh Bay|--mode Circuit --laps 2 --opponents 7 --seed 3"
+    "Cragholm Pass|--mode Sprint --laps 1 --opponents 19 --seed 5"
+    "Lantern Quarter|--mode Elimination --laps 2 --opponents 7 --seed 7"
+    "Saltmarsh Bay|--mode TimeTrial --laps 1 --opponents 0 --seed 11"
+    "Cragholm Pass|--mode Drift --laps 1 --opponents 5 --seed 13"
+    "Lantern Quarter|--mode Checkpoints --laps 1 --opponents 11 --seed 17"
 )
 pids=()
 for i in "${!races[@]}"; do
-    eval "args=(${races[$i]})"
-    "$train/leanline" --headless --race --autopilot "${args[@]}" --prefs "$work/p$i.db" \
-        --results "$work/r$i.json" >"$work/log$i.txt" 2>&1 &
+    track="${races[$i]%%|*}"
+    read -ra options <<<"${races[$i]#*|}"
+    "$train/leanline" --headless --race --autopilot --track "$track" "${options[@]}" \
+        --prefs "$work/p$i.db" --results "$work/r$i.json" >"$work/log$i.txt" 2>&1 &
     pids+=($!)
 done
 failed=0
