@@ -8,6 +8,7 @@
 #include "race/statistics.h"
 #include "race/time_trial_config.h"
 #include "race/waypoint_arrow.h"
+#include "replay/replay_file.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -48,6 +49,12 @@ void GhostVehicle::FixedUpdate() {
 }
 
 void GhostVehicle::Record() {
+    // A lap longer than a ghost file holds keeps its first hour.
+    if (vehicleState.size() >= kMaxGhostSteps) {
+        if (!warnedFull_) Log::Warning("The ghost keeps only the first hour of a lap.");
+        warnedFull_ = true;
+        return;
+    }
     VehicleState frame;
     if (!Source().Read(frame)) return;
     vehicleState.push_back(frame);

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "cameras/camera_manager.h"
+#include "engine/core/utf8.h"
 #include "cameras/player_camera.h"
 #include "race/race_manager.h"
-#include "replay/replay_file.h"
 #include "race/statistics.h"
+#include "replay/replay_file.h"
 #include "ui/race_ui.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/skidmark.h"
@@ -15,6 +16,8 @@ namespace replay {
 
 using namespace engine;
 using race::RaceManager;
+
+size_t ReplayManager::stepLimit = kMaxReplaySteps;
 
 void ReplayManager::Awake() {
     instance = this;
@@ -67,10 +70,22 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistic
         if (Transform* chassis = slot.motorbikeChassis.Get())
             slot.chassisRest = ChassisRest(chassis->localRotation());
     }
+    recordedSteps_ = 0;
+    warnedFull_ = false;
     replayState = ReplayState::Recording;
 }
 
 void ReplayManager::Record() {
+    // Every racer's step or none, and never past what a replay file holds: the recording ends
+    // there, and the replay shows the race up to then.
+    if (recordedSteps_ + racers.size() > stepLimit) {
+        if (!warnedFull_)
+            Log::Warning(Str("The replay is full after ", GetTotalFrames() / 6000,
+                             " minutes; the rest of the race is not recorded."));
+        warnedFull_ = true;
+        return;
+    }
+    recordedSteps_ += racers.size();
     VehicleState frame;
     for (Racer& slot : racers) {
         if (!slot.Read(frame)) continue;
@@ -195,8 +210,9 @@ bool ReplayManager::PlayRecording(const ReplayFile& file, std::string* error) {
         return fail(Str("it holds ", file.racers.size(), " racers and the race has ", all.size()));
     for (size_t i = 0; i < all.size(); ++i)
         if (all[i]->racerDetails.vehicleName != file.racers[i].vehicle)
-            return fail(Str("racer ", i + 1, " rode the ", file.racers[i].vehicle,
-                            " and the race has the ", all[i]->racerDetails.vehicleName, " there"));
+            return fail(Str("racer ", i + 1, " rode the ", Utf8::Quoted(file.racers[i].vehicle),
+                            " and the race has the ",
+                            Utf8::Quoted(all[i]->racerDetails.vehicleName), " there"));
     if (file.racers.empty() || file.racers.front().frames.size() < 2)
         return fail("it holds no frames");
     racers.resize(all.size());

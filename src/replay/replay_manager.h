@@ -38,6 +38,9 @@ class ReplayManager : public engine::Component {
 
     /// Slots a replay can hold; racers beyond them are not recorded.
     static constexpr int kMaxRacers = 100;
+    /// Steps of all racers together that a recording keeps (`kMaxReplaySteps`, what a replay
+    /// file holds); tests make it smaller.
+    static size_t stepLimit;
 
     /// The scene's replay (null when there is none).
     static inline engine::Ref<ReplayManager> instance;
@@ -101,6 +104,9 @@ class ReplayManager : public engine::Component {
     /// The race state to go back to when the replay panel is left.
     int returnState_ = -1;
     bool warnedTooMany_ = false;
+    /// Steps of all racers recorded so far, against `stepLimit`.
+    size_t recordedSteps_ = 0;
+    bool warnedFull_ = false;
 };
 
 }  // namespace replay
