@@ -432,14 +432,22 @@ void RaceManager::ChangeLayer(Transform* racer, const std::string& layerName) {
 void RaceManager::CreateGhostVehicle(GameObject* racer) {
     if (!racer) return;
     if (GameObject* old = activeGhostCar.Get()) Destroy(old);
-    GameObject* ghost = Instantiate(racer, Vec3::zero, Quat::identity);
+    // The ghost only shows a lap: what its copy draws as it wakes is no draw of the race's, it
+    // drives nothing (no player's or AI's controls) and it has no body (`StartGhost`).
+    GameObject* ghost = nullptr;
+    Random::Aside([&] {
+        ghost = Instantiate(racer, Vec3::zero, Quat::identity);
+        if (!ghost) return;
+        DisableRacerInput(ghost);
+        if (auto* player = ghost->GetComponent<control::PlayerControl>()) Destroy(player);
+        if (auto* ai = ghost->GetComponent<control::OpponentControl>()) Destroy(ai);
+    });
     if (!ghost) return;
     ghost->name = "Ghost";
     ghost->tag = "Untagged";
     activeGhostCar = ghost;
     ChangeLayer(ghost->transform(), "IgnoreCollision");
     ChangeMaterial(ghost->transform());
-    DisableRacerInput(ghost);
     if (auto* playback = ghost->GetComponent<replay::GhostVehicle>()) playback->StartGhost();
 }
 

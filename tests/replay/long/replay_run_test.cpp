@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness/game_harness.h"
+#include "replay/replay_file.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(ReplayRun, ASavedRaceReplaysWithItsResults) {
     for (const Case& c : {
              Case{"--replay " + dir + "/cut.replay", "damaged"},
              Case{"--replay " + dir + "/text.replay", "not a replay file"},
-             Case{"--replay " + dir + "/missing.replay", "cannot read"},
+             Case{"--replay " + dir + "/missing.replay", "cannot be read"},
              Case{"--replay " + dir + "/race.replay --race", "cannot be used with --race"},
              Case{"--save-replay " + dir + "/x.replay --scene Sandbox", "needs --race"},
          }) {
@@ -110,6 +111,54 @@ TEST(ReplayRun, AHeadlessTimeTrialEndsAfterItsLaps) {
     EXPECT_EQ(out["racers"][0]["laps"], 0);
     EXPECT_GT(out["racers"][0]["totalTime"].get<double>(), 10.0);
     EXPECT_NE(r.out.find("Ghost loaded"), std::string::npos) << "the first run kept its lap";
+}
+
+// The ghost only shows a lap: it cannot touch the player. A time trial run again with the same
+// seed, now with the first run's lap riding beside it from the line, gives the very same laps;
+// a ghost file holding frames no vehicle can have (a spin of 3e38 rad/s, checksum valid) is
+// refused with one warning and changes nothing either.
+TEST(ReplayRun, ATimeTrialWithAGhostIsRepeatable) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    auto run = [&](const std::string& name) {
+        RunResult r = RunGame(
+            "--headless --race --track \"Lantern Quarter\" --mode TimeTrial --laps 2 "
+            "--autopilot --seed 2 --prefs " +
+            dir + "/t.db --results " + dir + "/" + name);
+        EXPECT_EQ(r.status, 0) << r.out;
+        nlohmann::json racers = nlohmann::json::parse(Read(dir + "/" + name))["racers"];
+        return std::make_pair(racers.dump(), r.out);
+    };
+    const auto [first, firstLog] = run("first.json");
+    EXPECT_EQ(firstLog.find("Ghost loaded"), std::string::npos);
+    const std::string ghostPath = dir + "/ghosts/Lantern_Quarter.Sparrow_300.ghost";
+    const std::string kept = Read(ghostPath);
+    ASSERT_FALSE(kept.empty()) << "the first run keeps its best lap";
+    const auto [again, againLog] = run("again.json");
+    EXPECT_NE(againLog.find("Ghost loaded"), std::string::npos);
+    EXPECT_EQ(again, first);
+
+    std::string why;
+    std::optional<replay::GhostFile> ghost = replay::DecodeGhost(kept, &why);
+    ASSERT_TRUE(ghost) << why;
+    replay::RecordedVehicle flung = ghost->lap;
+    flung.frames.clear();
+    for (size_t i = 0; i < ghost->lap.frames.size(); ++i) {
+        replay::VehicleState f = ghost->lap.frames[i];
+        if (i >= 50) f.AngularVelocity = engine::Vector3(3e38f, 0, 0);
+        flung.frames.push_back(f);
+    }
+    ghost->lap = flung;
+    ghost->lapTime = 1.0f;  // so that no lap of the run replaces it
+    std::ofstream(ghostPath, std::ios::binary | std::ios::trunc) << replay::EncodeGhost(*ghost);
+    const auto [hostile, hostileLog] = run("hostile.json");
+    size_t warnings = 0;
+    for (size_t at = hostileLog.find("was ignored"); at != std::string::npos;
+         at = hostileLog.find("was ignored", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << hostileLog;
+    EXPECT_EQ(hostileLog.find("Ghost loaded"), std::string::npos);
+    EXPECT_EQ(hostile, first);
 }
 
 }  // namespace
