@@ -336,8 +336,11 @@ void Statistics::CheckForBestTime() {
 }
 
 void Statistics::StoreBestTime(const std::string& scene, float lapTime) {
-    Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTime));
-    Prefs::SetFloat(data::kBestTimeFloat + scene, lapTime);
+    // The text and the number are one record: never the one without the other.
+    Prefs::Atomically([&] {
+        Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTime));
+        Prefs::SetFloat(data::kBestTimeFloat + scene, lapTime);
+    });
 }
 
 void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
