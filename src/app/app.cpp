@@ -1,9 +1,10 @@
 #include "app/app.h"
 
-#include <fstream>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/ad_service_choice.h"
@@ -14,6 +15,8 @@
 #include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
+#include "engine/core/utf8.h"
+#include "engine/platform/durable_file.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
 #include "engine/render/quality_settings.h"
@@ -33,9 +36,14 @@ int Fail(const std::string& line) {
     return 2;
 }
 
-/// Options whose feature this build does not have yet.
-std::string NotYetBuilt(const CommandLine& cl) {
-    return "";
+/// A data folder named by LEANLINE_ASSETS that holds no game data: "" when it is fine or unset.
+std::string BadAssetsSetting() {
+    const char* env = std::getenv("LEANLINE_ASSETS");
+    if (!env || !*env) return "";
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(env) / "tracks", ec)) return "";
+    return "LEANLINE_ASSETS names " + Utf8::Quoted(env) +
+           ", which is no folder of the game's data (it holds no tracks folder)";
 }
 
 bool ShouldStop(const CommandLine& cl, long framesRun) {
@@ -61,21 +69,37 @@ bool QuickRaceFailed(const CommandLine& cl, long framesRun) {
 
 }  // namespace
 
+int CloseStore(int status) {
+    const int lost = Prefs::Close();
+    if (lost > 0 && status == 0) {
+        std::fprintf(stderr, "leanline: %d change(s) to the saved game were lost\n", lost);
+        return kExitSavesLost;
+    }
+    return status;
+}
+
 int Run(const CommandLine& asked) {
-    if (std::string missing = NotYetBuilt(asked); !missing.empty()) return Fail(missing);
+    if (std::string bad = BadAssetsSetting(); !bad.empty()) {
+        std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+        return 1;
+    }
     // A saved replay is shown in the race it was recorded in, set up again from the file.
     CommandLine cl = asked;
     std::shared_ptr<replay::ReplayFile> shown;
     if (!asked.replay.empty())
         if (std::string bad = PrepareReplayRun(asked, &cl, &shown); !bad.empty()) return Fail(bad);
     if (!cl.saveReplay.empty() && !cl.race) return Fail("--save-replay needs --race");
+    // Looked at before the race, not after an hour of it.
+    if (!cl.saveReplay.empty())
+        if (std::string why = NotWritableTarget(cl.saveReplay); !why.empty())
+            return Fail("--save-replay: cannot write " + Utf8::Quoted(cl.saveReplay) + ": " + why);
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
     if (!Resources::HasAssets()) {
         std::string looked;
         for (const auto& dir : Resources::AssetsDirCandidates())
-            looked += (looked.empty() ? "" : ", ") + dir;
+            looked += (looked.empty() ? "" : ", ") + Utf8::Quoted(dir);
         std::fprintf(stderr, "leanline: cannot find the game's data (looked in %s)\n",
                      looked.c_str());
         return 1;
@@ -208,7 +232,7 @@ int Run(const CommandLine& asked) {
             std::ofstream file(cl.results, std::ios::binary | std::ios::trunc);
             if (!(file << text)) {
                 std::fprintf(stderr, "leanline: cannot write the results to %s\n",
-                             cl.results.c_str());
+                             Utf8::Quoted(cl.results).c_str());
                 status = 1;
             }
         }
@@ -225,8 +249,7 @@ int Run(const CommandLine& asked) {
             status = 1;
         }
     }
-    Prefs::Close();
-    return status;
+    return CloseStore(status);
 }
 
 int Main(int argc, const char* const* argv) {

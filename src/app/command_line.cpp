@@ -60,6 +60,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
     CLI::App cli{"Leanline: motorbike racing.", "leanline"};
     cli.option_defaults()->always_capture_default(false);
+    cli.footer(
+        "Exit status: 0 done; 1 the run failed (no game data, no display, an output not "
+        "written); 2 the command line, or a file it names, was refused; 3 the run went on but "
+        "changes to the saved game were lost (the store was locked by another program or "
+        "could not be written).");
     cli.add_flag("--headless", cl.headless,
                  "No window and no audio device; frames of 1/125 s as fast as possible");
     cli.add_option("--scene", cl.scene, "Start in that scene");
