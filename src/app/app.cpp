@@ -22,6 +22,7 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
+#include "engine/text/font.h"
 #include "race/race_manager.h"
 #include "replay/replay_file.h"
 #include "replay/replay_manager.h"
@@ -169,6 +170,9 @@ int Run(const CommandLine& asked) {
         std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
         return 1;
     }
+    // A window without any font would show a game no one can read: its one line has named
+    // the file, and the run stops.
+    if (!cl.headless && !Font::Default()) return CloseStore(kExitFailed);
     Engine& engine = runtime.engine();
     AddAdService(engine, cl.ads, cl.headless, seed);
     if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
