@@ -106,10 +106,7 @@ class Writer {
         for (size_t i = 0; i < v.chassis.size(); ++i)
             I16(v.chassis[i].lean);
     }
-    std::string Finish() {
-        U64(Checksum(out.data(), out.size()));
-        return std::move(out);
-    }
+    std::string Finish() { return WithChecksum(std::move(out)); }
     std::string out;
 };
 
@@ -222,6 +219,12 @@ bool OpenBody(const std::string& bytes, const char (&magic)[8], const char* kind
 }
 
 }  // namespace
+
+std::string WithChecksum(std::string body) {
+    Writer w;
+    w.U64(Checksum(body.data(), body.size()));
+    return body + w.out;
+}
 
 std::string EncodeGhost(const GhostFile& ghost) {
     Writer w;

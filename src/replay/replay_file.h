@@ -74,6 +74,8 @@ inline constexpr int kLean = 18000;
 /// and a checksum of everything before it.
 std::string EncodeGhost(const GhostFile& ghost);
 std::string EncodeReplay(const ReplayFile& replay);
+/// `body` (a file's bytes up to its checksum) with the checksum that closes a file appended.
+std::string WithChecksum(std::string body);
 /// Nothing, with `error` set to one plain reason, for a damaged, truncated, foreign or
 /// newer file, or one holding values no race could have (see `FrameLimits`).
 std::optional<GhostFile> DecodeGhost(const std::string& bytes, std::string* error);
