@@ -186,6 +186,14 @@ int Run(const CommandLine& asked) {
         return r && r->completedLoops > 0;
     };
 
+    auto raceMode = [&] {
+        if (auto* manager = race::RaceManager::instance.Get())
+            return std::string(race::RaceTypeName(manager->_raceType));
+        return cl.mode.empty() ? std::string("Circuit") : cl.mode;
+    };
+    // The results as the race ended; "" until then (taken after the loop).
+    std::string endResults;
+
     long frames = 0;
     if (cl.headless) {
         // Fixed frames of 1/125 s as fast as the machine allows.
@@ -194,7 +202,17 @@ int Run(const CommandLine& asked) {
             ++frames;
             if (!replay::ReplayManager::playbackError.empty()) break;
             if (QuickRaceFailed(cl, frames)) return 1;
-            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) break;
+            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) {
+                // A saved replay goes on a moment past the end, so that its playback (a step
+                // behind the race) sees the last racer cross the line too.
+                if (!shown && !cl.saveReplay.empty()) {
+                    endResults = ResultsJson(scene, raceMode(), seed);
+                    const float until = Time::time + 0.5f;
+                    while (engine.KeepRunning() && Time::time < until)
+                        engine.Frame(1.0f / 125.0f);
+                }
+                break;
+            }
         }
     } else {
         using Clock = std::chrono::steady_clock;
@@ -218,11 +236,11 @@ int Run(const CommandLine& asked) {
         return Fail(replay::ReplayManager::playbackError);
     }
     int status = 0;
-    std::string mode = cl.mode.empty() ? "Circuit" : cl.mode;
-    if (auto* manager = race::RaceManager::instance.Get())
-        mode = race::RaceTypeName(manager->_raceType);
-    // A replay shown gives the results of the race it recorded.
-    const std::string resultsText = shown ? shown->results : ResultsJson(scene, mode, seed);
+    const std::string mode = raceMode();
+    // A replay shown gives what its playback measured: the race's own rules counted the laps,
+    // times and places of the recorded racers (the results kept in the file are not trusted).
+    const std::string resultsText =
+        endResults.empty() ? ResultsJson(scene, mode, seed) : endResults;
     if (!cl.saveReplay.empty())
         if (std::string bad = SaveRaceReplay(cl, scene, mode, seed, resultsText); !bad.empty()) {
             std::fprintf(stderr, "leanline: %s\n", bad.c_str());

@@ -120,9 +120,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
     cli.add_option("--save-replay", cl.saveReplay,
                    "After the race (or at --seconds), write its replay to FILE");
-    cli.add_option("--replay", cl.replay,
-                   "Play the replay saved in FILE (headless with --results: the recorded race's "
-                   "results)");
+    cli.add_option(
+        "--replay", cl.replay,
+        "Play the replay saved in FILE (headless with --results: the results its playback "
+        "measured)");
 
     ParseResult result;
     try {

@@ -45,7 +45,9 @@ std::string PrepareReplayRun(const CommandLine& cl, CommandLine* race,
     race->opponents = loaded->opponents >= 0 ? std::optional<int>(loaded->opponents) : std::nullopt;
     race->vehicle = loaded->vehicle;
     race->seed = loaded->seed;
-    race->autopilot = false;
+    // The AI brings the player's vehicle up to the start (a time trial's flying start); from
+    // there on the recorded frames drive every racer.
+    race->autopilot = true;
     *file = std::make_shared<replay::ReplayFile>(std::move(*loaded));
     return "";
 }

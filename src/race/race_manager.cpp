@@ -203,13 +203,15 @@ void RaceManager::StartRace() {
 void RaceManager::EndRace(int rank) {
     StartCoroutine(EndRaceRoutine());
     raceCompleted = true;
-    CalculateRaceRewards(rank);
-    if (auto* replay = replay::ReplayManager::instance.Get()) replay->StopRecording();
+    // A saved race shown again pays nothing. The recording goes on until every racer is in,
+    // so that the replay holds the whole race.
+    if (!replay::ReplayManager::ShowingSavedRace()) CalculateRaceRewards(rank);
 }
 
 Routine RaceManager::EndRaceRoutine() {
-    // Any finishing position opens the next level.
-    UnlockNextLevel(flow::LevelSelection::levelNo);
+    // Any finishing position opens the next level (not a saved race shown again).
+    const bool shown = replay::ReplayManager::ShowingSavedRace();
+    if (!shown) UnlockNextLevel(flow::LevelSelection::levelNo);
     if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) {
         screen->DisableRacePanelChildren();
         screen->SetFinishedText("RACE COMPLETED");
@@ -217,7 +219,7 @@ Routine RaceManager::EndRaceRoutine() {
     co_await Wait(3.0f);
     if (autoStartReplay) AutoStartReplay();
     SwitchRaceState(RaceState::Complete);
-    if (Prefs::GetInt(data::kTutorial, 0) == 0) {
+    if (!shown && Prefs::GetInt(data::kTutorial, 0) == 0) {
         Prefs::SetInt(data::kTutorial, 1);
         Time::timeScale = 1.0f;
     }
@@ -451,10 +453,15 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     if (auto* playback = ghost->GetComponent<replay::GhostVehicle>()) playback->StartGhost();
 }
 
-void RaceManager::DisableRacerInput(GameObject* racer) {
+void RaceManager::TakeControlsAway(GameObject* racer) {
     if (!racer) return;
     if (auto* player = racer->GetComponent<control::PlayerControl>()) player->SetEnabled(false);
     if (auto* ai = racer->GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
+}
+
+void RaceManager::DisableRacerInput(GameObject* racer) {
+    if (!racer) return;
+    TakeControlsAway(racer);
     // A knocked-out racer stays out: it never counts as having finished.
     if (auto* stats = racer->GetComponent<Statistics>(); stats && !stats->knockedOut)
         stats->finishedRace = true;

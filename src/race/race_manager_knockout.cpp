@@ -53,10 +53,8 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
-        if (auto* replay = replay::ReplayManager::instance.Get()) {
-            replay->StopRecording();
-            if (autoStartReplay) AutoStartReplay();
-        }
+        // The recording goes on until every racer is in.
+        if (replay::ReplayManager::instance.Get() && autoStartReplay) AutoStartReplay();
         if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
             screen->SetFailRace(texts.title, texts.reason);
         Log::Info(Str(texts.title, " : ", texts.reason));

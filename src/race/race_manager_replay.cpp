@@ -9,15 +9,15 @@ namespace race {
 
 using namespace engine;
 
-namespace {
-
-constexpr const char* kGhostShaderDefault = "Transparent/Diffuse";
-
-bool EveryRacerIsIn() {
-    for (const Statistics* racer : RaceManager::Racers())
+bool RaceManager::EveryRacerIsIn() {
+    for (const Statistics* racer : Racers())
         if (!racer->finishedRace && !racer->knockedOut) return false;
     return true;
 }
+
+namespace {
+
+constexpr const char* kGhostShaderDefault = "Transparent/Diffuse";
 
 void Translucent(Material& m, const std::string& shader, float alpha) {
     m.SetShader(shader);
@@ -53,7 +53,11 @@ void RaceManager::AutoStartReplay() {
             screen->StartCoroutine(screen->ScreenFadeOut(0.5f));
         r.BeginPlaying();
     };
-    if (EveryRacerIsIn()) {
+    // The recording ends a moment after the last racer is in; the replay waits for it.
+    auto ready = [](const replay::ReplayManager& r) {
+        return EveryRacerIsIn() && r.replayState != replay::ReplayState::Recording;
+    };
+    if (ready(*replay)) {
         begin(*replay);
         // Not through SwitchRaceState: the results screen that follows keeps its panels.
         _raceState = RaceState::Replay;
@@ -62,11 +66,11 @@ void RaceManager::AutoStartReplay() {
     // Taking the racers still on the track off it would end their races unfinished, so the
     // replay waits for the last of them (or for the player to ask for it).
     Ref<replay::ReplayManager> ref(replay);
-    StartCoroutine([](Ref<replay::ReplayManager> r, auto start) -> Routine {
-        while (r && !EveryRacerIsIn())
+    StartCoroutine([](Ref<replay::ReplayManager> r, auto start, auto isReady) -> Routine {
+        while (r && !isReady(*r))
             co_await NextFrame();
         if (replay::ReplayManager* manager = r.Get()) start(*manager);
-    }(ref, begin));
+    }(ref, begin, ready));
 }
 
 }  // namespace race

@@ -15,6 +15,7 @@
 #include "race/progress_tracker.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
+#include "replay/replay_manager.h"
 #include "vehicles/car_controller.h"
 #include "ui/number_format.h"
 #include "ui/speed_display.h"
@@ -320,7 +321,9 @@ void Statistics::CheckForBestTime() {
         GhostVehicleLogic(false, false);
     }
 
-    if (!CompareTag("Player") || lapTime <= 0.0f) return;
+    // A saved race shown again keeps no best time.
+    if (!CompareTag("Player") || lapTime <= 0.0f || replay::ReplayManager::ShowingSavedRace())
+        return;
     const std::string scene = SceneManager::ActiveSceneName();
     const std::string floatKey = data::kBestTimeFloat + scene;
     if (!Prefs::HasKey(floatKey)) {

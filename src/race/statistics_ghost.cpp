@@ -3,6 +3,7 @@
 #include "race/statistics.h"
 #include "replay/ghost_store.h"
 #include "replay/ghost_vehicle.h"
+#include "replay/replay_manager.h"
 
 namespace race {
 
@@ -11,7 +12,8 @@ using namespace engine;
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
     RaceManager* race = RaceManager::instance.Get();
     auto* ghost = GetComponent<replay::GhostVehicle>();
-    if (!race || !race->enableGhostVehicle || !ghost) return;
+    if (!race || !race->enableGhostVehicle || !ghost || replay::ReplayManager::ShowingSavedRace())
+        return;
     const float lapTime = prevLapCounter;
     // A lap kept from an earlier run is the best so far until this run beats it.
     if (firstLap && ghost->storedLapTime > 0.0f) {

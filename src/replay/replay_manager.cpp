@@ -49,8 +49,17 @@ void ReplayManager::FixedUpdate() {
         Record();
 }
 
+bool ReplayManager::ShowingSavedRace() {
+    const ReplayManager* replay = instance.Get();
+    return replay && replay->showingSavedRace_;
+}
+
 void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistics*>& allRacers) {
-    // A race shown from a saved replay is not recorded over.
+    // A saved race is played from where its recording began, the start, and not recorded over.
+    if (showingSavedRace_) {
+        if (replayState != ReplayState::Playing) StartSavedRace();
+        return;
+    }
     if (replayState == ReplayState::Playing) return;
     size_t n = allRacers.size();
     if (n > static_cast<size_t>(kMaxRacers)) {
@@ -71,11 +80,19 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistic
             slot.chassisRest = ChassisRest(chassis->localRotation());
     }
     recordedSteps_ = 0;
+    stepsAllIn_ = 0;
     warnedFull_ = false;
     replayState = ReplayState::Recording;
 }
 
 void ReplayManager::Record() {
+    // Once every racer is in there is nothing more to record but a moment past the line, so
+    // that a playback, a step behind, sees the last racer cross it too.
+    if (const RaceManager* race = RaceManager::instance.Get();
+        race && race->raceStarted && RaceManager::EveryRacerIsIn() && ++stepsAllIn_ > kTailSteps) {
+        StopRecording();
+        return;
+    }
     // Every racer's step or none, and never past what a replay file holds: the recording ends
     // there, and the replay shows the race up to then.
     if (recordedSteps_ + racers.size() > stepLimit) {
@@ -96,6 +113,7 @@ void ReplayManager::Record() {
 }
 
 void ReplayManager::StopRecording() {
+    if (replayState == ReplayState::Playing) return;
     replayState = ReplayState::NONE;
     TotalFrames = GetTotalFrames();
 }
@@ -154,6 +172,7 @@ void ReplayManager::DisableInputs() {
 }
 
 bool ReplayManager::BeginPlaying() {
+    if (replayState == ReplayState::Recording) StopRecording();
     if (TotalFrames <= 0) return false;
     replayState = ReplayState::Playing;
     if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
@@ -162,6 +181,7 @@ bool ReplayManager::BeginPlaying() {
 }
 
 void ReplayManager::ViewReplay() {
+    if (replayState == ReplayState::Recording) StopRecording();
     if (TotalFrames <= 0) return;
     RaceManager* race = RaceManager::instance.Get();
     if (race && race->_raceState != RaceManager::RaceState::Replay)
@@ -227,11 +247,23 @@ bool ReplayManager::PlayRecording(const ReplayFile& file, std::string* error) {
         all[i]->racerDetails.racerName = recorded.name;
     }
     TotalFrames = GetTotalFrames();
-    CurrentFrame = 0;
-    // The race itself does not run: no countdown, no start.
-    if (RaceManager* race = RaceManager::instance.Get()) race->StopAllCoroutines();
-    ViewReplay();
+    CurrentFrame = -1;
+    showingSavedRace_ = true;
+    replayState = ReplayState::NONE;
+    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
+    // Played from the start of the race, where its recording began: now, when the race started
+    // before this first step, else when it does. Until then the racers come up to the start as
+    // they did (the AI brings a time trial's bike to the line).
+    if (const RaceManager* race = RaceManager::instance.Get(); race && race->raceStarted)
+        StartSavedRace();
     return true;
+}
+
+void ReplayManager::StartSavedRace() {
+    for (const Racer& slot : racers)
+        if (Transform* racer = slot.racer.Get()) RaceManager::TakeControlsAway(racer->gameObject());
+    replayState = ReplayState::Playing;
+    CurrentFrame = -1;
 }
 
 void ReplayManager::CopyRecording(ReplayFile& file) const {

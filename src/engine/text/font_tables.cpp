@@ -148,6 +148,9 @@ class Checker {
         int nest = 0;
         if (o.size > 0) {
             if (o.size < 10) return "a glyph outline is too short";
+            // The rasteriser sizes the glyph's bitmap by this box.
+            if (b_.S16(o.at + 2) > b_.S16(o.at + 6) || b_.S16(o.at + 4) > b_.S16(o.at + 8))
+                return "a glyph's box is upside down";
             const int contours = b_.S16(o.at);
             std::string bad =
                 contours >= 0 ? Simple(o, contours, &points) : Composite(o, depth, &points, &nest);

@@ -118,6 +118,12 @@ TEST(FontTables, DamagedTablesAreRefused) {
          }},
         {"a glyph of 40000 contours",
          [](FontBytes& f) { f.Set(f.Outline(12).first, 2, 40000 & 0x7fff); }},
+        {"a glyph box upside down (found by the fuzzer: a bitmap of negative width)",
+         [](FontBytes& f) {
+             const size_t at = f.Outline(12).first;
+             f.Set(at + 2, 2, 500);  // xMin past xMax
+             f.Set(at + 6, 2, 100);
+         }},
         {"a glyph made of itself",
          [](FontBytes& f) {
              const auto [at, glyph] = f.Outline(16);

@@ -44,25 +44,58 @@ int Lines(const std::string& text) {
     return lines;
 }
 
-// A race saved with --save-replay plays back with --replay and gives the results the race
-// wrote; a file that is not a whole replay is one line and exit status 2.
+/// The fields of a results file that a playback measures again: every racer's place, name,
+/// vehicle, state, laps and best lap, and the time of those who finished (to a step).
+void ExpectSameRace(const std::string& raced, const std::string& shown) {
+    const nlohmann::json a = nlohmann::json::parse(raced)["racers"];
+    const nlohmann::json b = nlohmann::json::parse(shown)["racers"];
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (const char* key :
+             {"position", "name", "vehicle", "player", "finished", "knockedOut", "laps"})
+            EXPECT_EQ(a[i][key], b[i][key]) << key << " of racer " << i << "\n" << shown;
+        EXPECT_EQ(a[i]["bestLap"].is_null(), b[i]["bestLap"].is_null()) << i;
+        if (!a[i]["bestLap"].is_null())
+            EXPECT_NEAR(a[i]["bestLap"].get<double>(), b[i]["bestLap"].get<double>(), 0.021);
+        if (a[i]["finished"].get<bool>())
+            EXPECT_NEAR(a[i]["totalTime"].get<double>(), b[i]["totalTime"].get<double>(), 0.021);
+    }
+}
+
+// A race saved with --save-replay plays back with --replay, and the results of the playback are
+// what the race's own rules measured as the recorded racers rode: the race's results again, in
+// every mode. The results kept in the file are not what is reported (an edited copy with its
+// checksum made good changes nothing). A file that is not a whole replay is one line and exit
+// status 2.
 TEST(ReplayRun, ASavedRaceReplaysWithItsResults) {
     testing_support::GameHarness game;
     const std::string dir = game.tempDir();
-    const std::string race =
-        "--headless --race --track \"Lantern Quarter\" --laps 1 "
-        "--opponents 2 --autopilot --seed 11 --prefs " +
-        dir + "/a.db --results " + dir + "/race.json --save-replay " + dir + "/race.replay";
-    RunResult raced = RunGame(race);
-    ASSERT_EQ(raced.status, 0) << raced.out;
-    const std::string results = Read(dir + "/race.json");
-    ASSERT_FALSE(results.empty());
-    EXPECT_EQ(nlohmann::json::parse(results)["racers"].size(), 3u);
-
-    RunResult shown = RunGame("--headless --replay " + dir + "/race.replay --prefs " + dir +
-                              "/b.db --results " + dir + "/shown.json");
-    ASSERT_EQ(shown.status, 0) << shown.out;
-    EXPECT_EQ(Read(dir + "/shown.json"), results);
+    for (const char* mode : {"Circuit", "Elimination", "LapKnockout", "TimeTrial"}) {
+        SCOPED_TRACE(mode);
+        const std::string race =
+            std::string("--headless --race --track \"Lantern Quarter\" --laps 1 --mode ") + mode +
+            " --opponents 2 --autopilot --seed 4 --prefs " + dir + "/" + mode + ".db --results " +
+            dir + "/race.json --save-replay " + dir + "/race.replay";
+        RunResult raced = RunGame(race);
+        ASSERT_EQ(raced.status, 0) << raced.out;
+        const std::string results = Read(dir + "/race.json");
+        ASSERT_EQ(nlohmann::json::parse(results)["racers"].size(), 3u);
+        RunResult shown = RunGame("--headless --replay " + dir + "/race.replay --prefs " + dir +
+                                  "/b.db --results " + dir + "/shown.json");
+        ASSERT_EQ(shown.status, 0) << shown.out;
+        ExpectSameRace(results, Read(dir + "/shown.json"));
+    }
+    std::string why;
+    std::optional<replay::ReplayFile> saved =
+        replay::DecodeReplay(Read(dir + "/race.replay"), &why);
+    ASSERT_TRUE(saved) << why;
+    saved->results = "{\"racers\": [{\"name\": \"Forged\"}]}\n";
+    std::ofstream(dir + "/edited.replay", std::ios::binary) << replay::EncodeReplay(*saved);
+    RunResult edited = RunGame("--headless --replay " + dir + "/edited.replay --prefs " + dir +
+                               "/e.db --results " + dir + "/edited.json");
+    ASSERT_EQ(edited.status, 0) << edited.out;
+    EXPECT_EQ(Read(dir + "/edited.json").find("Forged"), std::string::npos);
+    ExpectSameRace(Read(dir + "/shown.json"), Read(dir + "/edited.json"));
 
     const std::string bytes = Read(dir + "/race.replay");
     std::ofstream(dir + "/cut.replay", std::ios::binary) << bytes.substr(0, bytes.size() / 2);

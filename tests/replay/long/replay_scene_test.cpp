@@ -134,13 +134,13 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     ASSERT_TRUE(race->autoStartReplay);
     race::Statistics* player = t.Player();
     ASSERT_TRUE(t.game.StepUntil([&] { return player->finishedRace; }, 400.0f));
-    EXPECT_EQ(replay->replayState, replay::ReplayState::NONE) << "recording stops at the finish";
-    const int recorded = replay->TotalFrames;
-    EXPECT_GT(recorded, 3000);
     ASSERT_TRUE(t.game.StepUntil([] { return app::RaceIsOver(); }, 400.0f));
     const std::string results = RaceResults();
     ASSERT_TRUE(t.game.StepUntil(
         [&] { return replay->replayState == replay::ReplayState::Playing; }, 10.0f));
+    // The recording went on until every racer was in, and a moment past.
+    const int recorded = replay->TotalFrames;
+    EXPECT_GT(recorded, 3000);
     EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
     auto* cams = cameras::CameraManager::instance.Get();
     EXPECT_TRUE(cams->cinematicCamera->enabled());
