@@ -103,7 +103,7 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
     }
 }
 
-std::string ReadFileText(const std::string& path) {
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -157,7 +157,7 @@ TEST(CommandLineTest, OutputsAndOptionsAreRefusedBeforeTheRace) {
         EXPECT_NE(std::string::npos, r.out.find(c.says)) << c.args << "\n" << r.out;
         EXPECT_EQ(1, Lines(r.out)) << c.args << "\n" << r.out;
     }
-    EXPECT_EQ("kept", ReadFileText(dir + "/target"));
+    EXPECT_EQ("kept", ReadFile(dir + "/target"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.replay"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/no"));
 }
@@ -211,11 +211,6 @@ struct AssetsCopy {
     }
     std::string Env() const { return "LEANLINE_ASSETS=" + dir + " "; }
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 

@@ -167,16 +167,18 @@ class Checker {
         if (contours == 0) return "";
         const Span glyph{0, o.size};
         if (!glyph.Has(10, uint64_t{2} * contours + 2)) return "a glyph outline is too short";
-        int previous = -1;
+        int previous = -1, lastStart = 0;
         for (int c = 0; c < contours; ++c) {
             const int end = b_.U16(o.at + 10 + 2 * size_t(c));
             if (end <= previous) return "a glyph's contours are out of order";
+            lastStart = previous + 1;
             previous = end;
         }
         const uint64_t count = static_cast<uint64_t>(previous) + 1;
         uint64_t at = 10 + uint64_t{2} * contours;
         at += 2 + b_.U16(o.at + static_cast<size_t>(at));  // the instructions
         uint64_t xBytes = 0, yBytes = 0;
+        uint8_t lastFlags = 0;
         for (uint64_t i = 0; i < count;) {
             if (!glyph.Has(at, 1)) return "a glyph's points run past its outline";
             const uint8_t flags = b_.U8(o.at + static_cast<size_t>(at++));
@@ -189,7 +191,12 @@ class Checker {
             xBytes += repeat * ((flags & 2) ? 1 : (flags & 16) ? 0 : 2);
             yBytes += repeat * ((flags & 4) ? 1 : (flags & 32) ? 0 : 2);
             i += repeat;
+            lastFlags = flags;
         }
+        // The rasteriser looks one point past a contour that starts off the curve: the last
+        // contour must then have a second point.
+        if (lastStart == previous && !(lastFlags & 1))
+            return "a glyph ends with a lone point off its curve";
         if (!glyph.Has(at, xBytes + yBytes)) return "a glyph's points run past its outline";
         *points = count;
         return "";

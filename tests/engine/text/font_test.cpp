@@ -124,6 +124,14 @@ TEST(FontTables, DamagedTablesAreRefused) {
              f.Set(at + 2, 2, 500);  // xMin past xMax
              f.Set(at + 6, 2, 100);
          }},
+        {"a lone point off the curve last (found by the fuzzer: a read past the points)",
+         [](FontBytes& f) {
+             const size_t at = f.Outline(20).first;
+             f.Set(at, 2, 1);       // one contour
+             f.Set(at + 10, 2, 0);  // of one point
+             f.Set(at + 12, 2, 0);  // no instructions
+             f.Set(at + 14, 1, 0);  // off the curve, coordinates of two bytes
+         }},
         {"a glyph made of itself",
          [](FontBytes& f) {
              const auto [at, glyph] = f.Outline(16);
