@@ -223,7 +223,8 @@ bool OpenBody(const std::string& bytes, const char (&magic)[8], const char* kind
 std::string WithChecksum(std::string body) {
     Writer w;
     w.U64(Checksum(body.data(), body.size()));
-    return body + w.out;
+    body += w.out;  // in place: a replay's bytes are never copied whole
+    return body;
 }
 
 std::string EncodeGhost(const GhostFile& ghost) {
