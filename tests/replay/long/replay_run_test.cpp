@@ -55,10 +55,12 @@ void ExpectSameRace(const std::string& raced, const std::string& shown) {
              {"position", "name", "vehicle", "player", "finished", "knockedOut", "laps"})
             EXPECT_EQ(a[i][key], b[i][key]) << key << " of racer " << i << "\n" << shown;
         EXPECT_EQ(a[i]["bestLap"].is_null(), b[i]["bestLap"].is_null()) << i;
-        if (!a[i]["bestLap"].is_null())
+        if (!a[i]["bestLap"].is_null()) {
             EXPECT_NEAR(a[i]["bestLap"].get<double>(), b[i]["bestLap"].get<double>(), 0.021);
-        if (a[i]["finished"].get<bool>())
+        }
+        if (a[i]["finished"].get<bool>()) {
             EXPECT_NEAR(a[i]["totalTime"].get<double>(), b[i]["totalTime"].get<double>(), 0.021);
+        }
     }
 }
 
