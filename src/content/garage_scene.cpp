@@ -225,7 +225,7 @@ void BuildVehicles(Build& b) {
         garage::MenuTrack t;
         t.name = tracks[i].name;
         t.sceneName = tracks[i].name;
-        t.trackLength = hud::FormatN0(Centreline(tracks[i]).Length()) + " m";
+        t.trackLength = hud::FormatMetres(Centreline(tracks[i]).Length());
         t.laps = tracks[i].defaultLaps;
         t.price = TrackPrice(static_cast<int>(i));
         t.unlocked = t.price == 0;
@@ -316,19 +316,25 @@ void BuildStats(Build& b) {
     for (const Row& r : rows) {
         Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
               Vector2(300, 44), TextAnchor::MiddleLeft);
-        Label(s, std::string(r.label) + "Price", "+ " + hud::FormatN0(r.price) + " Cr", 26,
-              Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
-              style.textDim);
+        Text* price =
+            Label(s, std::string(r.label) + "Price", "+ " + hud::FormatN0(r.price) + " Cr", 26,
+                  Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
+                  style.textDim);
+        m.upgradeControls.push_back(price->gameObject());
         Image* fill =
             build::FillBar(s, std::string(r.label) + "Bar", Vector2(380, 34), style.accent);
         fill->fillAmount = 0.0f;
         fill->transform()->parent()->GetComponent<RectTransform>()->Place(
             Vector2(0, 1), Vector2(28, y - 48), Vector2(380, 34));
         m.*r.bar = fill;
-        Action(s, std::string("Upgrade") + r.label, "+", Vector2(1, 1), Vector2(-28, y - 30),
-               Vector2(84, 74), On(&m, r.upgrade));
+        m.upgradeControls.push_back(Action(s, std::string("Upgrade") + r.label, "+", Vector2(1, 1),
+                                           Vector2(-28, y - 30), Vector2(84, 74), On(&m, r.upgrade))
+                                        ->gameObject());
         y -= 112;
     }
+    // In place of the prices while the shown vehicle is not the player's.
+    m.upgradeInfo = Label(s, "UpgradeInfo", "", 26, Vector2(0.5f, 1), Vector2(0, -62),
+                          Vector2(520, 36), TextAnchor::MiddleCenter, style.accent);
 }
 
 void BuildVehiclePage(Build& b) {

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
@@ -153,8 +154,8 @@ float MenuManager::StoredUpgrade(const char* key, int vehicle) {
 }
 
 void MenuManager::Update() {
-    if (Input::GetKeyDown(KeyCode::Escape) ||
-        Input::GetKeyDown(JoystickButton(ControllerButton::B)))
+    if (!AdServices::GameCovered() && (Input::GetKeyDown(KeyCode::Escape) ||
+                                       Input::GetKeyDown(JoystickButton(ControllerButton::B))))
         Back();
     RotateVehicle();
     LerpStats();
@@ -340,6 +341,11 @@ void MenuManager::UpdateUI() {
     SetShown(loadingPanel.Get(), state == State::Loading);
 
     MenuVehicle* v = ShownVehicle();
+    // Upgrades are bought for a vehicle the player owns; a locked one says what it needs.
+    const bool upgradable = v && v->unlocked;
+    for (const auto& control : upgradeControls)
+        SetShown(control.Get(), upgradable);
+    SetText(upgradeInfo, upgradable || !v ? "" : "Buy the " + v->name + " to upgrade it");
     switch (state) {
         case State::Main:
             SetText(itemPrice, "");

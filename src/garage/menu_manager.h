@@ -86,7 +86,11 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     std::vector<engine::Ref<engine::GameObject>> selectRimButtons, buyButtons, selectedImg;
     std::vector<engine::Ref<engine::ui::Text>> priceTxt;
     engine::Ref<engine::GameObject> promptPanel, notEnoughMoneyPanel, colorsPanel, apply, buy;
-    engine::Ref<engine::ui::Text> promptTitle, promptText, upgradeInfo;
+    engine::Ref<engine::ui::Text> promptTitle, promptText;
+    /// Says what an upgrade needs while the shown vehicle is locked.
+    engine::Ref<engine::ui::Text> upgradeInfo;
+    /// The stat upgrades' buttons and prices: shown only for a vehicle the player owns.
+    std::vector<engine::Ref<engine::GameObject>> upgradeControls;
     engine::Ref<engine::ui::Button> accept, cancel;
 
     // Hooks.

@@ -40,4 +40,8 @@ std::string FormatTwoDecimals(double value) {
     return buffer;
 }
 
+std::string FormatMetres(double metres) {
+    return FormatN0(metres) + " m";
+}
+
 }  // namespace hud

@@ -11,5 +11,8 @@ std::string FormatN0(double value);
 std::string FormatShortest(float value);
 /// Two decimals: 3.456 → "3.46".
 std::string FormatTwoDecimals(double value);
+/// A distance in whole metres, rounded as FormatN0: 3120.6 → "3,121 m". Every place that
+/// shows a track's length uses this, so the garage and the track list agree.
+std::string FormatMetres(double metres);
 
 }  // namespace hud

@@ -5,6 +5,7 @@
 #include "control/input_manager.h"
 #include "control/player_control.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_service.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "race/race_manager.h"
@@ -50,6 +51,8 @@ Button* RaceScreenKeys::focused() const {
 }
 
 void RaceScreenKeys::Update() {
+    // A full-screen ad over the race takes the keys for itself.
+    if (AdServices::GameCovered()) return;
     RaceManager* race = RaceManager::instance.Get();
     RaceUI* screen = RaceUI::instance.Get();
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/all_ads_settings.h"
+#include "app/quick_race.h"
 #include "content/content.h"
 #include "content/garage_catalog.h"
 #include "content/mesh/mesh_objects.h"
@@ -244,6 +245,39 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     EXPECT_EQ(before - 95000, PlayerData::currency);
     ASSERT_TRUE(g.input.TapUi("UpgradeBRAKING"));
     EXPECT_NEAR(0.1f, Prefs::GetFloat("Braking0"), 1e-4f);
+}
+
+TEST(GarageMenu, UpgradesAreSoldOnlyForOwnedVehicles) {
+    Garage g;
+    MenuManager& m = g.menu();
+    PlayerData::AddCurrency(200000);
+    m.VehicleSelect();
+    m.PreviousArrow();
+    ASSERT_FALSE(m.ShownVehicle()->unlocked);
+    const int before = PlayerData::currency;
+    const float speed = m.ShownVehicle()->speed;
+    EXPECT_FALSE(g.Shown("UpgradeSPEED"));
+    EXPECT_FALSE(g.Shown("SPEEDPrice"));
+    EXPECT_EQ("Buy the " + m.ShownVehicle()->name + " to upgrade it", g.TextOf(m.upgradeInfo));
+    // A call that reaches the shop all the same sells nothing.
+    m.UpgradeTopSpeed();
+    m.UpgradeBraking();
+    EXPECT_EQ(before, PlayerData::currency);
+    EXPECT_EQ(speed, m.ShownVehicle()->speed);
+    EXPECT_FALSE(Prefs::HasKey("TopSpeed" + std::to_string(m.vehicleIndex)));
+    // Back on the owned bike the shop is open again.
+    m.NextArrow();
+    EXPECT_TRUE(g.Shown("UpgradeSPEED"));
+    EXPECT_EQ("", g.TextOf(m.upgradeInfo));
+}
+
+TEST(GarageMenu, TheTrackPageAndTheTrackListGiveOneLength) {
+    Garage g;
+    const std::string list = app::TrackList();
+    for (const garage::MenuTrack& t : g.menu().menuTracks)
+        EXPECT_NE(std::string::npos, list.find(t.name + "\t" + t.trackLength + "\t"))
+            << t.trackLength << "\n"
+            << list;
 }
 
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
