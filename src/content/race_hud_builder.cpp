@@ -118,6 +118,8 @@ hud::RacerInfoUI TableRow(Transform* parent, const std::string& name, float y, f
         if (n == "Vehicle") info.vehicleName = t;
         if (n == "BestLap") info.bestLapTime = t;
         if (n == "Total") info.totalTime = t;
+        if (n == "Gap") info.gap = t;
+        if (n == "Prize") info.prize = t;
     }
     return info;
 }
@@ -353,16 +355,19 @@ void BuildComplete(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> ra
     build::Rect(results)->Stretch();
     ui.raceResultsPanel = results;
     const std::vector<Column> columns = {{"Position", 16.0f, 70.0f, TextAnchor::MiddleCenter},
-                                         {"Name", 110.0f, 420.0f, TextAnchor::MiddleLeft},
-                                         {"Vehicle", 540.0f, 330.0f, TextAnchor::MiddleLeft},
-                                         {"BestLap", 890.0f, 250.0f, TextAnchor::MiddleLeft},
-                                         {"Total", 1150.0f, 300.0f, TextAnchor::MiddleLeft}};
+                                         {"Name", 100.0f, 340.0f, TextAnchor::MiddleLeft},
+                                         {"Vehicle", 450.0f, 270.0f, TextAnchor::MiddleLeft},
+                                         {"BestLap", 730.0f, 190.0f, TextAnchor::MiddleLeft},
+                                         {"Total", 930.0f, 200.0f, TextAnchor::MiddleLeft},
+                                         {"Gap", 1140.0f, 170.0f, TextAnchor::MiddleLeft},
+                                         {"Prize", 1310.0f, 156.0f, TextAnchor::MiddleRight}};
     hud::RacerInfoUI header = TableRow(results->transform(), "Header", -118.0f, 1480.0f, 48.0f,
                                        columns, 28, Color(0.0f, 0.0f, 0.0f, 0.0f));
-    const char* captions[] = {"#", "RACER", "VEHICLE", "BEST LAP", "TIME"};
-    Ref<Text>* headerTexts[] = {&header.position, &header.name, &header.vehicleName,
-                                &header.bestLapTime, &header.totalTime};
-    for (int i = 0; i < 5; ++i)
+    const char* captions[] = {"#", "RACER", "VEHICLE", "BEST LAP", "TIME", "GAP", "PRIZE"};
+    Ref<Text>* headerTexts[] = {&header.position,    &header.name,      &header.vehicleName,
+                                &header.bestLapTime, &header.totalTime, &header.gap,
+                                &header.prize};
+    for (int i = 0; i < 7; ++i)
         if (Text* t = headerTexts[i]->Get()) {
             t->text = captions[i];
             t->color = style.textDim;

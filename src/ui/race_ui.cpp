@@ -81,6 +81,8 @@ void RaceUI::ClearUI() {
         SetText(row.totalTime, "");
         SetText(row.vehicleName, "");
         SetText(row.bestLapTime, "");
+        SetText(row.gap, "");
+        SetText(row.prize, "");
     }
     SetText(racingUI.raceInfo, "");
     SetText(racingUI.countdown, "");

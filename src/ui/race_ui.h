@@ -35,6 +35,9 @@ struct RacerInfoUI {
     Ref<engine::ui::Text> bestLapTime;
     /// Total race time or the racer's status.
     Ref<engine::ui::Text> totalTime;
+    /// Results only: time behind the winner, and the currency the place pays.
+    Ref<engine::ui::Text> gap;
+    Ref<engine::ui::Text> prize;
 };
 
 /// The racing HUD's texts.
@@ -206,9 +209,10 @@ class RaceUI : public engine::Component {
     void ShowRaceResults();
     void ShowDriftResults();
     void SetFailRace(const std::string& title, const std::string& reason);
-    /// Sets each reward text whose argument is not empty.
+    /// Sets each reward text whose argument is not empty; the currency line names the
+    /// player's `place` when one is given.
     void SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
-                       const std::string& trackUnlock);
+                       const std::string& trackUnlock, int place = 0);
 
     // Fades and the race screens' controls.
     /// Opaque at once, then clears at `speed` alpha per second; nothing while the image shows.

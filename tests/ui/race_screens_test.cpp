@@ -258,7 +258,7 @@ TEST(RaceWiring, FinishHidesTheHudButTheFinishedTextAndShowsRewards) {
     EXPECT_TRUE(f.ui->racingUI.finishedText->gameObject()->activeInHierarchy());
     EXPECT_FALSE(f.ui->racingUI.rank->gameObject()->activeInHierarchy());
     EXPECT_FALSE(f.ui->vehicleUI.needle->gameObject()->activeInHierarchy());
-    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr");
+    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr for 1st place");
     // The store key names the item; the player reads the item.
     EXPECT_EQ(f.ui->rewardTexts.rewardVehicle->text, "You Unlocked : Hornet");
     EXPECT_EQ(f.ui->rewardTexts.rewardTrack->text, "");
