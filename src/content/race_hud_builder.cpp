@@ -428,45 +428,69 @@ void BuildComplete(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> ra
 }
 
 void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
+    const UiStyle& style = UiStyle::Default();
     GameObject* panel = Layer(canvas, "ReplayPanel");
     ui.replayPanel = panel;
-    Label(panel->transform(), "Caption", "REPLAY", 44, Vector2(0.0f, 0.0f), Vector2(40.0f, 84.0f),
-          Vector2(300.0f, 60.0f), TextAnchor::MiddleLeft, UiStyle::Default().accent);
-    Image* bar = build::FillBar(panel->transform(), "ProgressBar", Vector2(1200.0f, 30.0f),
-                                UiStyle::Default().accent);
+    // The state at the top left, clear of the controls along the bottom.
+    Image* statusCard = Card(panel->transform(), "ReplayStatusCard", Vector2(0.0f, 1.0f),
+                             Vector2(30.0f, -30.0f), Vector2(420.0f, 80.0f), style.panel);
+    ui.replayControls.status =
+        Label(statusCard->transform(), "ReplayStatus", "REPLAY", 44, Vector2(0.0f, 0.5f),
+              Vector2(24.0f, 0.0f), Vector2(380.0f, 70.0f), TextAnchor::MiddleLeft, style.accent);
+    Image* bar =
+        build::FillBar(panel->transform(), "ProgressBar", Vector2(1200.0f, 30.0f), style.accent);
     bar->GetComponent<RectTransform>()->parentRect()->Place(
         Vector2(0.5f, 0.0f), Vector2(0.0f, 36.0f), Vector2(1200.0f, 30.0f));
     bar->fillAmount = 0.0f;
     ui.progressBar = bar;
 
-    // The controls along the bottom, above the bar. The speeds: backwards at double speed,
-    // forwards at two and four times; choosing the running speed again goes back to 1.
+    // The controls along the bottom, above the bar, each with its keys and pad button over
+    // it (the race screen keys press them). The speeds: backwards at double speed, forwards
+    // at two and four times; choosing the running speed again goes back to 1. A bar under a
+    // speed (or the pause) marks the one running.
     struct Control {
         const char* name;
         const char* label;
+        const char* keys;
+        int markedSpeed;  // 1: no mark
         std::function<void()> fn;
     };
     const Control controls[] = {
-        {"ReplayBackButton", "<<",
+        {"ReplayBackButton", "<<", "LEFT / LB", -2,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
-        {"ReplayPauseButton", "PAUSE", OnReplay(&replay::ReplayManager::PauseReplay)},
-        {"ReplayFastButton", "2x",
+        {"ReplayPauseButton", "PAUSE", "SPACE / X", 0,
+         OnReplay(&replay::ReplayManager::PauseReplay)},
+        {"ReplayFastButton", "2x", "RIGHT 2 / RB", 2,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
-        {"ReplayFasterButton", "4x",
+        {"ReplayFasterButton", "4x", "4 / RB", 4,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
-        {"ReplayRestartButton", "RESTART", OnReplay(&replay::ReplayManager::RestartReplay)},
-        {"ReplayCameraButton", "CAMERA",
+        {"ReplayRestartButton", "RESTART", "R / BACK", 1,
+         OnReplay(&replay::ReplayManager::RestartReplay)},
+        {"ReplayCameraButton", "CAMERA", "C / Y", 1,
          [] {
              if (auto* cams = cameras::CameraManager::instance.Get())
                  cams->SwicthBetweenReplayCameras();
          }},
-        {"ReplayExitButton", "EXIT", OnReplay(&replay::ReplayManager::ExitReplay)},
+        {"ReplayExitButton", "EXIT", "ESC / B", 1, OnReplay(&replay::ReplayManager::ExitReplay)},
     };
     const int count = static_cast<int>(std::size(controls));
-    for (int i = 0; i < count; ++i)
-        ActionButton(panel->transform(), controls[i].name, controls[i].label, Vector2(0.5f, 0.0f),
-                     Vector2((static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f, 110.0f),
-                     Vector2(170.0f, 80.0f), controls[i].fn);
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f;
+        Button* b = ActionButton(panel->transform(), controls[i].name, controls[i].label,
+                                 Vector2(0.5f, 0.0f), Vector2(x, 110.0f), Vector2(170.0f, 80.0f),
+                                 controls[i].fn);
+        Label(panel->transform(), std::string(controls[i].name) + "Keys", controls[i].keys, 22,
+              Vector2(0.5f, 0.0f), Vector2(x, 172.0f), Vector2(180.0f, 34.0f),
+              TextAnchor::MiddleCenter, style.text);
+        if (std::string(controls[i].name) == "ReplayPauseButton")
+            ui.replayControls.pauseLabel = b->GetComponentInChildren<Text>();
+        if (controls[i].markedSpeed == 1) continue;
+        Image* mark = Card(b->transform(), "ActiveMark", Vector2(0.5f, 0.0f), Vector2(0.0f, 6.0f),
+                           Vector2(130.0f, 8.0f), style.text);
+        mark->raycastTarget = false;
+        mark->gameObject()->SetActive(false);
+        ui.replayControls.marks.push_back({controls[i].markedSpeed, mark->gameObject()});
+    }
 }
 
 GameObject* LabelTemplate() {

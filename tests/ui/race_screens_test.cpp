@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "harness/input_script.h"
+#include "replay/replay_manager.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui_fixture.h"
 #include "ui/racer_name.h"
@@ -215,6 +216,57 @@ TEST(RaceControls, KeysPauseResumeAndPressTheFocusedButton) {
     const int pad = input.events().ConnectController("Test Pad");
     input.HoldControllerButton(pad, ControllerButton::Start, 1);
     EXPECT_EQ(f.race->_raceState, State::Paused);
+}
+
+// The replay panel shows the running speed and the pause, and its controls answer keys and
+// pad buttons as taps.
+TEST(RaceControls, ReplayKeysPressTheControlsAndThePanelMarksTheSpeed) {
+    RaceUiFixture f(Type::Circuit);
+    auto* replay = f.race->gameObject()->AddComponent<replay::ReplayManager>();
+    replay::ReplayManager::instance = replay;
+    testing_support::InputScript input(f.game);
+    const int pad = input.events().ConnectController("Test Pad");
+    f.SetState(State::Complete);
+    f.SetState(State::Replay);
+    f.game.Step();
+    auto marked = [&] {
+        std::vector<int> speeds;
+        for (const auto& m : f.ui->replayControls.marks)
+            if (m.mark->activeInHierarchy()) speeds.push_back(m.speed);
+        return speeds;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> press;
+        int speed;
+        const char* status;
+        const char* pauseLabel;
+    };
+    const Step steps[] = {
+        {"2", [&] { input.HoldKey(KeyCode::Alpha2, 1); }, 2, "REPLAY  2x", "PAUSE"},
+        {"Right", [&] { input.HoldKey(KeyCode::RightArrow, 1); }, 4, "REPLAY  4x", "PAUSE"},
+        {"RB", [&] { input.HoldControllerButton(pad, ControllerButton::RB, 1); }, 1, "REPLAY",
+         "PAUSE"},
+        {"Space", [&] { input.HoldKey(KeyCode::Space, 1); }, 0, "REPLAY  PAUSED", "PLAY"},
+        {"pad X", [&] { input.HoldControllerButton(pad, ControllerButton::X, 1); }, 1, "REPLAY",
+         "PAUSE"},
+        {"LB", [&] { input.HoldControllerButton(pad, ControllerButton::LB, 1); }, -2,
+         "REPLAY  << 2x", "PAUSE"},
+        {"Left", [&] { input.HoldKey(KeyCode::LeftArrow, 1); }, 1, "REPLAY", "PAUSE"},
+    };
+    for (const Step& s : steps) {
+        s.press();
+        f.game.Step();
+        EXPECT_EQ(replay->PlaybackSpeed, s.speed) << s.what;
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->replayControls.status), s.status) << s.what;
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->replayControls.pauseLabel), s.pauseLabel) << s.what;
+        EXPECT_EQ(marked(), s.speed == 1 ? std::vector<int>{} : std::vector<int>{s.speed})
+            << s.what;
+    }
+    // Escape leaves the replay for the results, and does not pause anything on the way.
+    input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(f.race->_raceState, State::Complete);
+    EXPECT_EQ(Time::timeScale, 1.0f);
 }
 
 TEST(RaceWiring, CountdownTextsThenGoClearedASecondLater) {
