@@ -196,6 +196,14 @@ void PlayerControl::ControllerControl() {
     if (Input::GetButton(pad.respawnButton)) Respawn();
 }
 
+ControlsInUse PlayerControl::controlsInUse() const {
+    if (inputType == InputTypes::Desktop || DeviceOverridesTouch())
+        return inputController == InputController::XboxController ? ControlsInUse::Pad
+                                                                  : ControlsInUse::Keys;
+    if (mobileSteerType == MobileSteerType::TouchSteer) return ControlsInUse::TouchPads;
+    return Input::hasAccelerometer() ? ControlsInUse::Tilt : ControlsInUse::KeysAsTilt;
+}
+
 bool PlayerControl::DeviceOverridesTouch() const {
     // Without a sensor (a desktop trying the tilt panel) the keys and the stick are the tilt.
     if (mobileSteerType == MobileSteerType::TiltToSteer && !Input::hasAccelerometer()) return false;
