@@ -567,33 +567,48 @@ void BuildSettingsAndPanels(Build& b) {
     GameObject* settings = Layer(c, "SettingsPanel");
     m.settingsPanel = settings;
     Image* card = Card(settings->transform(), "SettingsCard", Vector2(0.5f, 0.5f), Vector2(0, -40),
-                       Vector2(1100, 760));
+                       Vector2(1100, 880));
     Transform* sc = card->transform();
-    auto row = [&](const char* label, float y) {
-        Label(sc, std::string(label) + "Label", label, 34, Vector2(0, 1), Vector2(50, y),
-              Vector2(360, 70), TextAnchor::MiddleLeft, style.textDim);
+    // One row per setting, 84 apart: a caption at the left, the control at the right.
+    constexpr float kPitch = 84.0f;
+    float y = -28.0f;
+    auto row = [&](const char* label) {
+        Label(sc, std::string(label) + "Label", label, 32, Vector2(0, 1), Vector2(50, y),
+              Vector2(400, 64), TextAnchor::MiddleLeft, style.textDim);
+        const float at = y;
+        y -= kPitch;
+        return at;
     };
-    row("VOLUME", -40);
-    m.volumeSlider = build::SliderControl(sc, "VolumeSlider", Vector2(560, 48));
-    m.volumeSlider->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -51),
-                                                         Vector2(560, 48));
-    m.volumeSlider->SetValueWithoutNotify(1.0f);
-    row("PLAYER NAME", -150);
-    m.nameField = build::InputFieldControl(sc, "NameField", "You", Vector2(560, 80));
+    auto slider = [&](const char* label, const char* name, float min, float max) {
+        const float at = row(label);
+        auto* s = build::SliderControl(sc, name, Vector2(560, 44));
+        s->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, at - 10),
+                                                Vector2(560, 44));
+        s->minValue = min;
+        s->maxValue = max;
+        s->SetValueWithoutNotify(1.0f);
+        return s;
+    };
+    auto placed = [&](auto* control, float at) {
+        control->template GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, at),
+                                                               Vector2(560, 64));
+    };
+    m.volumeSlider = slider("VOLUME", "VolumeSlider", 0.0f, 1.0f);
+    m.musicSlider = slider("MUSIC", "MusicSlider", 0.0f, 1.0f);
+    m.effectsSlider = slider("EFFECTS", "EffectsSlider", 0.0f, 1.0f);
+    float at = row("PLAYER NAME");
+    m.nameField = build::InputFieldControl(sc, "NameField", "You", Vector2(560, 64));
     m.nameField->characterLimit = 16;
-    m.nameField->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -145),
-                                                      Vector2(560, 80));
-    row("GRAPHICS", -260);
+    placed(m.nameField.Get(), at);
+    at = row("GRAPHICS");
     m.graphicsDropdown =
-        build::DropdownControl(sc, "GraphicsDropdown", {"Low", "Medium", "High"}, Vector2(560, 80));
-    m.graphicsDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -255),
-                                                             Vector2(560, 80));
-    row("SPEED UNIT", -370);
+        build::DropdownControl(sc, "GraphicsDropdown", {"Low", "Medium", "High"}, Vector2(560, 64));
+    placed(m.graphicsDropdown.Get(), at);
+    at = row("SPEED UNIT");
     m.speedUnitDropdown =
-        build::DropdownControl(sc, "SpeedUnitDropdown", {"MPH", "KM/H"}, Vector2(560, 80));
-    m.speedUnitDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -365),
-                                                              Vector2(560, 80));
-    row("CONTROLS", -480);
+        build::DropdownControl(sc, "SpeedUnitDropdown", {"MPH", "KM/H"}, Vector2(560, 64));
+    placed(m.speedUnitDropdown.Get(), at);
+    at = row("CONTROLS");
     const struct {
         const char* name;
         const char* label;
@@ -603,12 +618,13 @@ void BuildSettingsAndPanels(Build& b) {
                    {"TiltToggle", "TILT", &MenuManager::tiltToggle, -380},
                    {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -140}};
     for (const auto& t : toggles) {
-        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(220, 72));
-        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x + 220, -478),
-                                                     Vector2(220, 72));
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(220, 64));
+        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x + 220, at),
+                                                     Vector2(220, 64));
         m.*t.field = toggle;
     }
-    Action(sc, "SettingsBackButton", "BACK", Vector2(0.5f, 0), Vector2(0, 36), Vector2(320, 100),
+    m.tiltSlider = slider("TILT SENSITIVITY", "TiltSlider", 0.5f, 2.0f);
+    Action(sc, "SettingsBackButton", "BACK", Vector2(0.5f, 0), Vector2(0, 30), Vector2(320, 90),
            On(&m, &MenuManager::Back));
 
     // Loading: the description of the race and the bar that follows the background load.

@@ -20,6 +20,7 @@
 #include "cameras/camera_manager.h"
 #include "race/race_manager.h"
 #include "replay/replay_manager.h"
+#include "ui/pause_settings.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui.h"
 #include "ui/racer_name.h"
@@ -296,27 +297,75 @@ void BuildGrid(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> race) 
 void BuildPause(hud::RaceUI& ui, Transform* canvas) {
     const UiStyle& style = UiStyle::Default();
     GameObject* panel = nullptr;
-    Transform* card = Screen(canvas, "PausePanel", Vector2(640.0f, 600.0f), &panel);
+    Transform* card = Screen(canvas, "PausePanel", Vector2(1240.0f, 700.0f), &panel);
     ui.pausePanel = panel;
     // The pause screen carries the rectangle ad while it is open; it starts closed, so that
     // building it asks for nothing.
     panel->SetActive(false);
     panel->AddComponent<ads::ShowAds>();
-    Label(card, "Title", "PAUSED", style.titleSize, Vector2(0.5f, 1.0f), Vector2(0.0f, -30.0f),
-          Vector2(600.0f, 100.0f), TextAnchor::MiddleCenter, style.accent);
+    Label(card, "Title", "PAUSED", style.titleSize, Vector2(0.5f, 1.0f), Vector2(0.0f, -24.0f),
+          Vector2(1100.0f, 100.0f), TextAnchor::MiddleCenter, style.accent);
     Ref<hud::RaceUI> ref(&ui);
-    ActionButton(card, "ResumeButton", "RESUME", Vector2(0.5f, 1.0f), Vector2(0.0f, -170.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    // The race's own controls down the left.
+    ActionButton(card, "ResumeButton", "RESUME", Vector2(0.0f, 1.0f), Vector2(50.0f, -150.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->PauseResume();
                  });
-    ActionButton(card, "RestartButton", "RESTART", Vector2(0.5f, 1.0f), Vector2(0.0f, -300.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    ActionButton(card, "RestartButton", "RESTART", Vector2(0.0f, 1.0f), Vector2(50.0f, -280.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->Restart();
                  });
-    ActionButton(card, "ExitButton", "EXIT", Vector2(0.5f, 1.0f), Vector2(0.0f, -430.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    ActionButton(card, "ExitButton", "EXIT", Vector2(0.0f, 1.0f), Vector2(50.0f, -410.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->Exit();
                  });
+
+    // The settings down the right: a caption, then "-" value "+" or a button that steps on.
+    auto* settings = panel->AddComponent<hud::PauseSettings>();
+    Ref<hud::PauseSettings> set(settings);
+    Image* divider = Card(card, "Divider", Vector2(0.0f, 1.0f), Vector2(470.0f, -150.0f),
+                          Vector2(4.0f, 440.0f), style.panelLight);
+    divider->raycastTarget = false;
+    float y = -150.0f;
+    auto caption = [&](const std::string& name, const char* text) {
+        Label(card, name + "Label", text, 30, Vector2(0.0f, 1.0f), Vector2(510.0f, y),
+              Vector2(330.0f, 76.0f), TextAnchor::MiddleLeft, style.textDim);
+    };
+    auto stepper = [&](const std::string& name, const char* text,
+                       Ref<Text> hud::PauseSettings::*value,
+                       void (hud::PauseSettings::*step)(int)) {
+        caption(name, text);
+        ActionButton(card, name + "Down", "-", Vector2(0.0f, 1.0f), Vector2(850.0f, y - 4.0f),
+                     Vector2(84.0f, 68.0f), [set, step] {
+                         if (set) (set.Get()->*step)(-1);
+                     });
+        settings->*value =
+            Label(card, name + "Value", "", 32, Vector2(0.0f, 1.0f), Vector2(940.0f, y),
+                  Vector2(150.0f, 76.0f), TextAnchor::MiddleCenter, style.text);
+        ActionButton(card, name + "Up", "+", Vector2(0.0f, 1.0f), Vector2(1096.0f, y - 4.0f),
+                     Vector2(84.0f, 68.0f), [set, step] {
+                         if (set) (set.Get()->*step)(1);
+                     });
+        y -= 88.0f;
+    };
+    auto cycler = [&](const std::string& name, const char* text,
+                      Ref<Text> hud::PauseSettings::*value, void (hud::PauseSettings::*next)()) {
+        caption(name, text);
+        Button* b = ActionButton(card, name + "Button", "", Vector2(0.0f, 1.0f),
+                                 Vector2(850.0f, y - 4.0f), Vector2(330.0f, 68.0f), [set, next] {
+                                     if (set) (set.Get()->*next)();
+                                 });
+        settings->*value = b->GetComponentInChildren<Text>();
+        y -= 88.0f;
+    };
+    stepper("Music", "MUSIC", &hud::PauseSettings::musicValue, &hud::PauseSettings::StepMusic);
+    stepper("Effects", "EFFECTS", &hud::PauseSettings::effectsValue,
+            &hud::PauseSettings::StepEffects);
+    cycler("Camera", "CAMERA", &hud::PauseSettings::cameraValue, &hud::PauseSettings::NextCamera);
+    cycler("Controls", "CONTROLS", &hud::PauseSettings::controlsValue,
+           &hud::PauseSettings::NextControls);
+    stepper("Tilt", "TILT SENSITIVITY", &hud::PauseSettings::tiltValue,
+            &hud::PauseSettings::StepTilt);
 }
 
 void BuildFail(hud::RaceUI& ui, Transform* canvas) {
