@@ -287,6 +287,9 @@ TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
         MenuManager& m = g.menu();
         m.Settings();
         m.volumeSlider->SetValue(0.3f);
+        m.musicSlider->SetValue(0.4f);
+        m.effectsSlider->SetValue(0.6f);
+        m.tiltSlider->SetValue(1.5f);
         m.nameField->SetText("Ria");
         m.nameField->onEndEdit.Invoke("Ria");
         m.graphicsDropdown->SetValue(0);
@@ -301,6 +304,13 @@ TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
         g.game.Step(2);
         MenuManager& again = *MenuManager::instance;
         EXPECT_NEAR(0.3f, again.volumeSlider->value(), 1e-5f);
+        // The keys the race's pause screen changes too.
+        EXPECT_NEAR(0.4f, again.musicSlider->value(), 1e-5f);
+        EXPECT_NEAR(0.6f, again.effectsSlider->value(), 1e-5f);
+        EXPECT_NEAR(1.5f, again.tiltSlider->value(), 1e-5f);
+        EXPECT_NEAR(0.4f, Prefs::GetFloat(data::kMusicVolume), 1e-5f);
+        EXPECT_NEAR(0.6f, Prefs::GetFloat(data::kEffectsVolume), 1e-5f);
+        EXPECT_NEAR(1.5f, Prefs::GetFloat(data::kTiltSensitivity), 1e-5f);
         EXPECT_EQ("Ria", again.nameField->text());
         EXPECT_EQ(0, again.graphicsDropdown->value());
         EXPECT_EQ(0, again.speedUnitDropdown->value());

@@ -2,8 +2,12 @@
 // controller's calls into the interface.
 #include <gtest/gtest.h>
 
+#include "audio/sound_manager.h"
+#include "cameras/child_camera_position.h"
+#include "cameras/player_camera.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/text_mesh.h"
@@ -12,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "harness/input_script.h"
 #include "replay/replay_manager.h"
+#include "ui/pause_settings.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui_fixture.h"
 #include "ui/racer_name.h"
@@ -267,6 +272,94 @@ TEST(RaceControls, ReplayKeysPressTheControlsAndThePanelMarksTheSpeed) {
     input.HoldKey(KeyCode::Escape, 1);
     EXPECT_EQ(f.race->_raceState, State::Complete);
     EXPECT_EQ(Time::timeScale, 1.0f);
+}
+
+/// A player camera following the fixture's player, whose vehicle has one view point.
+cameras::PlayerCamera* AddPlayerCamera(RaceUiFixture& f) {
+    GameObject* view = GameObject::Create("TankView", f.player->transform());
+    view->AddComponent<cameras::ChildCameraPosition>();
+    GameObject* go = GameObject::Create("PlayerCamera");
+    go->AddComponent<Camera>();
+    auto* camera = go->AddComponent<cameras::PlayerCamera>();
+    f.game.Step(2);
+    return camera;
+}
+
+// The pause screen's settings: stored under the garage's keys as they change, shown beside
+// their controls, kept in range, reached by keys, and applied to the running race.
+TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
+    RaceUiFixture f(Type::Circuit);
+    testing_support::InputScript input(f.game);
+    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    cameras::PlayerCamera* camera = AddPlayerCamera(f);
+    f.SetState(State::Racing);
+    f.ui->PauseResume();
+    f.game.Step();
+    auto* settings = f.ui->pausePanel->GetComponent<hud::PauseSettings>();
+    ASSERT_NE(settings, nullptr);
+    auto shown = [](const Ref<engine::ui::Text>& t) { return RaceUiFixture::TextOf(t); };
+    EXPECT_EQ(shown(settings->musicValue), "100%");
+    EXPECT_EQ(shown(settings->tiltValue), "1.00x");
+    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
+    EXPECT_EQ(shown(settings->cameraValue), "CHASE");
+
+    struct Tap {
+        const char* control;
+        int times;
+        const char* key;
+        float stored;
+        const char* text;
+        Ref<engine::ui::Text> hud::PauseSettings::*value;
+    };
+    const Tap taps[] = {
+        {"MusicDown", 3, data::kMusicVolume, 0.7f, "70%", &hud::PauseSettings::musicValue},
+        {"MusicUp", 5, data::kMusicVolume, 1.0f, "100%", &hud::PauseSettings::musicValue},
+        {"EffectsDown", 12, data::kEffectsVolume, 0.0f, "0%", &hud::PauseSettings::effectsValue},
+        {"TiltUp", 1, data::kTiltSensitivity, 1.25f, "1.25x", &hud::PauseSettings::tiltValue},
+        {"TiltUp", 9, data::kTiltSensitivity, 2.0f, "2.00x", &hud::PauseSettings::tiltValue},
+        {"TiltDown", 9, data::kTiltSensitivity, 0.5f, "0.50x", &hud::PauseSettings::tiltValue},
+    };
+    for (const Tap& t : taps) {
+        for (int i = 0; i < t.times; ++i)
+            ASSERT_TRUE(input.TapUi(t.control)) << t.control;
+        EXPECT_FLOAT_EQ(Prefs::GetFloat(t.key), t.stored) << t.control;
+        EXPECT_EQ(shown(settings->*t.value), t.text) << t.control;
+    }
+    EXPECT_FLOAT_EQ(AudioListener::effectsVolume(), 0.0f);
+    EXPECT_EQ(f.race->_raceState, State::Paused) << "nothing above resumed the race";
+
+    // The controls step round touch, tilt and automatic acceleration with the garage's keys.
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "TILT");
+    EXPECT_EQ(Prefs::GetInt(data::kControls), 2);
+    EXPECT_EQ(Prefs::GetString(data::kMobileControlType), "Tilt");
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "AUTO");
+    EXPECT_EQ(Prefs::GetString(data::kAutoAcceleration), "True");
+
+    // The camera's next view, kept for the next race.
+    ASSERT_TRUE(input.TapUi("CameraButton"));
+    EXPECT_EQ(shown(settings->cameraValue), "TANK");
+    EXPECT_EQ(camera->index, 0);
+    EXPECT_EQ(Prefs::GetInt(data::kCameraView), 0);
+
+    // The keys reach the settings too: down past the race's three buttons to "-" of the music.
+    auto* keys = f.ui->GetComponent<hud::RaceScreenKeys>();
+    for (int i = 0; i < 3; ++i)
+        input.HoldKey(KeyCode::DownArrow, 1);
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject()->name, "MusicDown");
+    input.HoldKey(KeyCode::Return, 1);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(data::kMusicVolume), 0.9f);
+}
+
+TEST(PauseSettings, AStoredCameraViewIsTheNextRacesFirst) {
+    // A view the vehicle does not have leaves the chase view.
+    for (const auto& [stored, index] : {std::pair{0, 0}, std::pair{3, -1}}) {
+        RaceUiFixture f(Type::Circuit);
+        Prefs::SetInt(data::kCameraView, stored);
+        EXPECT_EQ(AddPlayerCamera(f)->index, index) << stored;
+    }
 }
 
 TEST(RaceWiring, CountdownTextsThenGoClearedASecondLater) {

@@ -39,6 +39,7 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, Output output, s
     gCurrent = this;
     // A new game starts at full volume until its settings say otherwise.
     AudioListener::SetVolume(1.0f);
+    AudioListener::SetEffectsVolume(1.0f);
     backend_->SetMasterGain(1.0f);
 }
 
