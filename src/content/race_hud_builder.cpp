@@ -297,7 +297,10 @@ void BuildGrid(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> race) 
 void BuildPause(hud::RaceUI& ui, Transform* canvas) {
     const UiStyle& style = UiStyle::Default();
     GameObject* panel = nullptr;
-    Transform* card = Screen(canvas, "PausePanel", Vector2(1240.0f, 700.0f), &panel);
+    const Vector2 cardSize(1240.0f, 640.0f);
+    Transform* card = Screen(canvas, "PausePanel", cardSize, &panel);
+    // Left of the middle: the rectangle ad of the pause screen takes the top right corner.
+    card->GetComponent<RectTransform>()->Place(Vector2(0.5f), Vector2(-300.0f, 0.0f), cardSize);
     ui.pausePanel = panel;
     // The pause screen carries the rectangle ad while it is open; it starts closed, so that
     // building it asks for nothing.
