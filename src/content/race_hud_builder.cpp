@@ -512,9 +512,9 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
         {"ReplayPauseButton", "PAUSE", "SPACE / X", 0,
          OnReplay(&replay::ReplayManager::PauseReplay)},
-        {"ReplayFastButton", "2x", "RIGHT 2 / RB", 2,
+        {"ReplayFastButton", "2x", "2 / RIGHT, RB", 2,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
-        {"ReplayFasterButton", "4x", "4 / RB", 4,
+        {"ReplayFasterButton", "4x", "4", 4,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
         {"ReplayRestartButton", "RESTART", "R / BACK", 1,
          OnReplay(&replay::ReplayManager::RestartReplay)},
@@ -526,19 +526,23 @@ void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
         {"ReplayExitButton", "EXIT", "ESC / B", 1, OnReplay(&replay::ReplayManager::ExitReplay)},
     };
     const int count = static_cast<int>(std::size(controls));
+    // The keys read over any scene on a strip of their own, above the controls.
+    Image* strip = Card(panel->transform(), "ReplayKeysStrip", Vector2(0.5f, 0.0f),
+                        Vector2(0.0f, 196.0f), Vector2(190.0f * count, 38.0f), style.panel);
+    strip->raycastTarget = false;
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f;
         Button* b = ActionButton(panel->transform(), controls[i].name, controls[i].label,
                                  Vector2(0.5f, 0.0f), Vector2(x, 110.0f), Vector2(170.0f, 80.0f),
                                  controls[i].fn);
         Label(panel->transform(), std::string(controls[i].name) + "Keys", controls[i].keys, 22,
-              Vector2(0.5f, 0.0f), Vector2(x, 172.0f), Vector2(180.0f, 34.0f),
+              Vector2(0.5f, 0.0f), Vector2(x, 198.0f), Vector2(184.0f, 34.0f),
               TextAnchor::MiddleCenter, style.text);
         if (std::string(controls[i].name) == "ReplayPauseButton")
             ui.replayControls.pauseLabel = b->GetComponentInChildren<Text>();
         if (controls[i].markedSpeed == 1) continue;
         Image* mark = Card(b->transform(), "ActiveMark", Vector2(0.5f, 0.0f), Vector2(0.0f, 6.0f),
-                           Vector2(130.0f, 8.0f), style.text);
+                           Vector2(130.0f, 10.0f), style.text);
         mark->raycastTarget = false;
         mark->gameObject()->SetActive(false);
         ui.replayControls.marks.push_back({controls[i].markedSpeed, mark->gameObject()});
