@@ -85,7 +85,8 @@ GameObject* Hint(Transform* canvas, const std::string& name, const std::string& 
     const UiStyle& style = UiStyle::Default();
     auto* card = build::Card(canvas, name, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(900, 240),
                              style.panel);
-    auto* label = build::Label(card->transform(), "HintText", text, 40, Vector2(840, 130));
+    // Two lines of 36 take every hint (the tutorial's texts are written for it).
+    auto* label = build::Label(card->transform(), "HintText", text, 36, Vector2(840, 130));
     label->GetComponent<RectTransform>()->Place(Vector2(0.5f, 1), Vector2(0, -20),
                                                 Vector2(840, 130));
     auto* ok = build::PushButton(card->transform(), "GotItButton", "GOT IT", Vector2(260, 70));

@@ -58,7 +58,7 @@ std::string Tutorial::HintText(TutorialTopic topic, control::ControlsInUse contr
             break;
     }
     if (topic == TutorialTopic::Brake)
-        return std::string("A slow bend ahead: brake with ") + w.brake + " before you turn in.";
+        return std::string("A slow bend ahead: brake with ") + w.brake + "\nbefore you turn in.";
     return std::string("Lean into the bends with ") + w.steer + ".\n" +
            (autoAcceleration ? "The throttle opens by itself."
                              : std::string("Hold ") + w.throttle + " to accelerate.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,6 +250,21 @@ TEST(Tutorial, RidingIntoAZoneShowsItsHintInSlowMotionUntilDismissed) {
     EXPECT_FLOAT_EQ(1.0f, Time::timeScale);
     zone->OnTriggerExit(player->GetComponent<Collider>());
     EXPECT_FALSE(zone->gameObject()->activeSelf());
+
+    // Every hint's lines fit its card, whatever controls it names.
+    ui::Text* text = zone->hintText.Get();
+    const float box = text->GetComponent<ui::RectTransform>()->rect().size.x;
+    for (auto controls : {control::ControlsInUse::Keys, control::ControlsInUse::Pad,
+                          control::ControlsInUse::TouchPads, control::ControlsInUse::Tilt,
+                          control::ControlsInUse::KeysAsTilt})
+        for (auto topic : {flow::TutorialTopic::SteerAndThrottle, flow::TutorialTopic::Brake})
+            for (bool automatic : {false, true}) {
+                std::istringstream lines(flow::Tutorial::HintText(topic, controls, automatic));
+                for (std::string line; std::getline(lines, line);) {
+                    text->text = line;
+                    EXPECT_LE(text->preferredWidth(), box) << line;
+                }
+            }
 }
 
 TEST(Tutorial, HintsNameTheControlsInUse) {
@@ -263,19 +279,19 @@ TEST(Tutorial, HintsNameTheControlsInUse) {
     const Case cases[] = {
         {ControlsInUse::Keys, false,
          "Lean into the bends with LEFT and RIGHT.\nHold UP to accelerate.",
-         "A slow bend ahead: brake with DOWN before you turn in."},
+         "A slow bend ahead: brake with DOWN\nbefore you turn in."},
         {ControlsInUse::Pad, false,
          "Lean into the bends with the left stick.\nHold RT to accelerate.",
-         "A slow bend ahead: brake with LT before you turn in."},
+         "A slow bend ahead: brake with LT\nbefore you turn in."},
         {ControlsInUse::TouchPads, false,
          "Lean into the bends with the < and > pads.\nHold GAS to accelerate.",
-         "A slow bend ahead: brake with the BRAKE pad before you turn in."},
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
         {ControlsInUse::Tilt, true,
          "Lean into the bends with a tilt of the device.\nThe throttle opens by itself.",
-         "A slow bend ahead: brake with the BRAKE pad before you turn in."},
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
         {ControlsInUse::KeysAsTilt, false,
          "Lean into the bends with LEFT and RIGHT.\nHold GAS to accelerate.",
-         "A slow bend ahead: brake with the BRAKE pad before you turn in."},
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.steer, flow::Tutorial::HintText(TutorialTopic::SteerAndThrottle, c.controls,
