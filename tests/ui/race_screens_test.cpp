@@ -8,6 +8,7 @@
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/platform/house_ad_service.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/text_mesh.h"
@@ -360,6 +361,38 @@ TEST(PauseSettings, AStoredCameraViewIsTheNextRacesFirst) {
         Prefs::SetInt(data::kCameraView, stored);
         EXPECT_EQ(AddPlayerCamera(f)->index, index) << stored;
     }
+}
+
+// A house ad over the paused race takes the keys: the Escape that closes it does not resume
+// the race, the next one does.
+TEST(RaceControls, KeysThatCloseAFullScreenAdAreNotTheRaces) {
+    RaceUiFixture f(Type::Circuit);
+    testing_support::InputScript input(f.game);
+    HouseAdService::Options o;
+    o.fillRate = 1.0f;
+    o.minDelay = o.maxDelay = 0.1f;
+    auto* house = f.game.engine().AddSystem(std::make_unique<HouseAdService>(o));
+    AdServices::Install(house, nullptr);
+    auto ad = house->CreateInterstitialAd("unit/i");
+    ad->LoadAd(AdRequest{});
+    f.game.StepSeconds(0.3f);
+    f.SetState(State::Racing);
+    input.HoldKey(KeyCode::Escape, 1);
+    ASSERT_EQ(f.race->_raceState, State::Paused);
+    ad->Show();
+    f.game.Step();
+    input.HoldKey(KeyCode::Escape, 1);  // before its close control: nothing
+    EXPECT_NE(house->onScreen(), nullptr);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+    for (float t = 0; t < 3.2f; t += 0.02f)
+        f.game.Step(1, 0.02f);
+    input.HoldKey(KeyCode::Escape, 1);
+    f.game.Step();
+    EXPECT_EQ(house->onScreen(), nullptr);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+    input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(f.race->_raceState, State::Racing);
+    AdServices::Uninstall(house);
 }
 
 TEST(RaceWiring, CountdownTextsThenGoClearedASecondLater) {
