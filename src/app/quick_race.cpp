@@ -17,6 +17,7 @@
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
+#include "ui/number_format.h"
 
 namespace app {
 
@@ -90,7 +91,7 @@ std::string TrackList() {
     std::ostringstream out;
     for (const auto& t : content::RegisteredTracks()) {
         content::Centreline line(t);
-        out << t.name << "\t" << static_cast<int>(line.Length()) << " m\t" << t.description << "\n";
+        out << t.name << "\t" << hud::FormatMetres(line.Length()) << "\t" << t.description << "\n";
     }
     return out.str();
 }

@@ -1,5 +1,8 @@
 #include "control/mobile_control_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cameras/player_camera.h"
 #include "control/input_manager.h"
 #include "control/player_control.h"
@@ -27,7 +30,13 @@ void MobileControlManager::OnDestroy() {
 
 void MobileControlManager::Start() {
     if (!playerControl) playerControl = FindObjectOfType<PlayerControl>();
+    tilt.sensitivity = StoredTiltSensitivity();
     SetMobileUiButtons();
+}
+
+float MobileControlManager::StoredTiltSensitivity() {
+    const float stored = Prefs::GetFloat(data::kTiltSensitivity, 1.0f);
+    return std::isfinite(stored) ? std::clamp(stored, 0.5f, 2.0f) : 1.0f;
 }
 
 void MobileControlManager::Update() {

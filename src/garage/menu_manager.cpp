@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "control/mobile_control_manager.h"
+#include "data/control_choice.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
@@ -102,10 +105,19 @@ void MenuManager::Start() {
         t->onValueChanged.AddListener([this](bool) { ToggleTiltControl(true); });
     if (Toggle* t = autoAccelToggle.Get())
         t->onValueChanged.AddListener([this](bool) { ToggleAutoAccel(true); });
-    const int controls = Prefs::GetInt(data::kControls, 1);
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(controls == 1);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(controls == 2);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(controls == 0);
+    ShowControlChoice(data::StoredControlChoice());
+    // The levels and the tilt's sensitivity: the same keys as the race's pause screen.
+    const struct {
+        Ref<Slider> MenuManager::*slider;
+        const char* key;
+    } levels[] = {{&MenuManager::musicSlider, data::kMusicVolume},
+                  {&MenuManager::effectsSlider, data::kEffectsVolume},
+                  {&MenuManager::tiltSlider, data::kTiltSensitivity}};
+    for (const auto& l : levels)
+        if (Slider* s = (this->*l.slider).Get())
+            s->onValueChanged.AddListener([this, slider = l.slider, key = l.key](float) {
+                SetLevelFromSlider(this->*slider, key);
+            });
     SetShown(dayMarker.Get(), daynighttime == 0);
     SetShown(nightMarker.Get(), daynighttime != 0);
     PrepareWheelSets();
@@ -129,6 +141,12 @@ void MenuManager::LoadValues() {
     prevVehicleIndex = vehicleIndex;
     if (Slider* s = volumeSlider.Get())
         s->SetValueWithoutNotify(Prefs::GetFloat(data::kMasterVolume, 1.0f));
+    if (Slider* s = musicSlider.Get())
+        s->SetValueWithoutNotify(audio::SoundManager::StoredLevel(data::kMusicVolume));
+    if (Slider* s = effectsSlider.Get())
+        s->SetValueWithoutNotify(audio::SoundManager::StoredLevel(data::kEffectsVolume));
+    if (Slider* s = tiltSlider.Get())
+        s->SetValueWithoutNotify(control::MobileControlManager::StoredTiltSensitivity());
     if (Prefs::HasKey(data::kGraphicLevel))
         SetGraphicsQuality(Prefs::GetInt(data::kGraphicLevel, QualitySettings::GetQualityLevel()));
     if (Prefs::HasKey(data::kPlayerName))
@@ -153,8 +171,8 @@ float MenuManager::StoredUpgrade(const char* key, int vehicle) {
 }
 
 void MenuManager::Update() {
-    if (Input::GetKeyDown(KeyCode::Escape) ||
-        Input::GetKeyDown(JoystickButton(ControllerButton::B)))
+    if (!AdServices::GameCovered() && (Input::GetKeyDown(KeyCode::Escape) ||
+                                       Input::GetKeyDown(JoystickButton(ControllerButton::B))))
         Back();
     RotateVehicle();
     LerpStats();
@@ -340,6 +358,11 @@ void MenuManager::UpdateUI() {
     SetShown(loadingPanel.Get(), state == State::Loading);
 
     MenuVehicle* v = ShownVehicle();
+    // Upgrades are bought for a vehicle the player owns; a locked one says what it needs.
+    const bool upgradable = v && v->unlocked;
+    for (const auto& control : upgradeControls)
+        SetShown(control.Get(), upgradable);
+    SetText(upgradeInfo, upgradable || !v ? "" : "Buy the " + v->name + " to upgrade it");
     switch (state) {
         case State::Main:
             SetText(itemPrice, "");
@@ -625,31 +648,34 @@ void MenuManager::SetSpeedUnitFromDropdown() {
         Prefs::SetInt(data::kSpeedUnit, d->value() == 0 ? 0 : 1);
 }
 
+void MenuManager::ShowControlChoice(data::ControlChoice choice) {
+    using data::ControlChoice;
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Touch);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Tilt);
+    if (Toggle* t = autoAccelToggle.Get())
+        t->SetIsOnWithoutNotify(choice == ControlChoice::AutoAccelerate);
+}
+
 void MenuManager::ToggleTouchControl(bool) {
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 1);
-    Prefs::SetString(data::kMobileControlType, "Touch");
-    Prefs::SetString(data::kAutoAcceleration, "False");
+    ShowControlChoice(data::ControlChoice::Touch);
+    data::StoreControlChoice(data::ControlChoice::Touch);
 }
 
 void MenuManager::ToggleTiltControl(bool) {
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 2);
-    Prefs::SetString(data::kMobileControlType, "Tilt");
-    Prefs::SetString(data::kAutoAcceleration, "False");
+    ShowControlChoice(data::ControlChoice::Tilt);
+    data::StoreControlChoice(data::ControlChoice::Tilt);
 }
 
 void MenuManager::ToggleAutoAccel(bool) {
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 0);
-    Prefs::SetString(data::kMobileControlType, "Touch");
-    Prefs::SetString(data::kAutoAcceleration, "True");
+    ShowControlChoice(data::ControlChoice::AutoAccelerate);
+    data::StoreControlChoice(data::ControlChoice::AutoAccelerate);
+}
+
+void MenuManager::SetLevelFromSlider(const Ref<Slider>& slider, const char* key) {
+    Slider* s = slider.Get();
+    if (!s) return;
+    Prefs::SetFloat(key, std::clamp(s->value(), s->minValue, s->maxValue));
+    if (auto* sound = audio::SoundManager::instance.Get()) sound->ApplyLevels();
 }
 
 }  // namespace garage

@@ -359,7 +359,8 @@ void MenuManager::ApplyRimCustomization(int rimIndex, int tovehicleIndex) {
 void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
                           bool promptWhenPoor) {
     MenuVehicle* v = ShownVehicle();
-    if (!v) return;
+    // Only the player's own vehicles are upgraded (the controls hide for the others).
+    if (!v || !v->unlocked) return;
     ButtonSFX();
     float& value = v->*stat;
     // A little slack keeps 0.1 steps from stopping one short through rounding.

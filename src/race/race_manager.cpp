@@ -459,7 +459,7 @@ void RaceManager::CalculateRaceRewards(int pos) {
     hud::RaceUI* screen = hud::RaceUI::instance.Get();
     if (reward.currency > 0) {
         data::PlayerData::AddCurrency(reward.currency);
-        if (screen) screen->SetRewardText(hud::FormatN0(reward.currency), "", "");
+        if (screen) screen->SetRewardText(hud::FormatN0(reward.currency), "", "", pos);
         Log::Info(Str("Reward Currency : ", reward.currency));
     }
     if (!reward.vehicleUnlock.empty() && !Prefs::HasKey(reward.vehicleUnlock)) {

@@ -81,6 +81,8 @@ void RaceUI::ClearUI() {
         SetText(row.totalTime, "");
         SetText(row.vehicleName, "");
         SetText(row.bestLapTime, "");
+        SetText(row.gap, "");
+        SetText(row.prize, "");
     }
     SetText(racingUI.raceInfo, "");
     SetText(racingUI.countdown, "");
@@ -446,10 +448,24 @@ void RaceUI::DisableRacePanelChildren() {
         go->SetActive(false);
 }
 
+std::string RaceUI::ReplayStatus(int playbackSpeed) {
+    if (playbackSpeed == 0) return "REPLAY  PAUSED";
+    if (playbackSpeed == 1) return "REPLAY";
+    const std::string times = std::to_string(playbackSpeed < 0 ? -playbackSpeed : playbackSpeed);
+    return playbackSpeed < 0 ? "REPLAY  << " + times + "x" : "REPLAY  " + times + "x";
+}
+
 void RaceUI::ShowReplayUI() {
     const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
     if (Image* bar = progressBar.Get())
         bar->fillAmount = replay ? Mathf::Clamp01(replay->ReplayPercent) : 0.0f;
+    const int speed = replay ? replay->PlaybackSpeed : 1;
+    Text* status = replayControls.status.Get();
+    if (status && status->text != ReplayStatus(speed)) status->text = ReplayStatus(speed);
+    SetText(replayControls.pauseLabel, speed == 0 ? "PLAY" : "PAUSE");
+    for (const ReplayControlsUI::Mark& m : replayControls.marks)
+        if (GameObject* go = m.mark.Get(); go && go->activeSelf() != (m.speed == speed))
+            go->SetActive(m.speed == speed);
 }
 
 }  // namespace hud
