@@ -9,7 +9,7 @@
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/render_system.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"

@@ -6,7 +6,7 @@
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
