@@ -8,7 +8,7 @@
 #include "app/race_facts.h"
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
@@ -61,7 +61,7 @@ std::string CheckQuickRace(const CommandLine& cl, std::string* scene) {
                 return "--vehicle: drift races need a car: \"Drifter GT\" or \"Slide RS\"";
     }
     *scene = track;
-    flow::LevelSelection::levelNo =
+    garage::LevelSelection::levelNo =
         static_cast<int>(std::find(names.begin(), names.end(), track) - names.begin());
     return "";
 }

@@ -21,7 +21,7 @@
 #include "engine/ui/toggle.h"
 #include "flow/level_table.h"
 #include "garage/garage_ads.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace garage {
 
@@ -183,7 +183,7 @@ void MenuManager::SetText(const Ref<ui::Text>& text, const std::string& value) {
 }
 
 void MenuManager::RefreshCurrencyText() {
-    SetText(currencyText, hud::FormatN0(PlayerData::currency) + " Cr");
+    SetText(currencyText, engine::FormatN0(PlayerData::currency) + " Cr");
 }
 
 void MenuManager::ButtonSFX() {
@@ -349,7 +349,7 @@ void MenuManager::UpdateUI() {
         case State::VehicleSelect:
             if (v) {
                 SetText(vehicleName, v->name);
-                SetText(itemPrice, v->unlocked ? "" : hud::FormatN0(v->price) + " Cr");
+                SetText(itemPrice, v->unlocked ? "" : engine::FormatN0(v->price) + " Cr");
                 SetShown(lockImage.Get(), !v->unlocked);
                 SetShown(selectButton.Get(), v->unlocked);
                 SetShown(customizeButton.Get(), v->unlocked);
@@ -364,9 +364,9 @@ void MenuManager::UpdateUI() {
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
                 SetText(trackName, t->name);
-                SetText(
-                    trackInfo,
-                    t->trackLength + (t->unlocked ? "" : "   " + hud::FormatN0(t->price) + " Cr"));
+                SetText(trackInfo,
+                        t->trackLength +
+                            (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));
                 SetText(raceTypeText, MenuRaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
                 SetText(opponentsText, std::to_string(t->aiCount));
@@ -379,13 +379,13 @@ void MenuManager::UpdateUI() {
             incartCr = bodyColPrice + rimPrice;
             for (auto* list : {&bodyColors, &rims})
                 for (VisualUpgrade& look : *list)
-                    SetText(look.priceText, look.unlocked ? "Owned" : hud::FormatN0(look.price));
+                    SetText(look.priceText, look.unlocked ? "Owned" : engine::FormatN0(look.price));
             SetShown(colorsPanel.Get(), true);
             const bool previewing = selectedColorID >= 0 || selectedRimID >= 0;
             SetShown(apply.Get(), incartCr == 0 && previewing);
             SetShown(buy.Get(), incartCr > 0);
-            SetText(itemPrice, incartCr > 0 ? hud::FormatN0(incartCr) + " Cr" : "");
-            SetText(cartPrice, hud::FormatN0(incartCr) + " Cr");
+            SetText(itemPrice, incartCr > 0 ? engine::FormatN0(incartCr) + " Cr" : "");
+            SetText(cartPrice, engine::FormatN0(incartCr) + " Cr");
             if (v) SetText(vehicleName, v->name);
             SetText(pageTitle, "CUSTOMIZE");
             break;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "control/drift_point_controller.h"
+#include "race/drift_score.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -96,8 +96,8 @@ void RankManager::SetCarRank() {
         placed.push_back(stats);
         if (drift) {
             // Drift points come from the racer's drift scorer; a racer without one has none.
-            const auto* scorer = racer->GetComponent<control::DriftPointController>();
-            const float points = scorer ? scorer->totalDriftPoints : 0.0f;
+            const auto* scorer = racer->GetComponent<DriftScore>();
+            const float points = scorer ? scorer->TotalDriftPoints() : 0.0f;
             stats->rank = DriftMedalRank(points, *race);
         } else {
             stats->rank = static_cast<int>(placed.size());

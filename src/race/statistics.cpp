@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
-#include "control/finish_brake.h"
-#include "control/opponent_control.h"
-#include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -16,9 +13,9 @@
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
-#include "ui/number_format.h"
-#include "ui/speed_display.h"
-#include "ui/race_ui.h"
+#include "vehicles/speed_display.h"
+#include "race/race_observer.h"
+#include "race/race_parts.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
 #include "vehicles/motorbike_controller.h"
@@ -356,7 +353,8 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
         if (race->showRaceInfoMessages && player)
-            ShowInfo("+ " + hud::SpeedText(hud::ToDisplayUnit(reading, *gameObject())), 1.0f);
+            ShowInfo("+ " + vehicles::SpeedText(vehicles::ToDisplayUnit(reading, *gameObject())),
+                     1.0f);
     }
 }
 
@@ -374,8 +372,8 @@ void Statistics::AnnounceBestTime() {
 }
 
 void Statistics::ShowInfo(const std::string& text, float seconds) {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-        screen->ShowRaceInfo(text, seconds, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    RaceObserver::TellAll(
+        [&](RaceObserver& o) { o.OnRaceInfo(text, seconds, Color(1.0f, 1.0f, 1.0f, 1.0f)); });
 }
 
 void Statistics::FinishRace() {
@@ -400,27 +398,33 @@ void Statistics::FinishRace() {
     } else {
         race->DisableRacerInput(gameObject());
         // Nobody rides the vehicle any more: it brakes to a stop along the road.
-        if (auto* stop = GetComponent<control::FinishBrake>())
-            stop->SetEnabled(true);
-        else
-            gameObject()->AddComponent<control::FinishBrake>();
+        if (race->parts) race->parts->BrakeToStop(*gameObject());
     }
 }
 
 void Statistics::AIMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = true;
-    // The player's own controls would fight the AI for the same inputs.
-    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(false);
-    if (auto* ai = GetComponent<control::OpponentControl>())
-        ai->SetEnabled(true);
-    else
-        gameObject()->AddComponent<control::OpponentControl>();
+    if (RaceParts* parts = Parts()) parts->HandToAi(*gameObject());
 }
 
 void Statistics::PlayerMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = false;
-    if (auto* ai = GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
-    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(true);
+    if (RaceParts* parts = Parts()) parts->HandToPlayer(*gameObject());
+}
+
+void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
+    RaceManager* race = RaceManager::instance.Get();
+    if (race && race->parts) race->parts->GhostLap(*race, *this, firstLap, beatLastLap);
+}
+
+void Statistics::StartStoredGhost() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (race && race->parts) race->parts->StartStoredGhost(*race, *this);
+}
+
+RaceParts* Statistics::Parts() {
+    RaceManager* race = RaceManager::instance.Get();
+    return race ? race->parts : nullptr;
 }
 
 }  // namespace race

@@ -17,8 +17,8 @@
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
-#include "ui/speed_display.h"
+#include "engine/core/number_format.h"
+#include "vehicles/speed_display.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -316,24 +316,24 @@ void RaceUI::VehicleGUI() {
     // Below zero: the vehicle has no nitro, and the gauge is hidden.
     float nitro = -1.0f;
     if (car) {
-        speed = ToDisplayUnit(car->currentSpeed, *vehicle);
+        speed = vehicles::ToDisplayUnit(car->currentSpeed, *vehicle);
         gearText = std::to_string(car->currentGear);
         nitro = car->nitroCapacity;
         haveSpeed = true;
     }
     if (bike) {
-        speed = ToDisplayUnit(bike->currentSpeed, *vehicle);
+        speed = vehicles::ToDisplayUnit(bike->currentSpeed, *vehicle);
         gearText = std::to_string(bike->currentGear);
         nitro = bike->enableNitro ? bike->nitroCapacity : -1.0f;
         haveSpeed = true;
     }
     if (physicsCar) {
-        speed = ToDisplayUnit(physicsCar->speed, *vehicle);
+        speed = vehicles::ToDisplayUnit(physicsCar->speed, *vehicle);
         gearText = std::to_string(physicsCar->currentGear);
         nitro = -1.0f;
         haveSpeed = true;
     }
-    const std::string speedText = SpeedText(speed);
+    const std::string speedText = vehicles::SpeedText(speed);
     const std::string& speed3D = speedText;
 
     if (haveSpeed) {

@@ -8,9 +8,9 @@
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 #include "ui/race_ui.h"
-#include "ui/speed_display.h"
+#include "vehicles/speed_display.h"
 
 namespace hud {
 
@@ -59,7 +59,7 @@ bool IsSpeedTrap() {
 std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
     if (!IsSpeedTrap()) return racer.racerDetails.racerName;
     return racer.racerDetails.racerName + "  " +
-           SpeedText(ToDisplayUnit(speedRecord, *racer.gameObject()));
+           vehicles::SpeedText(vehicles::ToDisplayUnit(speedRecord, *racer.gameObject()));
 }
 
 size_t RaceUI::ListNameTail(const Statistics& racer, float speedRecord) const {

@@ -1,25 +1,27 @@
+#include "content/race_assembly.h"
 #include "content/track/track_scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "audio/sound_manager.h"
+#include "cameras/reflection.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/content.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/mesh/static_batch.h"
+#include "content/mobile_controls_builder.h"
 #include "content/race_cameras_builder.h"
+#include "content/race_flow_builder.h"
+#include "content/race_hud_builder.h"
+#include "content/race_sounds.h"
 #include "content/track/terrain_chunks.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
-#include "content/mobile_controls_builder.h"
-#include "content/race_flow_builder.h"
-#include "content/race_hud_builder.h"
 #include "content/vehicle/vehicle_templates.h"
-#include "cameras/reflection.h"
 #include "control/input_manager.h"
-#include "data/data_loader.h"
 #include "engine/core/core.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -35,16 +37,15 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "audio/sound_manager.h"
-#include "content/race_sounds.h"
-#include "replay/replay_manager.h"
 #include "race/brakezone.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
+#include "race/data_loader.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/waypoint_circuit.h"
+#include "replay/replay_manager.h"
 #include "vehicles/skidmark.h"
 #include "vehicles/surface_manager.h"
 
@@ -733,8 +734,9 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     BuildRaceCameras(cameraSetup);
 
     GameObject* manager = GameObject::Create("RaceManager");
-    manager->AddComponent<data::DataLoader>();
+    manager->AddComponent<race::DataLoader>();
     auto* race = manager->AddComponent<race::RaceManager>();
+    race->parts = &RaceAssembly::Shared();
     race->loadRacePreferences = true;
     race->totalLaps = track.defaultLaps;
     race->totalRacers = 6;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace hud {
+namespace engine {
 
 /// A whole number with thousands grouped by commas, rounded half away from zero:
 /// 10000 → "10,000", -1500.4 → "-1,500".
@@ -12,4 +12,4 @@ std::string FormatShortest(float value);
 /// Two decimals: 3.456 → "3.46".
 std::string FormatTwoDecimals(double value);
 
-}  // namespace hud
+}  // namespace engine

@@ -1,10 +1,10 @@
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace hud {
+namespace engine {
 
 std::string FormatN0(double value) {
     if (!std::isfinite(value)) value = 0.0;
@@ -40,4 +40,4 @@ std::string FormatTwoDecimals(double value) {
     return buffer;
 }
 
-}  // namespace hud
+}  // namespace engine
