@@ -9,6 +9,7 @@
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
 #include "garage/level_selection.h"
+#include "race/race_mode.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
@@ -108,8 +109,8 @@ bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     if (!manager || !manager->raceStarted) return false;
     auto racers = race::RaceManager::Racers();
     if (racers.empty()) return false;
-    using Type = race::RaceManager::RaceType;
-    if (manager->_raceType == Type::TimeTrial) {
+    const race::RaceMode& mode = race::RaceModes::Of(manager->_raceType);
+    if (mode.EndlessLaps()) {
         // Laps without end: for tools the run ends after the player's `totalLaps` laps.
         if (!timeTrialEndsAfterLaps) return false;
         for (race::Statistics* s : racers)
@@ -122,7 +123,7 @@ bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     const bool endSequenceDone =
         manager->_raceState == State::Complete || manager->_raceState == State::Replay;
     if (manager->raceCompleted && !endSequenceDone) return false;
-    if (manager->_raceType == Type::Drift) return manager->raceCompleted;
+    if (mode.PlayerAlone()) return manager->raceCompleted;
     for (race::Statistics* s : racers)
         if (!s->finishedRace && !s->knockedOut) return false;
     return true;

@@ -6,6 +6,7 @@
 #include "control/opponent_pace.h"
 #include "control/player_control.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/statistics.h"
 #include "replay/ghost_laps.h"
 #include "replay/ghost_vehicle.h"
@@ -53,10 +54,9 @@ void RaceAssembly::SetDifficulty(GameObject& opponent, race::AiDifficulty level)
 }
 
 void RaceAssembly::AddPlayerParts(race::RaceManager& race, GameObject& player) {
-    using Type = race::RaceManager::RaceType;
-    if (race._raceType == Type::TimeTrial && race.enableGhostVehicle)
-        player.AddComponent<replay::GhostVehicle>();
-    if (race._raceType == Type::Drift && !player.GetComponent<control::DriftPointController>())
+    const race::RaceMode& mode = race::RaceModes::Of(race._raceType);
+    if (mode.HasGhost() && race.enableGhostVehicle) player.AddComponent<replay::GhostVehicle>();
+    if (mode.ScoresDrifts() && !player.GetComponent<control::DriftPointController>())
         player.AddComponent<control::DriftPointController>();
 }
 

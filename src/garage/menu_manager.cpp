@@ -6,11 +6,12 @@
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/number_format.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/screen.h"
 #include "engine/platform/prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/dropdown.h"
@@ -21,7 +22,7 @@
 #include "engine/ui/toggle.h"
 #include "flow/level_table.h"
 #include "garage/garage_ads.h"
-#include "engine/core/number_format.h"
+#include "race/race_mode.h"
 
 namespace garage {
 
@@ -36,26 +37,6 @@ namespace {
 
 int Wrap(int i, int count) {
     return count <= 0 ? 0 : ((i % count) + count) % count;
-}
-
-/// The place of a race mode in the track page's selector (1..6), or 0 when it offers none.
-int SelectorIndexOf(MenuRaceType type) {
-    switch (type) {
-        case MenuRaceType::Circuit:
-            return 1;
-        case MenuRaceType::LapKnockout:
-            return 2;
-        case MenuRaceType::SpeedTrap:
-            return 3;
-        case MenuRaceType::Checkpoints:
-            return 4;
-        case MenuRaceType::Elimination:
-            return 5;
-        case MenuRaceType::Drift:
-            return 6;
-        default:
-            return 0;
-    }
 }
 
 bool IsDescendant(Transform* t, Transform* root) {
@@ -367,7 +348,7 @@ void MenuManager::UpdateUI() {
                 SetText(trackInfo,
                         t->trackLength +
                             (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));
-                SetText(raceTypeText, MenuRaceTypeName(t->raceType));
+                SetText(raceTypeText, race::RaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
                 SetText(opponentsText, std::to_string(t->aiCount));
                 SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
@@ -462,23 +443,10 @@ void MenuManager::LerpStats() {
 void MenuManager::AdjustRaceType(int val) {
     raceTypeIndex = std::clamp(raceTypeIndex + val, 1, raceTypes);
     MenuTrack* t = ShownTrack();
-    static const struct {
-        MenuRaceType type;
-        const char* text;
-    } kModes[] = {
-        {MenuRaceType::Circuit, "RACE TYPE CIRCUIT /n BEAT YOUR OPPONENTS"},
-        {MenuRaceType::LapKnockout,
-         "RACE TYPE LAPKNOCKOUT /n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {MenuRaceType::SpeedTrap, "RACE TYPE SPEEDTRAP /n REACH AT MAX SPEED ON CHECKPOINTS"},
-        {MenuRaceType::Checkpoints, "RACE TYPE CHECKPOINTS /n REACH AT CHECKPOINTS IN TIME "},
-        {MenuRaceType::Elimination,
-         "RACE TYPE ELIMINATION /n REACH AT FINISHLINE AT FIRST POSITION "},
-        {MenuRaceType::Drift, "RACE TYPE DRIFTING /n DIRFT MAX TO WIN "},
-    };
-    if (t && raceTypeIndex >= 1 && raceTypeIndex <= 6) {
-        t->raceType = kModes[raceTypeIndex - 1].type;
-        SetText(descriptionText, kModes[raceTypeIndex - 1].text);
-        SetText(modeDescription, kModes[raceTypeIndex - 1].text);
+    if (const race::RaceMode* mode = race::RaceModes::InGarageSlot(raceTypeIndex); t && mode) {
+        t->raceType = mode->Type();
+        SetText(descriptionText, mode->GarageSelectorText());
+        SetText(modeDescription, mode->GarageSelectorText());
     }
     UpdateUI();
 }
@@ -501,21 +469,8 @@ void MenuManager::AdjustAiDifficulty(int val) {
 }
 
 void MenuManager::SetDescription() {
-    static const struct {
-        const char* type;
-        const char* text;
-    } kTexts[] = {
-        {"Circuit", "RACE TYPE CIRCUIT \n \n BEAT YOUR OPPONENTS"},
-        {"Sprint", "RACE TYPE Sprint \n \n  STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {"LapKnockout", "RACE TYPE LAPKNOCKOUT \n \n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {"SpeedTrap", "RACE TYPE SPEEDTRAP \n \n  REACH AT MAX SPEED ON CHECKPOINTS"},
-        {"Checkpoints", "RACE TYPE CHECKPOINTS \n \n  REACH AT CHECKPOINTS IN TIME "},
-        {"Elimination", "RACE TYPE ELIMINATION  \n \n REACH AT FINISHLINE AT FIRST POSITION "},
-        {"Drift", "RACE TYPE DRIFTING \n \n DIRFT MAX TO WIN "},
-    };
-    const std::string stored = Prefs::GetString(data::kRaceType);
-    for (const auto& entry : kTexts)
-        if (stored == entry.type) SetText(descriptionText, entry.text);
+    if (const race::RaceMode* mode = race::RaceModes::Named(Prefs::GetString(data::kRaceType)))
+        if (*mode->GarageDescription()) SetText(descriptionText, mode->GarageDescription());
 }
 
 void MenuManager::SelectLevel(int level) {
@@ -524,9 +479,8 @@ void MenuManager::SelectLevel(int level) {
         MenuTrack& t = menuTracks[i];
         if (t.sceneName != info.track) continue;
         trackIndex = static_cast<int>(i);
-        for (int m = 0; m <= static_cast<int>(MenuRaceType::Drift); ++m)
-            if (std::string(MenuRaceTypeName(static_cast<MenuRaceType>(m))) == info.mode)
-                t.raceType = static_cast<MenuRaceType>(m);
+        if (const race::RaceMode* mode = race::RaceModes::Named(info.mode))
+            t.raceType = mode->Type();
         t.laps = info.laps;
         t.aiCount = std::clamp(info.opponents, 0, maxOpponents);
         for (int d = 0; d <= 3; ++d)
@@ -534,7 +488,7 @@ void MenuManager::SelectLevel(int level) {
                 info.difficulty)
                 t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
         aiDiffIndex = static_cast<int>(t.aiDifficulty) + 1;
-        if (int sel = SelectorIndexOf(t.raceType); sel > 0) raceTypeIndex = sel;
+        if (int sel = race::RaceModes::Of(t.raceType).GarageSlot(); sel > 0) raceTypeIndex = sel;
         break;
     }
     if (info.night)
@@ -555,7 +509,7 @@ void MenuManager::Play() {
     SetDescription();
     UpdateUI();
     Prefs::SetString(data::kPlayerVehicle, v->resourceName);
-    Prefs::SetString(data::kRaceType, MenuRaceTypeName(t->raceType));
+    Prefs::SetString(data::kRaceType, race::RaceTypeName(t->raceType));
     Prefs::SetString(data::kAiDifficulty, MenuAiDifficultyText(t->aiDifficulty));
     Prefs::SetInt(data::kOpponents, t->aiCount);
     Prefs::SetInt(data::kLaps, t->laps);

@@ -14,6 +14,7 @@
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
 #include "race/data_loader.h"
+#include "race/race_mode.h"
 #include "race/race_observer.h"
 #include "race/race_parts.h"
 #include "race/race_recorder.h"
@@ -34,21 +35,8 @@ using vehicles::CarPhysicsController;
 using vehicles::CarPhysicsSettings;
 
 namespace {
-constexpr const char* kRaceTypeNames[] = {"Circuit",   "Sprint",      "LapKnockout", "TimeTrial",
-                                          "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
 constexpr int kMaxLaps = 1000;
 }  // namespace
-
-const char* RaceTypeName(RaceManager::RaceType type) {
-    const int index = static_cast<int>(type);
-    return index >= 0 && index < 8 ? kRaceTypeNames[index] : "Circuit";
-}
-
-std::optional<RaceManager::RaceType> ParseRaceType(const std::string& name) {
-    for (int i = 0; i < 8; ++i)
-        if (name == kRaceTypeNames[i]) return static_cast<RaceManager::RaceType>(i);
-    return std::nullopt;
-}
 
 void RaceManager::Awake() {
     Time::timeScale = 1.0f;
@@ -90,39 +78,7 @@ void RaceManager::Start() {
     if (!setUp_) return;
     Log::Info(Str(RaceTypeName(_raceType), "==type"));
 
-    switch (_raceType) {
-        case RaceType::Circuit:
-            timerType = TimerType::CountUp;
-            break;
-        case RaceType::Sprint:
-            continueAfterFinish = false;
-            timerType = TimerType::CountUp;
-            totalLaps = 1;
-            break;
-        case RaceType::LapKnockout:
-            if (totalRacers <= 1) totalRacers = 2;
-            timerType = TimerType::CountUp;
-            totalLaps = totalRacers - 1;
-            break;
-        case RaceType::TimeTrial:
-        case RaceType::SpeedTrap:
-            break;
-        case RaceType::Checkpoints:
-            timerType = TimerType::CountDown;
-            for (Checkpoint* checkpoint : FindObjectsOfType<Checkpoint>(true))
-                checkpoint->checkpointType = CheckpointType::TimeCheckpoint;
-            break;
-        case RaceType::Elimination:
-            if (totalRacers <= 1) totalRacers = 2;
-            timerType = TimerType::CountDown;
-            eliminationCounter = eliminationTime;
-            break;
-        case RaceType::Drift:
-            totalRacers = 1;
-            showStartingGrid = false;
-            timerType = timeLimit ? TimerType::CountDown : TimerType::CountUp;
-            break;
-    }
+    RaceModes::Of(_raceType).Configure(*this);
 
     ConfigureNodes();
     SpawnRacers();
@@ -137,7 +93,7 @@ void RaceManager::SwitchRaceState(RaceState state) {
 
 Routine RaceManager::Countdown(float delay) {
     // Time trials start on the line instead.
-    if (_raceType == RaceType::TimeTrial) co_return;
+    if (RaceModes::Of(_raceType).FlyingStart()) co_return;
     SwitchRaceState(RaceState::Racing);
     RaceObserver::TellAll([this](RaceObserver& o) { o.OnCountdownStarted(*this); });
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
@@ -180,7 +136,7 @@ void RaceManager::StartRace() {
         if (auto* bike = go->GetComponent<vehicles::Motorbike_Controller>())
             bike->controllable = true;
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
-        if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+        if (RaceModes::Of(_raceType).EliminatesOnTimer()) eliminationList.emplace_back(racer);
     }
     if (enableReplay)
         if (auto* recorder = GetComponent<RaceRecorder>())
@@ -302,12 +258,13 @@ void RaceManager::SpawnRacers() {
             if (opponent) Instantiate(opponent, slot->position(), slot->rotation());
         } else if (playerSlot) {
             Transform* start = slot;
-            if (_raceType == RaceType::TimeTrial && timeTrialStartPoint)
+            if (RaceModes::Of(_raceType).FlyingStart() && timeTrialStartPoint)
                 start = timeTrialStartPoint.Get();
             GameObject* racer = Instantiate(player, start->position(), start->rotation());
             if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
                 CarPhysicsSettings::Instance().activePlayerVehicle = car;
-            if (racer && _raceType == RaceType::TimeTrial) racer->AddComponent<TimeTrialConfig>();
+            if (racer && RaceModes::Of(_raceType).FlyingStart())
+                racer->AddComponent<TimeTrialConfig>();
             if (racer && parts) parts->AddPlayerParts(*this, *racer);
         }
     }

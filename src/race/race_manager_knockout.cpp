@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/race_observer.h"
 #include "race/race_recorder.h"
 #include "race/rank_manager.h"
@@ -22,18 +23,11 @@ uint64_t Key(ObjectId id) {
 }  // namespace
 
 RaceManager::KnockoutTexts RaceManager::KnockoutTextsFor(RaceType type) {
-    switch (type) {
-        case RaceType::Elimination:
-            return {"ELIMINATED", "You were eliminated from the race.", " eliminated."};
-        case RaceType::LapKnockout:
-            return {"KNOCKED OUT", "You were knocked out of the race.", " knocked out."};
-        default:
-            return {"TIMED OUT", "You ran out of time.", " timed out."};
-    }
+    return RaceModes::Of(type).Knockout();
 }
 
 void RaceManager::Update() {
-    if (_raceType == RaceType::Elimination) CalculateEliminationTime();
+    if (RaceModes::Of(_raceType).EliminatesOnTimer()) CalculateEliminationTime();
 }
 
 void RaceManager::KnockoutRacer(Statistics* racer) {

@@ -14,6 +14,7 @@
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/speed_display.h"
+#include "race/race_mode.h"
 #include "race/race_observer.h"
 #include "race/race_parts.h"
 #include "vehicles/car_physics_controller.h"
@@ -72,8 +73,8 @@ void Statistics::Start() {
     }
     checkpoints.clear();
     if (Transform* container = race->checkpointContainer.Get()) {
-        const bool speedTraps = race->_raceType == RaceManager::RaceType::SpeedTrap;
-        const bool timeChecks = race->_raceType == RaceManager::RaceType::Checkpoints;
+        const bool speedTraps = RaceModes::Of(race->_raceType).CountsSpeedTraps();
+        const bool timeChecks = RaceModes::Of(race->_raceType).CountsTimeCheckpoints();
         for (Checkpoint* c : container->gameObject()->GetComponentsInChildren<Checkpoint>(true)) {
             if (c->gameObject() == container->gameObject()) continue;
             if ((speedTraps && c->checkpointType == CheckpointType::Speedtrap) ||
@@ -84,20 +85,9 @@ void Statistics::Start() {
     passedcheckpoints.assign(checkpoints.size(), false);
 
     lap = 1;
-    switch (race->_raceType) {
-        case RaceManager::RaceType::Checkpoints:
-            lapTimeCounter = race->initialCheckpointTime;
-            break;
-        case RaceManager::RaceType::Elimination:
-            lapTimeCounter = race->eliminationTime;
-            break;
-        case RaceManager::RaceType::Drift:
-            if (race->timeLimit) lapTimeCounter = race->driftTimeLimit;
-            break;
-        default:
-            break;
-    }
-    infiniteLaps = race->_raceType == RaceManager::RaceType::TimeTrial;
+    const RaceMode& mode = RaceModes::Of(race->_raceType);
+    if (const std::optional<float> timer = mode.StartingLapTimer(*race)) lapTimeCounter = *timer;
+    infiniteLaps = mode.EndlessLaps();
     lastPosition_ = transform()->position();
 
     finishLines_.clear();
@@ -200,14 +190,7 @@ void Statistics::CalculateRaceTimes() {
             lapTimeCounter += dt;
         } else {
             lapTimeCounter -= dt;
-            if (lapTimeCounter <= 0.0f) {
-                if (race->_raceType == RaceManager::RaceType::Checkpoints) {
-                    knockedOut = true;
-                    race->KnockoutRacer(this);
-                } else if (race->_raceType == RaceManager::RaceType::Drift) {
-                    if (!knockedOut && !finishedRace) FinishRace();
-                }
-            }
+            if (lapTimeCounter <= 0.0f) RaceModes::Of(race->_raceType).LapTimerRanOut(*race, *this);
         }
         totalTimeCounter += dt;
     }
@@ -290,7 +273,7 @@ void Statistics::NewLap() {
         ShowInfo("Final Lap!", 2.0f);
     if (!infiniteLaps && lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
     if (race->timerType != RaceManager::TimerType::CountDown) lapTimeCounter = 0.0f;
-    if (race->_raceType == RaceManager::RaceType::LapKnockout) {
+    if (RaceModes::Of(race->_raceType).KnocksOutLastPlaceEachLap()) {
         const RankManager* ranks = RankManager::instance.Get();
         if (ranks && rank == ranks->currentRacers - 1) race->KnockoutRacer(race->GetLastPlace());
     }
@@ -348,7 +331,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
         if (race && race->showRaceInfoMessages && player)
             ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
-    } else if (race && race->_raceType == RaceManager::RaceType::SpeedTrap) {
+    } else if (race && RaceModes::Of(race->_raceType).CountsSpeedTraps()) {
         const float reading = CurrentSpeedReading();
         speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
@@ -389,8 +372,7 @@ void Statistics::FinishRace() {
     finishOrder = ahead + 1;
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    const bool placedByLine = race->_raceType != RaceManager::RaceType::SpeedTrap &&
-                              race->_raceType != RaceManager::RaceType::Drift;
+    const bool placedByLine = RaceModes::Of(race->_raceType).PlacedByLine();
     if (placedByLine) rank = finishOrder;
     if (CompareTag("Player")) race->EndRace(rank);
     if (race->continueAfterFinish) {

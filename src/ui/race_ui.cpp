@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "replay/replay_manager.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
 #include "engine/core/number_format.h"
@@ -93,7 +94,8 @@ void RaceUI::ClearUI() {
 void RaceUI::ConfigureUiBasedOnRaceType() {
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    const bool drift = race->_raceType == RaceManager::RaceType::Drift;
+    const bool drift =
+        race::RaceModes::Of(race->_raceType).Hud() == race::RaceMode::HudLayout::Drift;
     Show(driftUI.driftPanel, drift);
     Show(raceResultsPanel, !drift);
     Show(driftResultsPanel, drift);
@@ -146,25 +148,23 @@ void RaceUI::Update() {
 void RaceUI::UpdateUI() {
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    using Type = RaceManager::RaceType;
-    switch (race->_raceType) {
-        case Type::Circuit:
-        case Type::Sprint:
-        case Type::LapKnockout:
-        case Type::SpeedTrap:
+    const race::RaceMode& mode = race::RaceModes::Of(race->_raceType);
+    using Layout = race::RaceMode::HudLayout;
+    switch (mode.Hud()) {
+        case Layout::Default:
             DefaultUI();
             break;
-        case Type::Checkpoints:
+        case Layout::Checkpoints:
             CheckpointRaceUI();
             break;
-        case Type::Elimination:
+        case Layout::Elimination:
             EliminationRaceUI();
             break;
-        case Type::Drift:
+        case Layout::Drift:
             DriftRaceUI();
             break;
-        case Type::TimeTrial:
-            // Time trials have endless laps: their own layout, without a lap total.
+        case Layout::TimeTrial:
+            // Endless laps: a layout of their own, without a lap total.
             TimeTrialUI();
             break;
     }
@@ -179,7 +179,7 @@ void RaceUI::UpdateUI() {
             WrongwayUI();
             break;
         case State::Complete:
-            if (race->_raceType == Type::Drift)
+            if (mode.ShowsDriftResults())
                 ShowDriftResults();
             else
                 ShowRaceResults();

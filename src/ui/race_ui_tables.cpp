@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
 #include "engine/core/number_format.h"
@@ -51,7 +52,8 @@ size_t FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
 
 bool IsSpeedTrap() {
     const RaceManager* race = RaceManager::instance.Get();
-    return race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    return race && race::RaceModes::Of(race->_raceType).Standings() ==
+                       race::RaceMode::Ordering::BySpeedRecord;
 }
 
 }  // namespace
