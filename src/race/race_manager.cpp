@@ -103,6 +103,7 @@ Routine RaceManager::Countdown(float delay) {
 
     startCountdown = true;
     currentCountdownTime = countdownFrom + 1;
+    // `countdownTimer` is left as it stands: its configured value is the first interval's length.
     while (startCountdown) {
         countdownTimer -= Time::deltaTime;
         if (currentCountdownTime <= 0) {

@@ -95,6 +95,8 @@ void RaceManager::CalculateEliminationTime() {
 }
 
 void RaceManager::AllOpponentsEliminated() {
+    // Kept as the race has always run it: after an erase the index still moves on, so the racer
+    // that slid into the gap waits for the next pass (one elimination a pass needs no more).
     for (size_t i = 0; i < eliminationList.size(); ++i) {
         Statistics* racer = eliminationList[i].Get();
         if (!racer || racer->knockedOut)
