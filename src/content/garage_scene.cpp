@@ -28,11 +28,11 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_style.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "garage/garage_keys.h"
 #include "garage/menu_manager.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace content {
 namespace {
@@ -69,7 +69,7 @@ class StageLighting : public Component {
 /// What the build steps share.
 struct Build {
     MenuManager* menu = nullptr;
-    flow::LevelSelection* levels = nullptr;
+    garage::LevelSelection* levels = nullptr;
     Transform* canvas = nullptr;
 };
 
@@ -225,7 +225,7 @@ void BuildVehicles(Build& b) {
         garage::MenuTrack t;
         t.name = tracks[i].name;
         t.sceneName = tracks[i].name;
-        t.trackLength = hud::FormatMetres(Centreline(tracks[i]).Length());
+        t.trackLength = engine::FormatMetres(Centreline(tracks[i]).Length());
         t.laps = tracks[i].defaultLaps;
         t.price = TrackPrice(static_cast<int>(i));
         t.unlocked = t.price == 0;
@@ -317,7 +317,7 @@ void BuildStats(Build& b) {
         Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
               Vector2(300, 44), TextAnchor::MiddleLeft);
         Text* price =
-            Label(s, std::string(r.label) + "Price", "+ " + hud::FormatN0(r.price) + " Cr", 26,
+            Label(s, std::string(r.label) + "Price", "+ " + engine::FormatN0(r.price) + " Cr", 26,
                   Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
                   style.textDim);
         m.upgradeControls.push_back(price->gameObject());
@@ -509,19 +509,19 @@ void BuildTrackPage(Build& b) {
     Label(lc, "LevelsTitle", "CAREER", 40, Vector2(0, 1), Vector2(24, -12), Vector2(300, 56),
           TextAnchor::MiddleLeft, style.textDim);
     GameObject* levelsGo = GameObject::Create("LevelSelection");
-    b.levels = levelsGo->AddComponent<flow::LevelSelection>();
-    flow::LevelSelection& ls = *b.levels;
+    b.levels = levelsGo->AddComponent<garage::LevelSelection>();
+    garage::LevelSelection& ls = *b.levels;
     ls.MM = &m;
     const char* tierNames[4] = {"BASIC", "INTERMEDIATE", "ADVANCE", "EXPERT"};
-    Ref<Button> flow::LevelSelection::*tierFields[4] = {
-        &flow::LevelSelection::BasicBtn, &flow::LevelSelection::IntermediateBtn,
-        &flow::LevelSelection::AdvanceBtn, &flow::LevelSelection::ExpertBtn};
+    Ref<Button> garage::LevelSelection::*tierFields[4] = {
+        &garage::LevelSelection::BasicBtn, &garage::LevelSelection::IntermediateBtn,
+        &garage::LevelSelection::AdvanceBtn, &garage::LevelSelection::ExpertBtn};
     for (int k = 0; k < 4; ++k) {
         const int first = flow::LevelTable::kTierStarts[static_cast<size_t>(k)];
         Button* tier = Action(
             lc, std::string(tierNames[k]) + "Button", tierNames[k], Vector2(0, 1),
             Vector2(24.0f + 180.0f * static_cast<float>(k), -78), Vector2(170, 64),
-            [ref = Ref<flow::LevelSelection>(b.levels), first] {
+            [ref = Ref<garage::LevelSelection>(b.levels), first] {
                 if (auto* l = ref.Get()) l->LoadLevel(first);
             },
             &style.panelLight);
@@ -537,7 +537,7 @@ void BuildTrackPage(Build& b) {
             Vector2(24.0f + 80.0f * static_cast<float>(col),
                     -160.0f - 80.0f * static_cast<float>(row)),
             Vector2(70, 70),
-            [ref = Ref<flow::LevelSelection>(b.levels), i] {
+            [ref = Ref<garage::LevelSelection>(b.levels), i] {
                 if (auto* l = ref.Get()) l->LoadLevel(i);
             },
             flow::LevelTable::Get(i).night ? &style.panelLight : nullptr);

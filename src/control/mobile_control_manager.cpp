@@ -7,12 +7,11 @@
 #include "control/input_manager.h"
 #include "control/player_control.h"
 #include "control/ui_button.h"
-#include "vehicles/car_controller.h"
 #include "data/pref_keys.h"
 #include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
-#include "ui/race_ui.h"
+#include "vehicles/car_controller.h"
 
 namespace control {
 
@@ -123,9 +122,9 @@ void MobileControlManager::SetMobileUiButtons() {
             }
             case ButtonAction::Pause: {
                 button->onClick.RemoveAllListeners();
-                if (!hud::RaceUI::instance) break;
                 button->onClick.AddListener([] {
-                    if (hud::RaceUI* raceUi = hud::RaceUI::instance.Get()) raceUi->PauseResume();
+                    if (race::RaceManager* race = race::RaceManager::instance.Get())
+                        race->PauseRace();
                 });
                 break;
             }

@@ -6,6 +6,7 @@
 
 #include "ads/ad_reward_receiver.h"
 #include "data/control_choice.h"
+#include "data/session.h"
 #include "engine/core/core.h"
 #include "garage/menu_types.h"
 
@@ -52,7 +53,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     float rotateDir = 1.0f;
     bool applyExpensiveGraphicChanges = false;
     /// 0 day, 1 night; read by the race scene's environment chooser.
-    static inline int daynighttime = 0;
+    static inline int& daynighttime = data::Session::daynighttime;
     /// Kind of pending video reward (1: currency).
     static inline int rewardType = 0;
 

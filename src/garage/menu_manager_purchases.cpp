@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 #include "garage/garage_ads.h"
 #include "garage/menu_manager.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace garage {
 
@@ -201,7 +201,7 @@ void MenuManager::PrepareWheelSets() {
         if (static_cast<size_t>(k) < RimPrices.size() &&
             static_cast<size_t>(k - 1) < priceTxt.size())
             SetText(priceTxt[static_cast<size_t>(k - 1)],
-                    "Price:" + hud::FormatN0(RimPrices[static_cast<size_t>(k)]));
+                    "Price:" + engine::FormatN0(RimPrices[static_cast<size_t>(k)]));
     }
     int fitted = Prefs::GetInt(data::kSelectdRim, 0);
     const bool valid = fitted == 0 || (fitted >= 1 && fitted <= 4 &&

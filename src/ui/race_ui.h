@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "race/race_observer.h"
+#include "replay/replay_observer.h"
 
 namespace engine {
 class TextMesh;
@@ -128,10 +130,24 @@ struct ReplayControlsUI {
 /// every frame, info messages, the grid, standings, results and rewards, the screen fades and
 /// the operations the race screens' controls are bound to. Every element reference may be
 /// empty; an empty one is skipped.
-class RaceUI : public engine::Component {
+class RaceUI : public engine::Component, public race::RaceObserver, public replay::ReplayObserver {
     ENGINE_COMPONENT(RaceUI)
   public:
     static inline Ref<RaceUI> instance;
+
+    // What the race and its replay tell the interface (race_ui_events.cpp).
+    void OnRaceStateChanged(race::RaceManager& race) override;
+    void OnCountdownText(const std::string& text) override;
+    void OnRacersSpawned(race::RaceManager& race) override;
+    void OnRaceInfo(const std::string& text, float seconds, const engine::Color& color) override;
+    void OnDriftInfo(engine::Component& owner, const std::string& text,
+                     const engine::Color& color) override;
+    void OnPlayerFinished(race::RaceManager& race, const std::string& finishedText) override;
+    void OnRewardPaid(const std::string& currency, const std::string& vehicleUnlock,
+                      const std::string& trackUnlock, int place) override;
+    void OnPlayerKnockedOut(race::RaceManager& race, const std::string& title,
+                            const std::string& reason) override;
+    void OnReplayCut(float fadeSpeed) override;
 
     Ref<race::Statistics> player;
     Ref<control::DriftPointController> driftpointcontroller;

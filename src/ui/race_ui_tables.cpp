@@ -6,11 +6,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 #include "ui/race_ui.h"
-#include "ui/speed_display.h"
+#include "vehicles/speed_display.h"
 
 namespace hud {
 
@@ -51,7 +52,8 @@ size_t FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
 
 bool IsSpeedTrap() {
     const RaceManager* race = RaceManager::instance.Get();
-    return race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    return race && race::RaceModes::Of(race->_raceType).Standings() ==
+                       race::RaceMode::Ordering::BySpeedRecord;
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ bool IsSpeedTrap() {
 std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
     if (!IsSpeedTrap()) return racer.racerDetails.racerName;
     return racer.racerDetails.racerName + "  " +
-           SpeedText(ToDisplayUnit(speedRecord, *racer.gameObject()));
+           vehicles::SpeedText(vehicles::ToDisplayUnit(speedRecord, *racer.gameObject()));
 }
 
 size_t RaceUI::ListNameTail(const Statistics& racer, float speedRecord) const {

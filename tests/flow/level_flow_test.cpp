@@ -20,7 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "flow/load_level.h"
 #include "flow/splash_screen.h"
@@ -32,8 +32,8 @@
 namespace {
 
 using namespace engine;
-using flow::LevelSelection;
 using flow::LevelTable;
+using garage::LevelSelection;
 using testing_support::GameHarness;
 
 struct FlowState {

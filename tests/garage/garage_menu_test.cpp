@@ -11,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "vehicles/motorbike_controller.h"
 #include "engine/platform/scripted_ad_service.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -408,7 +408,7 @@ TEST(GarageAds, TheRewardedVideoPaysCurrencyAndClosesThePanel) {
     EXPECT_LE(paid, 1999);
     EXPECT_EQ(PlayerData::currency, Prefs::GetInt(data::kCurrency));
     EXPECT_FALSE(m.notEnoughMoneyPanel->activeSelf());
-    EXPECT_EQ(hud::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
+    EXPECT_EQ(engine::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
 }
 
 }  // namespace

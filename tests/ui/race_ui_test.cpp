@@ -5,11 +5,11 @@
 
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
+#include "engine/core/number_format.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "ui/number_format.h"
 #include "ui/race_ui_fixture.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -441,12 +441,12 @@ TEST(RaceUiTables, GapsAndPlacesReadAsTheRaceClocks) {
         {60.0, "+1:00.00"}, {62.25, "+1:02.25"}, {-1.0, "+0.00"}, {NAN, "+0.00"},
     };
     for (const auto& [seconds, text] : gaps)
-        EXPECT_EQ(hud::FormatGap(seconds), text) << seconds;
+        EXPECT_EQ(engine::FormatGap(seconds), text) << seconds;
     const std::pair<int, const char*> places[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},
                                                   {4, "4th"},   {11, "11th"}, {12, "12th"},
                                                   {13, "13th"}, {21, "21st"}, {102, "102nd"}};
     for (const auto& [place, text] : places)
-        EXPECT_EQ(hud::FormatPlace(place), text) << place;
+        EXPECT_EQ(engine::FormatPlace(place), text) << place;
 }
 
 }  // namespace

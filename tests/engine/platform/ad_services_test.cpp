@@ -2,7 +2,7 @@
 // window (delays on unscaled time, fill rate, panels, close controls, rewarded videos).
 #include <gtest/gtest.h>
 
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/platform/scripted_ad_service.h"
 #include "engine/ui/rect_transform.h"
 #include "harness/game_harness.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 
 #include <algorithm>
 #include <cmath>

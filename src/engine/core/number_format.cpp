@@ -1,4 +1,4 @@
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace hud {
+namespace engine {
 
 std::string FormatN0(double value) {
     if (!std::isfinite(value)) value = 0.0;
@@ -81,4 +81,4 @@ std::string FormatPlace(int place) {
     return std::to_string(place) + suffix;
 }
 
-}  // namespace hud
+}  // namespace engine

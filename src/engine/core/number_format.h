@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace hud {
+namespace engine {
 
 /// A whole number with thousands grouped by commas, rounded half away from zero:
 /// 10000 → "10,000", -1500.4 → "-1,500".
@@ -20,4 +20,4 @@ std::string FormatGap(double seconds);
 /// A place in words: 1 → "1st", 2 → "2nd", 11 → "11th", 23 → "23rd".
 std::string FormatPlace(int place);
 
-}  // namespace hud
+}  // namespace engine
