@@ -6,9 +6,10 @@
 #include "engine/core/utf8.h"
 #include "cameras/player_camera.h"
 #include "race/race_manager.h"
+#include "race/race_parts.h"
 #include "race/statistics.h"
 #include "replay/replay_file.h"
-#include "ui/race_ui.h"
+#include "replay/replay_observer.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/skidmark.h"
 
@@ -150,8 +151,7 @@ void ReplayManager::Playback() {
 }
 
 void ReplayManager::RestartReplay() {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-        screen->StartCoroutine(screen->ScreenFadeOut(0.3f));
+    ReplayObserver::TellAll([](ReplayObserver& o) { o.OnReplayCut(0.3f); });
     ResetRaceValues();
     CurrentFrame = 0;
 }
@@ -178,6 +178,12 @@ bool ReplayManager::BeginPlaying() {
     if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
     DisableInputs();
     return true;
+}
+
+void ReplayManager::PlayBehindResults() {
+    if (replayState == ReplayState::Playing) return;
+    ReplayObserver::TellAll([](ReplayObserver& o) { o.OnReplayCut(0.5f); });
+    BeginPlaying();
 }
 
 void ReplayManager::ViewReplay() {
@@ -260,8 +266,10 @@ bool ReplayManager::PlayRecording(const ReplayFile& file, std::string* error) {
 }
 
 void ReplayManager::StartSavedRace() {
-    for (const Racer& slot : racers)
-        if (Transform* racer = slot.racer.Get()) RaceManager::TakeControlsAway(racer->gameObject());
+    // Nobody rides them now: the frames do.
+    if (RaceManager* race = RaceManager::instance.Get(); race && race->parts)
+        for (const Racer& slot : racers)
+            if (Transform* racer = slot.racer.Get()) race->parts->StopRiders(*racer->gameObject());
     replayState = ReplayState::Playing;
     CurrentFrame = -1;
 }

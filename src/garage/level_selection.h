@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/session.h"
 #include "engine/core/core.h"
 
 namespace engine::ui {
@@ -10,10 +11,8 @@ class RectTransform;
 }  // namespace engine::ui
 
 namespace garage {
-class MenuManager;
-}
 
-namespace flow {
+class MenuManager;
 
 /// The garage's level selection: one button per career level, opened by progress
 /// ("unlockedlevel"), four tier buttons, and the start of the next level after a race that
@@ -25,10 +24,10 @@ class LevelSelection : public engine::Component {
     std::vector<engine::Ref<engine::ui::Button>> levelbtns;
     /// Marker placed over the current level's button.
     engine::Ref<engine::ui::RectTransform> selector_Img;
-    engine::Ref<garage::MenuManager> MM;
+    engine::Ref<MenuManager> MM;
     /// The level being raced, kept across scene loads (0 … 40). Whoever starts a race sets
     /// it; a finished race unlocks the level after it.
-    static inline int levelNo = 0;
+    static inline int& levelNo = data::Session::levelNo;
     engine::Ref<engine::ui::Button> BasicBtn, IntermediateBtn, AdvanceBtn, ExpertBtn;
 
     void OnEnable() override;
@@ -39,4 +38,4 @@ class LevelSelection : public engine::Component {
     void PlaceSelector(int level);
 };
 
-}  // namespace flow
+}  // namespace garage

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/data_loader.h"
+#include "race/data_loader.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "harness/game_harness.h"
@@ -23,7 +23,7 @@ struct Loader {
                                             [] { return GameObject::Create("Red"); });
         h.BuildScene("Loading", [&] {
             GameObject* go = GameObject::Create("Race");
-            loader = go->AddComponent<data::DataLoader>();
+            loader = go->AddComponent<race::DataLoader>();
         });
         manager = std::make_unique<RaceManager>();
     }
@@ -32,7 +32,7 @@ struct Loader {
         loader->LoadRacePreferences(*manager);
     }
     testing_support::GameHarness h;
-    data::DataLoader* loader = nullptr;
+    race::DataLoader* loader = nullptr;
     std::unique_ptr<RaceManager> manager;
 };
 

@@ -1,4 +1,4 @@
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "garage/menu_manager.h"
 #include "race/race_manager.h"
 
-namespace flow {
+namespace garage {
 
 using namespace engine;
 
@@ -24,7 +24,7 @@ void LevelSelection::OnEnable() {
         u = std::clamp(u, 0, data::kLastLevel);
         Prefs::SetInt(data::kUnlockedLevel, u);
     }
-    garage::MenuManager* menu = MM.Get();
+    MenuManager* menu = MM.Get();
 
     if (race::RaceManager::isNext) {
         // After the last level the same one is raced again, so it is selected as it stands.
@@ -42,17 +42,17 @@ void LevelSelection::OnEnable() {
     }
     PlaceSelector(u);
     const std::pair<ui::Button*, int> tiers[] = {
-        {BasicBtn.Get(), LevelTable::kTierStarts[0]},
-        {IntermediateBtn.Get(), LevelTable::kTierStarts[1]},
-        {AdvanceBtn.Get(), LevelTable::kTierStarts[2]},
-        {ExpertBtn.Get(), LevelTable::kTierStarts[3]}};
+        {BasicBtn.Get(), flow::LevelTable::kTierStarts[0]},
+        {IntermediateBtn.Get(), flow::LevelTable::kTierStarts[1]},
+        {AdvanceBtn.Get(), flow::LevelTable::kTierStarts[2]},
+        {ExpertBtn.Get(), flow::LevelTable::kTierStarts[3]}};
     for (auto [button, first] : tiers)
         if (button && u >= first) button->interactable = true;
 }
 
 void LevelSelection::LoadLevel(int i) {
     i = std::clamp(i, 0, data::kLastLevel);
-    if (garage::MenuManager* menu = MM.Get()) {
+    if (MenuManager* menu = MM.Get()) {
         menu->SelectLevel(i);
         menu->UpdateUI();
     }
@@ -69,4 +69,4 @@ void LevelSelection::PlaceSelector(int level) {
     marker->Stretch();  // both corner offsets 0: it covers the button exactly
 }
 
-}  // namespace flow
+}  // namespace garage

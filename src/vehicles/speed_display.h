@@ -8,12 +8,12 @@ namespace engine {
 class GameObject;
 }
 
-namespace hud {
+namespace vehicles {
 
 /// The one speed unit the game shows, chosen in the settings and stored as "SpeedUnit"
 /// (0 miles per hour, 1 kilometres per hour); km/h unless mph is stored. Vehicles keep their
 /// own units inside; every speed a player reads goes through here.
-vehicles::SpeedUnit DisplaySpeedUnit();
+SpeedUnit DisplaySpeedUnit();
 /// What follows a speed figure: "km/h" or "mph".
 const char* DisplaySpeedUnitLabel();
 /// A speed in metres per second as a whole number in the display unit.
@@ -25,4 +25,4 @@ float ToDisplayUnit(float value, const engine::GameObject& vehicle);
 /// "416 km/h": a whole number, a space and the unit.
 std::string SpeedText(float displaySpeed);
 
-}  // namespace hud
+}  // namespace vehicles

@@ -1,9 +1,10 @@
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/core.h"
+#include "engine/input/input.h"
 #include "engine/render/image.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -82,6 +83,14 @@ void Badge(Transform* parent, bool test, Vector2 anchor, Vector2 position) {
                                   TextAnchor::MiddleCenter);
     text->raycastTarget = false;
     text->color = Color(0.05f, 0.05f, 0.08f, 1.0f);
+}
+
+bool CloseKeyPressed() {
+    for (KeyCode key : {KeyCode::Escape, KeyCode::Return, KeyCode::KeypadEnter,
+                        JoystickButton(ControllerButton::A), JoystickButton(ControllerButton::B),
+                        JoystickButton(ControllerButton::Start)})
+        if (Input::GetKeyDown(key)) return true;
+    return false;
 }
 
 }  // namespace
@@ -280,7 +289,10 @@ void HouseAdService::AfterEvents() {
         else
             DrawBanner(*ad);
     }
-    if (const LocalAd* ad = onScreen()) UpdateFullScreen(*ad);
+    if (const LocalAd* ad = onScreen()) {
+        UpdateFullScreen(*ad);
+        if (CloseKeyPressed()) PressClose();
+    }
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "ui/speed_display.h"
+#include "vehicles/speed_display.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "vehicles/car_physics_settings.h"
 #include "vehicles/motorbike_controller.h"
 
-namespace hud {
+namespace vehicles {
 
 using vehicles::SpeedUnit;
 
@@ -60,4 +60,4 @@ std::string SpeedText(float displaySpeed) {
            DisplaySpeedUnitLabel();
 }
 
-}  // namespace hud
+}  // namespace vehicles

@@ -1,4 +1,4 @@
-#include "data/data_loader.h"
+#include "race/data_loader.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,11 +7,10 @@
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
 
-namespace data {
+namespace race {
 
 using namespace engine;
-using race::AiDifficulty;
-using race::RaceManager;
+using namespace data;
 
 void DataLoader::LoadRacePreferences() {
     RaceManager* manager = RaceManager::instance.Get();
@@ -66,4 +65,4 @@ void DataLoader::LoadRacePreferences(RaceManager& manager) {
     }
 }
 
-}  // namespace data
+}  // namespace race

@@ -63,7 +63,8 @@ class HouseAdService final : public LocalAdService {
     /// True once the on-screen ad's close control is shown.
     bool closeControlShown() const;
     /// Presses the close control of the on-screen ad, as a tap on it would: nothing while the
-    /// control is not shown. A rewarded video pays when it has played to the end.
+    /// control is not shown. A rewarded video pays when it has played to the end. Escape,
+    /// Enter, or a pad's A, B or Start press it too once it shows.
     void PressClose();
 
     /// The interface objects drawn for the ads, for tests (null when nothing is up).

@@ -1,10 +1,12 @@
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
-namespace hud {
+namespace engine {
 
 std::string FormatN0(double value) {
     if (!std::isfinite(value)) value = 0.0;
@@ -40,4 +42,43 @@ std::string FormatTwoDecimals(double value) {
     return buffer;
 }
 
-}  // namespace hud
+std::string FormatMetres(double metres) {
+    return FormatN0(metres) + " m";
+}
+
+std::string FormatGap(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+    const long long hundredths = static_cast<long long>(std::min(seconds, 1.0e9) * 100.0 + 1e-6);
+    const long long minutes = hundredths / 6000;
+    const long long rest = hundredths % 6000;
+    char buffer[64];
+    if (minutes > 0)
+        std::snprintf(buffer, sizeof buffer, "+%lld:%02lld.%02lld", minutes, rest / 100,
+                      rest % 100);
+    else
+        std::snprintf(buffer, sizeof buffer, "+%lld.%02lld", rest / 100, rest % 100);
+    return buffer;
+}
+
+std::string FormatPlace(int place) {
+    const int lastTwo = std::abs(place) % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        switch (lastTwo % 10) {
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
+        }
+    }
+    return std::to_string(place) + suffix;
+}
+
+}  // namespace engine

@@ -6,7 +6,7 @@ namespace engine {
 class GameObject;
 }
 
-namespace race {
+namespace control {
 
 /// How the opponents' vehicles are set up at each difficulty: the designer's tuning of the field
 /// on top of the AI's own settings per level, so that the levels differ over a race. Hard rides
@@ -20,9 +20,9 @@ struct OpponentPace {
     /// Multiplies the AI's caution angle (smaller: full caution at a smaller angle off the route).
     float cautionAngle = 1.0f;
 
-    static OpponentPace For(AiDifficulty level);
+    static OpponentPace For(race::AiDifficulty level);
     /// Sets up an opponent's vehicle and its AI for `level`; call once, before the vehicle starts.
-    static void Apply(AiDifficulty level, engine::GameObject* opponent);
+    static void Apply(race::AiDifficulty level, engine::GameObject* opponent);
 };
 
-}  // namespace race
+}  // namespace control

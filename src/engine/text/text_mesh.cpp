@@ -1,4 +1,4 @@
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"

@@ -1,27 +1,27 @@
-#include "race/opponent_pace.h"
+#include "control/opponent_pace.h"
 
 #include "control/opponent_control.h"
 #include "engine/core/core.h"
 #include "vehicles/car_drive.h"
 #include "vehicles/motorbike_controller.h"
 
-namespace race {
+namespace control {
 
-OpponentPace OpponentPace::For(AiDifficulty level) {
+OpponentPace OpponentPace::For(race::AiDifficulty level) {
     switch (level) {
-        case AiDifficulty::Easy:
+        case race::AiDifficulty::Easy:
             return {0.9f, 0.85f, 0.85f};
-        case AiDifficulty::Meduim:
+        case race::AiDifficulty::Meduim:
             return {0.95f, 0.93f, 0.93f};
-        case AiDifficulty::Hard:
-        case AiDifficulty::Custom:
+        case race::AiDifficulty::Hard:
+        case race::AiDifficulty::Custom:
             break;
     }
     return {};
 }
 
-void OpponentPace::Apply(AiDifficulty level, engine::GameObject* opponent) {
-    if (!opponent || level == AiDifficulty::Custom) return;
+void OpponentPace::Apply(race::AiDifficulty level, engine::GameObject* opponent) {
+    if (!opponent || level == race::AiDifficulty::Custom) return;
     const OpponentPace pace = For(level);
     if (auto* bike = opponent->GetComponent<vehicles::Motorbike_Controller>()) {
         bike->topSpeed *= pace.topSpeed;
@@ -32,8 +32,7 @@ void OpponentPace::Apply(AiDifficulty level, engine::GameObject* opponent) {
         car->settings.topSpeedKph *= pace.topSpeed;
         car->settings.motorTorque *= pace.drive;
     }
-    if (auto* ai = opponent->GetComponent<control::OpponentControl>())
-        ai->cautionAngle *= pace.cautionAngle;
+    if (auto* ai = opponent->GetComponent<OpponentControl>()) ai->cautionAngle *= pace.cautionAngle;
 }
 
-}  // namespace race
+}  // namespace control

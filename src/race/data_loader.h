@@ -5,10 +5,8 @@
 #include "engine/core/core.h"
 
 namespace race {
-class RaceManager;
-}
 
-namespace data {
+class RaceManager;
 
 /// Turns the race settings the garage stored into the race controller's configuration when a
 /// race scene is created. Each stored key is applied only when present.
@@ -21,7 +19,7 @@ class DataLoader : public engine::Component {
     /// Applies the stored race preferences to the scene's race controller.
     void LoadRacePreferences();
     /// Applies them to `manager`.
-    void LoadRacePreferences(race::RaceManager& manager);
+    void LoadRacePreferences(RaceManager& manager);
 };
 
-}  // namespace data
+}  // namespace race
