@@ -45,7 +45,7 @@ void RaceManager::ChangeMaterial(Transform* racer) {
 
 void RaceManager::AutoStartReplay() {
     RaceRecorder* recorder = RaceRecorder::Find();
-    if (!recorder || !recorder->HasFrames() && !recorder->IsRecording()) return;
+    if (!recorder || (!recorder->HasFrames() && !recorder->IsRecording())) return;
     // The recording ends a moment after the last racer is in; the replay waits for it.
     auto ready = [](const RaceRecorder& r) { return EveryRacerIsIn() && !r.IsRecording(); };
     if (ready(*recorder)) {
