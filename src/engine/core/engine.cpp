@@ -306,25 +306,33 @@ void Engine::DestroyNow(GameObject* root) {
 }
 
 void Engine::MoveToPersistent(GameObject* root) {
-    Scene* from = root->scene_;
-    if (from == persistent_.get()) return;
+    MoveToScene(root, persistent_.get());
+}
+
+void Engine::MoveToScene(GameObject* top, Scene* to) {
+    Scene* from = top->scene_;
+    if (!to || from == to) return;
     std::vector<GameObject*> all;
-    root->VisitHierarchy(true, [&](const GameObject* go) {
+    top->VisitHierarchy(true, [&](const GameObject* go) {
         all.push_back(const_cast<GameObject*>(go));
         return true;
     });
     for (GameObject* go : all) {
-        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+        Scene* source = go->scene_;
+        if (!source || source == to) continue;
+        auto it = std::find_if(source->objects_.begin(), source->objects_.end(),
                                [&](const auto& p) { return p.get() == go; });
-        if (it == from->objects_.end()) continue;
-        persistent_->objects_.push_back(std::move(*it));
-        from->objects_.erase(it);
-        go->scene_ = persistent_.get();
+        if (it == source->objects_.end()) continue;
+        to->objects_.push_back(std::move(*it));
+        source->objects_.erase(it);
+        go->scene_ = to;
         for (auto& c : go->components_) {
-            from->Forget(c.get());
-            persistent_->components_.push_back(c.get());
+            source->Forget(c.get());
+            to->components_.push_back(c.get());
         }
+        if (go->IsPendingDestroy()) to->needsCompact_ = true;
     }
+    if (awakeSuspended() && building_ && from == building_) adoptedWhileBuilding_.push_back(top);
 }
 
 void Engine::BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter) {
@@ -338,9 +346,15 @@ void Engine::BuildInto(Scene* scene, const std::function<void()>& build, bool aw
     }
     ResumeAwake();
     building_ = previous;
-    if (awakeAfter && !awakeSuspended())
+    if (awakeSuspended()) return;
+    if (awakeAfter)
         for (GameObject* root : scene->GetRootGameObjects())
             AwakeHierarchy(root);
+    // Objects the build hung under objects of other (live) scenes went there with their roots.
+    std::vector<Ref<GameObject>> adopted;
+    adopted.swap(adoptedWhileBuilding_);
+    for (auto& ref : adopted)
+        if (GameObject* go = ref.Get(); go && go->scene_ != scene) AwakeHierarchy(go);
 }
 
 void Engine::UnloadActive() {

@@ -100,6 +100,10 @@ class Engine {
     void DisableComponent(Component* c);
     void RequestDestroy(Object* object, float delay);
     void MoveToPersistent(GameObject* root);
+    /// Files `top` and its whole subtree in `to`: an object belongs to the scene of its root
+    /// (re-parenting calls this). Moved out of a scene being built, it is awoken with that
+    /// build, where it would otherwise be missed.
+    void MoveToScene(GameObject* top, Scene* to);
     void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> async);
 
   private:
@@ -122,6 +126,8 @@ class Engine {
     Scheduler scheduler_;
     int awakeSuspended_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    /// Objects moved out of a scene while its build held Awake back; awoken after the build.
+    std::vector<Ref<GameObject>> adoptedWhileBuilding_;
     /// Awoken components whose Start waits for them to be enabled and active; looked at again
     /// only after something was enabled or activated.
     std::vector<Ref<Component>> waitingStart_;

@@ -15,7 +15,13 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+    // Neither a parent nor a child keeps a pointer to a transform that is gone, whatever order
+    // a scene frees its objects in.
+    if (parent_) std::erase(parent_->children_, this);
+    for (Transform* c : children_)
+        c->parent_ = nullptr;
+}
 
 void Transform::Moved() {
     if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_ && !worldScaleValid_) return;
@@ -176,7 +182,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) parent_->children_.push_back(this);
     Engine::NoteHierarchyChange();
     Moved();
-    if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
+    if (GameObject* go = gameObject()) {
+        // An object belongs to the scene of its root: hung under an object of another scene
+        // (one that survives scene loads, say), it lives and dies with that one.
+        if (parent_ && Engine::Exists())
+            if (Scene* to = parent_->gameObject() ? parent_->gameObject()->scene() : nullptr)
+                Engine::Get().MoveToScene(go, to);
+        go->RefreshActiveInHierarchy();
+    }
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(q);
