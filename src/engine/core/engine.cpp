@@ -5,6 +5,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/worker_pool.h"
@@ -44,19 +45,6 @@ bool Engine::KeepRunning() const {
 
 Scene* Engine::creationScene() const {
     return building_ ? building_ : active_.get();
-}
-
-template <class Fn>
-void Engine::SafeCall(Component* c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
-                       "' stopped on an error: ", e.what()));
-    } catch (...) {
-        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
-                       "' stopped on an unknown error"));
-    }
 }
 
 void Engine::EnableComponent(Component* c) {
@@ -175,8 +163,7 @@ void Engine::Frame(float realDeltaSeconds) {
     ++Time::frameCount;
     Time::unscaledDeltaTime = dt;
     Time::unscaledTime += dt;
-    float scaled = dt * std::max(0.0f, Time::timeScale);
-    float frameTime = Time::time + scaled;
+    const float scaled = dt * std::max(0.0f, Time::timeScale);
 
     for (auto& s : systems_)
         s->PollInput();
@@ -186,7 +173,7 @@ void Engine::Frame(float realDeltaSeconds) {
     fixedAccumulator_ += scaled;
     int steps = 0;
     const float fdt = Time::fixedDeltaTime;
-    while (fixedAccumulator_ >= fdt - 1e-6f && steps < maxFixedStepsPerFrame) {
+    while (fixedAccumulator_ >= fdt - 1e-6 && steps < maxFixedStepsPerFrame) {
         fixedAccumulator_ -= fdt;
         ++steps;
         Time::fixedTime += fdt;
@@ -201,12 +188,15 @@ void Engine::Frame(float realDeltaSeconds) {
         Time::inFixedTimeStep = false;
         FlushStarts();
     }
-    if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fdt);
-    const float stepAlpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    if (steps == maxFixedStepsPerFrame)
+        fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(fdt));
+    const float stepAlpha =
+        fdt > 0 ? std::clamp(static_cast<float>(fixedAccumulator_ / fdt), 0.0f, 1.0f) : 1.0f;
     for (auto& s : systems_)
         s->AfterFixedSteps(stepAlpha);
 
-    Time::time = frameTime;
+    // Time runs on from the last fixed step by what is left over: the same clock.
+    Time::time = Time::fixedTime + std::max(0.0, fixedAccumulator_);
     Time::deltaTime = scaled;
     FlushStarts();
     ForEachComponent(Component::kEmptyUpdate,
@@ -222,7 +212,7 @@ void Engine::Frame(float realDeltaSeconds) {
     ProcessDestroys();
     ProcessSceneLoads();
 
-    float alpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    const float alpha = stepAlpha;
     for (auto& s : systems_)
         s->Render(alpha);
     for (auto& s : systems_)

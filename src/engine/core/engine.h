@@ -86,10 +86,6 @@ class Engine {
     /// Runs `build` with new objects going into `scene` and their Awake deferred to the end.
     void BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter = true);
 
-    /// Calls a hook, logging instead of letting an error escape the frame.
-    template <class Fn>
-    static void SafeCall(Component* c, const char* hook, Fn&& fn);
-
     // Used by the object model.
     bool awakeSuspended() const { return awakeSuspended_ > 0; }
     void SuspendAwake() { ++awakeSuspended_; }
@@ -138,10 +134,11 @@ class Engine {
     std::vector<ObjectId> pendingDestroy_;
     struct DelayedDestroy {
         Ref<Object> target;
-        float due;
+        double due;
     };
     std::vector<DelayedDestroy> delayedDestroy_;
-    float fixedAccumulator_ = 0.0f;
+    /// Scaled time not yet run as fixed steps (less than one step after a frame).
+    double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
 
     struct PendingLoad {

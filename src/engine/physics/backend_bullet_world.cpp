@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/worker_pool.h"
@@ -186,15 +187,7 @@ void Deliver(GameObject* target, const Ref<Collider>& self, const Ref<Collider>&
         Component* c = ref.Get();
         // (The object's one transform is the only transform among its components.)
         if (!c || c->IsPendingDestroy() || c == t->transform()) continue;
-        try {
-            fn(c, o);
-        } catch (const std::exception& e) {
-            Log::Error(Str(c->TypeName(), ".", hook, " on '", t->name,
-                           "' stopped on an error: ", e.what()));
-        } catch (...) {
-            Log::Error(
-                Str(c->TypeName(), ".", hook, " on '", t->name, "' stopped on an unknown error"));
-        }
+        SafeCall(c, hook, [&] { fn(c, o); });
     }
 }
 
