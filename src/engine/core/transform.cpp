@@ -24,6 +24,7 @@ Transform::~Transform() {
 }
 
 void Transform::Moved() {
+    WorkerPool::ExpectNoJob("a transform moved");
     if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_ && !worldScaleValid_) return;
     worldMatrixValid_ = inverseValid_ = worldRotationValid_ = worldScaleValid_ = false;
     ++worldVersion_;
@@ -34,6 +35,8 @@ void Transform::Moved() {
 
 const Matrix4& Transform::localToWorldMatrix() const {
     if (!worldMatrixValid_) {
+        // Filled on the game thread only: two pieces of a batch could fill one cache at once.
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) *
                         glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.0f), localScale_);
         worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -44,6 +47,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
 
 const Matrix4& Transform::worldToLocalMatrix() const {
     if (!inverseValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         inverseWorldMatrix_ = glm::inverse(localToWorldMatrix());
         inverseValid_ = true;
     }
@@ -61,6 +65,7 @@ void Transform::SetPosition(const Vector3& p) {
 
 Quaternion Transform::rotation() const {
     if (!worldRotationValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         // Marked valid at the root too, so that moving the root reaches its children.
         worldRotation_ =
             parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
@@ -95,6 +100,7 @@ void Transform::SetLocalEulerAngles(const Vector3& e) {
 
 Vector3 Transform::lossyScale() const {
     if (!worldScaleValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
         worldScaleValid_ = true;
     }
@@ -172,6 +178,7 @@ void Transform::Translate(const Vector3& t, Space relativeTo) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    WorkerPool::ExpectNoJob("a transform was re-parented");
     // Work on the worker threads may be walking up this hierarchy.
     WorkerPool::Shared().Settle();
     Vector3 p = position();

@@ -687,6 +687,7 @@ void World::SyncBody(BodyProxy& bp) {
 }
 
 void World::Sync() {
+    WorkerPool::ExpectNoJob("the physics world was brought up to date");
     SettleRays();
     ++changes_;
     unsigned version = Physics::collisionMatrixVersion();
@@ -745,6 +746,7 @@ void World::Sync() {
 }
 
 void World::SyncTeleported() {
+    WorkerPool::ExpectNoJob("the physics world was brought up to date");
     SettleRays();
     ++changes_;
     for (auto& bp : bodies_) {
@@ -757,6 +759,11 @@ void World::SyncTeleported() {
     }
     teleports = false;
     ++changes_;
+}
+
+BodyProxy* World::BuiltNow(const Rigidbody* b) const {
+    BodyProxy* bp = b->proxy_;
+    return bp && bp->rb && !bp->dirty ? bp : nullptr;
 }
 
 BodyProxy* World::Built(const Rigidbody* b) {
