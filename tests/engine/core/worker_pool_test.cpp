@@ -104,9 +104,10 @@ TEST(WorkerPoolDeathTest, APieceThatChangesTransformsStopsADebugBuild) {
     child->transform()->SetLocalPosition(engine::Vector3(1, 0, 0));
     (void)child->transform()->position();
     WorkerPool pool(1);
-    float x = 0.0f;
-    pool.Run(2, [&](int) { x = child->transform()->position().x; });  // up to date: a read
-    EXPECT_EQ(1.0f, x);
+    float x[2] = {0.0f, 0.0f};
+    pool.Run(2, [&](int i) { x[i] = child->transform()->position().x; });  // up to date: a read
+    EXPECT_EQ(1.0f, x[0]);
+    EXPECT_EQ(1.0f, x[1]);
     EXPECT_DEATH(
         pool.Run(2, [&](int) { child->transform()->SetLocalPosition(engine::Vector3(2, 0, 0)); }),
         "a transform moved inside work on the worker threads");
