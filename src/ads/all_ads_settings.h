@@ -6,6 +6,7 @@
 
 #include "engine/core/core.h"
 #include "engine/platform/ad_service.h"
+#include "race/race_observer.h"
 
 namespace ads {
 
@@ -23,7 +24,7 @@ enum class MenuPage { Main, VehicleSelect, TrackSelect, Customize, Settings, Loa
 /// Nothing here ever waits for an ad or reports back to the caller: a show request for an ad
 /// that is not ready requests a new one and returns. Full-screen ads open at the start of the
 /// next frame, and never while a race is running (the race in `Racing` with time flowing).
-class AllAdsSettings final : public engine::Component {
+class AllAdsSettings final : public engine::Component, public race::RaceObserver {
     ENGINE_COMPONENT(AllAdsSettings)
   public:
     AllAdsSettings() = default;
@@ -88,6 +89,8 @@ class AllAdsSettings final : public engine::Component {
     void ShowRewardedAd();
     /// The second service's ad, when it is ready; otherwise nothing.
     void ShowServiceAd();
+    /// A pause opens the second service's ad.
+    void OnPausing(race::RaceManager&) override { ShowServiceAd(); }
 
     // Queries.
     bool isInterstitialLoaded() const;

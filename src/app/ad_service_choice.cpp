@@ -4,7 +4,7 @@
 
 #include "content/ads/house_ad_cards.h"
 #include "engine/core/engine.h"
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/platform/scripted_ad_service.h"
 
 namespace app {

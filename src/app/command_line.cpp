@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "race/race_mode.h"
 #include <cstdio>
 
 namespace app {
@@ -67,10 +68,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                  "Quick race: store the race preferences from the options below and load that "
                  "track's race scene");
     cli.add_option("--track", cl.track, "Track of the quick race");
-    cli.add_option("--mode", cl.mode,
-                   "Circuit|Sprint|LapKnockout|TimeTrial|SpeedTrap|Checkpoints|Elimination|Drift")
-        ->check(CLI::IsMember({"Circuit", "Sprint", "LapKnockout", "TimeTrial", "SpeedTrap",
-                               "Checkpoints", "Elimination", "Drift"}));
+    std::vector<std::string> modes;
+    for (const race::RaceMode* mode : race::RaceModes::All())
+        modes.emplace_back(mode->Name());
+    std::string modeList;
+    for (const std::string& name : modes)
+        modeList += (modeList.empty() ? "" : "|") + name;
+    cli.add_option("--mode", cl.mode, modeList)->check(CLI::IsMember(modes));
     cli.add_option("--laps", cl.laps, "Laps of the quick race (1 to 99)")
         ->check(NumberIn(1, 99, true));
     cli.add_option("--opponents", cl.opponents, "Number of AI opponents (0 to 19)")

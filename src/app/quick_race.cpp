@@ -8,14 +8,16 @@
 #include "app/race_facts.h"
 #include "content/track/centreline.h"
 #include "content/track/track_scene.h"
-#include "flow/level_selection.h"
 #include "content/vehicle/vehicle_templates.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
+#include "engine/core/number_format.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/prefs.h"
+#include "garage/level_selection.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/statistics.h"
 
 namespace app {
@@ -61,7 +63,7 @@ std::string CheckQuickRace(const CommandLine& cl, std::string* scene) {
                 return "--vehicle: drift races need a car: \"Drifter GT\" or \"Slide RS\"";
     }
     *scene = track;
-    flow::LevelSelection::levelNo =
+    garage::LevelSelection::levelNo =
         static_cast<int>(std::find(names.begin(), names.end(), track) - names.begin());
     return "";
 }
@@ -90,7 +92,8 @@ std::string TrackList() {
     std::ostringstream out;
     for (const auto& t : content::RegisteredTracks()) {
         content::Centreline line(t);
-        out << t.name << "\t" << static_cast<int>(line.Length()) << " m\t" << t.description << "\n";
+        out << t.name << "\t" << engine::FormatMetres(line.Length()) << "\t" << t.description
+            << "\n";
     }
     return out.str();
 }
@@ -108,8 +111,8 @@ bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     if (!manager || !manager->raceStarted) return false;
     auto racers = race::RaceManager::Racers();
     if (racers.empty()) return false;
-    using Type = race::RaceManager::RaceType;
-    if (manager->_raceType == Type::TimeTrial) {
+    const race::RaceMode& mode = race::RaceModes::Of(manager->_raceType);
+    if (mode.EndlessLaps()) {
         // Laps without end: for tools the run ends after the player's `totalLaps` laps.
         if (!timeTrialEndsAfterLaps) return false;
         for (race::Statistics* s : racers)
@@ -122,7 +125,7 @@ bool RaceIsOver(bool timeTrialEndsAfterLaps) {
     const bool endSequenceDone =
         manager->_raceState == State::Complete || manager->_raceState == State::Replay;
     if (manager->raceCompleted && !endSequenceDone) return false;
-    if (manager->_raceType == Type::Drift) return manager->raceCompleted;
+    if (mode.PlayerAlone()) return manager->raceCompleted;
     for (race::Statistics* s : racers)
         if (!s->finishedRace && !s->knockedOut) return false;
     return true;

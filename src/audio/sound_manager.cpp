@@ -1,7 +1,9 @@
 #include "audio/sound_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -34,8 +36,21 @@ void SoundManager::OnDestroy() {
 }
 
 void SoundManager::SetVolume() {
-    float volume = Prefs::HasKey("MasterVolume") ? Prefs::GetFloat("MasterVolume", 1.0f) : 1.0f;
+    float volume =
+        Prefs::HasKey(data::kMasterVolume) ? Prefs::GetFloat(data::kMasterVolume, 1.0f) : 1.0f;
     AudioListener::SetVolume(volume);
+    ApplyLevels();
+}
+
+float SoundManager::StoredLevel(const char* key) {
+    const float level = Prefs::GetFloat(key, 1.0f);
+    return std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f;
+}
+
+void SoundManager::ApplyLevels() {
+    AudioListener::SetEffectsVolume(StoredLevel(data::kEffectsVolume));
+    musicLevel_ = StoredLevel(data::kMusicVolume);
+    if (AudioSource* source = bgmAudio.Get()) source->SetVolume(musicVolume * musicLevel_);
 }
 
 void SoundManager::StartMusic() {
@@ -46,7 +61,8 @@ void SoundManager::StartMusic() {
     // A single track loops for ever; with several, the update picks the next at each end.
     source->loop = backgroundMusic.size() == 1;
     source->spatialBlend = 0.0f;
-    source->SetVolume(musicVolume);
+    source->music = true;
+    source->SetVolume(musicVolume * musicLevel_);
     bgmAudio = source;
     const int count = static_cast<int>(backgroundMusic.size());
     PlayMusicTrack(playMode == PlayMode::Random ? Random::Range(0, count) : 0);
@@ -81,7 +97,7 @@ void SoundManager::Update() {
             PlayMusicTrack(trackIndex);
         }
     }
-    source->SetVolume(musicVolume);
+    source->SetVolume(musicVolume * musicLevel_);
 }
 
 void SoundManager::PlayDefaultSound(const AudioClipPtr& clip) {

@@ -53,8 +53,14 @@ class SoundManager : public engine::Component {
     /// Index of the track started last.
     int lastIndex = 0;
 
-    /// Sets the global volume to the stored "MasterVolume" (1 when none is stored).
+    /// Sets the global volume to the stored "MasterVolume" (1 when none is stored), and the
+    /// music and effects levels (ApplyLevels).
     void SetVolume();
+    /// Applies the stored music and effects levels ("MusicVolume", "EffectsVolume", 1 when not
+    /// stored) and leaves the global volume as it is (a paused race keeps it silent).
+    void ApplyLevels();
+    /// The stored music or effects level, clamped to 0..1.
+    static float StoredLevel(const char* key);
     /// Creates the "Background Music" source and starts the first track; nothing without
     /// tracks. Each call makes a new music source.
     void StartMusic();
@@ -77,6 +83,10 @@ class SoundManager : public engine::Component {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+  private:
+    /// The music's stored level, under `musicVolume`.
+    float musicLevel_ = 1.0f;
 };
 
 }  // namespace audio

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/core.h"
 #include "engine/render/camera.h"
+#include "race/race_observer.h"
 
 namespace cameras {
 
@@ -12,7 +13,7 @@ namespace cameras {
 /// cinematic, minimap), enables one of the first three at a time on request, keeps the scene's
 /// only audio listener and carries it along to the active camera, and shows the minimap camera
 /// exactly while the race is running. One per race scene, reachable through `instance`.
-class CameraManager : public engine::Component {
+class CameraManager : public engine::Component, public race::RaceObserver {
     ENGINE_COMPONENT(CameraManager)
   public:
     /// The scene's camera manager (null when there is none).
@@ -38,6 +39,9 @@ class CameraManager : public engine::Component {
 
     void ActivateStartingGridCamera();
     void ActivatePlayerCamera();
+    /// The grid view while the racers wait there, the player's view from the run-up on.
+    void OnStartingGrid(race::RaceManager&) override { ActivateStartingGridCamera(); }
+    void OnCountdownStarted(race::RaceManager&) override { ActivatePlayerCamera(); }
     void ActivateCinematicCamera();
     /// The replay panel's view control: cinematic → chase → each view point → cinematic.
     void SwicthBetweenReplayCameras();

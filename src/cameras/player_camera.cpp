@@ -1,9 +1,12 @@
 #include "cameras/player_camera.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "cameras/camera_manager.h"
 #include "cameras/child_camera_position.h"
+#include "data/pref_keys.h"
+#include "engine/platform/prefs.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -47,6 +50,24 @@ void PlayerCamera::FindTarget() {
         if (go->GetComponent<ChildCameraPosition>()) fixedCamPosition.emplace_back(go->transform());
         return true;
     });
+    // The view the player chose last (on the pause screen), when this vehicle has it.
+    const int stored = Prefs::GetInt(data::kCameraView, -1);
+    if (stored >= 0 && stored < static_cast<int>(fixedCamPosition.size())) {
+        index = stored;
+        CycleCameraPositions();
+    }
+}
+
+std::string PlayerCamera::ViewName() const {
+    if (index < 0 || index >= static_cast<int>(fixedCamPosition.size())) return "CHASE";
+    const Transform* point = fixedCamPosition[static_cast<size_t>(index)].Get();
+    std::string name = point ? point->gameObject()->name : "";
+    // "TankView" reads "TANK".
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, "View") == 0)
+        name.resize(name.size() - 4);
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name.empty() ? "VIEW " + std::to_string(index + 1) : name;
 }
 
 void PlayerCamera::LateUpdate() {

@@ -103,6 +103,9 @@ class PlayerCamera : public engine::Component {
     /// Applies `index`, already advanced by the caller: a view point, or past the last one the
     /// chase view again.
     void CycleCameraPositions();
+    /// What the player reads of the current view: "CHASE", or the view point's name without
+    /// "View" in capitals ("TANK").
+    std::string ViewName() const;
     /// `angle` brought once into -360..360 and clamped to [min, max].
     static float ClampAngle(float angle, float min, float max);
 

@@ -58,15 +58,13 @@ const std::vector<LookOffer>& RimOffers() {
 
 const std::vector<VehicleOffer>& VehicleOffers() {
     static const std::vector<VehicleOffer> offers = [] {
-        // Prices rise with performance; the first bike is the one every career starts on.
-        static const int kPrices[] = {0, 12000, 26000, 45000, 30000, 52000};
         std::vector<VehicleOffer> out;
         const auto& models = VehicleModels();
         for (size_t i = 0; i < models.size(); ++i) {
             const VehicleModel& v = models[i];
             VehicleOffer o;
-            o.price = i < std::size(kPrices) ? kPrices[i] : 60000;
-            o.freeFromStart = i == 0;
+            o.price = v.price;
+            o.freeFromStart = v.price == 0;
             // Bars relative to the line-up: speed by top speed, acceleration by torque per kg,
             // handling by steering lock, braking by brake torque.
             o.speed = std::clamp((v.topSpeed - 150.0f) / 80.0f, 0.1f, 0.9f);

@@ -28,11 +28,11 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_style.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "garage/garage_keys.h"
 #include "garage/menu_manager.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace content {
 namespace {
@@ -69,7 +69,7 @@ class StageLighting : public Component {
 /// What the build steps share.
 struct Build {
     MenuManager* menu = nullptr;
-    flow::LevelSelection* levels = nullptr;
+    garage::LevelSelection* levels = nullptr;
     Transform* canvas = nullptr;
 };
 
@@ -225,7 +225,7 @@ void BuildVehicles(Build& b) {
         garage::MenuTrack t;
         t.name = tracks[i].name;
         t.sceneName = tracks[i].name;
-        t.trackLength = hud::FormatN0(Centreline(tracks[i]).Length()) + " m";
+        t.trackLength = engine::FormatMetres(Centreline(tracks[i]).Length());
         t.laps = tracks[i].defaultLaps;
         t.price = TrackPrice(static_cast<int>(i));
         t.unlocked = t.price == 0;
@@ -316,19 +316,25 @@ void BuildStats(Build& b) {
     for (const Row& r : rows) {
         Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
               Vector2(300, 44), TextAnchor::MiddleLeft);
-        Label(s, std::string(r.label) + "Price", "+ " + hud::FormatN0(r.price) + " Cr", 26,
-              Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
-              style.textDim);
+        Text* price =
+            Label(s, std::string(r.label) + "Price", "+ " + engine::FormatN0(r.price) + " Cr", 26,
+                  Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
+                  style.textDim);
+        m.upgradeControls.push_back(price->gameObject());
         Image* fill =
             build::FillBar(s, std::string(r.label) + "Bar", Vector2(380, 34), style.accent);
         fill->fillAmount = 0.0f;
         fill->transform()->parent()->GetComponent<RectTransform>()->Place(
             Vector2(0, 1), Vector2(28, y - 48), Vector2(380, 34));
         m.*r.bar = fill;
-        Action(s, std::string("Upgrade") + r.label, "+", Vector2(1, 1), Vector2(-28, y - 30),
-               Vector2(84, 74), On(&m, r.upgrade));
+        m.upgradeControls.push_back(Action(s, std::string("Upgrade") + r.label, "+", Vector2(1, 1),
+                                           Vector2(-28, y - 30), Vector2(84, 74), On(&m, r.upgrade))
+                                        ->gameObject());
         y -= 112;
     }
+    // Under the bars, while the shown vehicle is not the player's (its "+" are hidden).
+    m.upgradeInfo = Label(s, "UpgradeInfo", "", 26, Vector2(0.5f, 0), Vector2(0, 8),
+                          Vector2(520, 34), TextAnchor::MiddleCenter, style.accent);
 }
 
 void BuildVehiclePage(Build& b) {
@@ -358,8 +364,9 @@ void BuildVehiclePage(Build& b) {
           Vector2(300, 80));
     Action(p, "VehicleBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
            On(&m, &MenuManager::Back), &style.panelLight);
+    // Over the select button: beside it a banner ad at the bottom would cover it.
     m.customizeButton =
-        Action(p, "CustomizeButton", "CUSTOMIZE", Vector2(1, 0), Vector2(-400, 40),
+        Action(p, "CustomizeButton", "CUSTOMIZE", Vector2(1, 0), Vector2(-40, 160),
                Vector2(340, 100), On(&m, &MenuManager::Customize), &style.panelLight)
             ->gameObject();
     m.selectButton = Action(p, "SelectButton", "SELECT", Vector2(1, 0), Vector2(-40, 40),
@@ -502,19 +509,19 @@ void BuildTrackPage(Build& b) {
     Label(lc, "LevelsTitle", "CAREER", 40, Vector2(0, 1), Vector2(24, -12), Vector2(300, 56),
           TextAnchor::MiddleLeft, style.textDim);
     GameObject* levelsGo = GameObject::Create("LevelSelection");
-    b.levels = levelsGo->AddComponent<flow::LevelSelection>();
-    flow::LevelSelection& ls = *b.levels;
+    b.levels = levelsGo->AddComponent<garage::LevelSelection>();
+    garage::LevelSelection& ls = *b.levels;
     ls.MM = &m;
     const char* tierNames[4] = {"BASIC", "INTERMEDIATE", "ADVANCE", "EXPERT"};
-    Ref<Button> flow::LevelSelection::*tierFields[4] = {
-        &flow::LevelSelection::BasicBtn, &flow::LevelSelection::IntermediateBtn,
-        &flow::LevelSelection::AdvanceBtn, &flow::LevelSelection::ExpertBtn};
+    Ref<Button> garage::LevelSelection::*tierFields[4] = {
+        &garage::LevelSelection::BasicBtn, &garage::LevelSelection::IntermediateBtn,
+        &garage::LevelSelection::AdvanceBtn, &garage::LevelSelection::ExpertBtn};
     for (int k = 0; k < 4; ++k) {
         const int first = flow::LevelTable::kTierStarts[static_cast<size_t>(k)];
         Button* tier = Action(
             lc, std::string(tierNames[k]) + "Button", tierNames[k], Vector2(0, 1),
             Vector2(24.0f + 180.0f * static_cast<float>(k), -78), Vector2(170, 64),
-            [ref = Ref<flow::LevelSelection>(b.levels), first] {
+            [ref = Ref<garage::LevelSelection>(b.levels), first] {
                 if (auto* l = ref.Get()) l->LoadLevel(first);
             },
             &style.panelLight);
@@ -530,7 +537,7 @@ void BuildTrackPage(Build& b) {
             Vector2(24.0f + 80.0f * static_cast<float>(col),
                     -160.0f - 80.0f * static_cast<float>(row)),
             Vector2(70, 70),
-            [ref = Ref<flow::LevelSelection>(b.levels), i] {
+            [ref = Ref<garage::LevelSelection>(b.levels), i] {
                 if (auto* l = ref.Get()) l->LoadLevel(i);
             },
             flow::LevelTable::Get(i).night ? &style.panelLight : nullptr);
@@ -560,49 +567,67 @@ void BuildSettingsAndPanels(Build& b) {
     Transform* c = b.canvas;
     GameObject* settings = Layer(c, "SettingsPanel");
     m.settingsPanel = settings;
-    Image* card = Card(settings->transform(), "SettingsCard", Vector2(0.5f, 0.5f), Vector2(0, -40),
-                       Vector2(1100, 760));
+    Image* card = Card(settings->transform(), "SettingsCard", Vector2(0.5f, 0.5f), Vector2(0, -10),
+                       Vector2(1100, 820));
     Transform* sc = card->transform();
-    auto row = [&](const char* label, float y) {
-        Label(sc, std::string(label) + "Label", label, 34, Vector2(0, 1), Vector2(50, y),
-              Vector2(360, 70), TextAnchor::MiddleLeft, style.textDim);
+    // One row per setting, 76 apart: a caption at the left, the control at the right. The card
+    // stays clear of the page title above and of a banner ad below.
+    constexpr float kPitch = 76.0f;
+    float y = -24.0f;
+    auto row = [&](const char* label) {
+        Label(sc, std::string(label) + "Label", label, 32, Vector2(0, 1), Vector2(50, y),
+              Vector2(400, 58), TextAnchor::MiddleLeft, style.textDim);
+        const float at = y;
+        y -= kPitch;
+        return at;
     };
-    row("VOLUME", -40);
-    m.volumeSlider = build::SliderControl(sc, "VolumeSlider", Vector2(560, 48));
-    m.volumeSlider->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -51),
-                                                         Vector2(560, 48));
-    m.volumeSlider->SetValueWithoutNotify(1.0f);
-    row("PLAYER NAME", -150);
-    m.nameField = build::InputFieldControl(sc, "NameField", "You", Vector2(560, 80));
+    auto slider = [&](const char* label, const char* name, float min, float max) {
+        const float at = row(label);
+        auto* s = build::SliderControl(sc, name, Vector2(560, 40));
+        s->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, at - 9),
+                                                Vector2(560, 40));
+        s->minValue = min;
+        s->maxValue = max;
+        s->SetValueWithoutNotify(1.0f);
+        return s;
+    };
+    auto placed = [&](auto* control, float at) {
+        control->template GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, at),
+                                                               Vector2(560, 58));
+    };
+    m.volumeSlider = slider("VOLUME", "VolumeSlider", 0.0f, 1.0f);
+    m.musicSlider = slider("MUSIC", "MusicSlider", 0.0f, 1.0f);
+    m.effectsSlider = slider("EFFECTS", "EffectsSlider", 0.0f, 1.0f);
+    float at = row("PLAYER NAME");
+    m.nameField = build::InputFieldControl(sc, "NameField", "You", Vector2(560, 58));
     m.nameField->characterLimit = 16;
-    m.nameField->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -145),
-                                                      Vector2(560, 80));
-    row("GRAPHICS", -260);
+    placed(m.nameField.Get(), at);
+    at = row("GRAPHICS");
     m.graphicsDropdown =
-        build::DropdownControl(sc, "GraphicsDropdown", {"Low", "Medium", "High"}, Vector2(560, 80));
-    m.graphicsDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -255),
-                                                             Vector2(560, 80));
-    row("SPEED UNIT", -370);
+        build::DropdownControl(sc, "GraphicsDropdown", {"Low", "Medium", "High"}, Vector2(560, 58));
+    placed(m.graphicsDropdown.Get(), at);
+    at = row("SPEED UNIT");
     m.speedUnitDropdown =
-        build::DropdownControl(sc, "SpeedUnitDropdown", {"MPH", "KM/H"}, Vector2(560, 80));
-    m.speedUnitDropdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-60, -365),
-                                                              Vector2(560, 80));
-    row("CONTROLS", -480);
+        build::DropdownControl(sc, "SpeedUnitDropdown", {"MPH", "KM/H"}, Vector2(560, 58));
+    placed(m.speedUnitDropdown.Get(), at);
+    at = row("CONTROLS");
     const struct {
         const char* name;
         const char* label;
         Ref<engine::ui::Toggle> MenuManager::*field;
         float x;
-    } toggles[] = {{"TouchToggle", "TOUCH", &MenuManager::touchToggle, -620},
-                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -380},
-                   {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -140}};
+    } toggles[] = {{"TouchToggle", "TOUCH", &MenuManager::touchToggle, -440},
+                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -250},
+                   {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -60}};
+    // Three of them across the width of the other controls (x is each one's right edge).
     for (const auto& t : toggles) {
-        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(220, 72));
-        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x + 220, -478),
-                                                     Vector2(220, 72));
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(180, 58));
+        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at),
+                                                     Vector2(180, 58));
         m.*t.field = toggle;
     }
-    Action(sc, "SettingsBackButton", "BACK", Vector2(0.5f, 0), Vector2(0, 36), Vector2(320, 100),
+    m.tiltSlider = slider("TILT SENSITIVITY", "TiltSlider", 0.5f, 2.0f);
+    Action(sc, "SettingsBackButton", "BACK", Vector2(0.5f, 0), Vector2(0, 24), Vector2(300, 84),
            On(&m, &MenuManager::Back));
 
     // Loading: the description of the race and the bar that follows the background load.

@@ -85,7 +85,8 @@ GameObject* Hint(Transform* canvas, const std::string& name, const std::string& 
     const UiStyle& style = UiStyle::Default();
     auto* card = build::Card(canvas, name, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(900, 240),
                              style.panel);
-    auto* label = build::Label(card->transform(), "HintText", text, 40, Vector2(840, 130));
+    // Two lines of 36 take every hint (the tutorial's texts are written for it).
+    auto* label = build::Label(card->transform(), "HintText", text, 36, Vector2(840, 130));
     label->GetComponent<RectTransform>()->Place(Vector2(0.5f, 1), Vector2(0, -20),
                                                 Vector2(840, 130));
     auto* ok = build::PushButton(card->transform(), "GotItButton", "GOT IT", Vector2(260, 70));
@@ -104,15 +105,14 @@ void AddTutorialZones(const TrackLayout& layout) {
     auto* canvas = build::CanvasObject("TutorialCanvas", 40);
     struct Zone {
         const Placement* at;
-        const char* text;
+        flow::TutorialTopic topic;
     };
     std::vector<Zone> zones;
     if (layout.routeNodes.size() > 6)
-        zones.push_back({&layout.routeNodes[6],
-                         "Lean into the bends with LEFT and RIGHT.\nHold UP to accelerate."});
+        zones.push_back({&layout.routeNodes[6], flow::TutorialTopic::SteerAndThrottle});
     if (!layout.brakeZones.empty() && !layout.brakeZones.front().pieces.empty())
-        zones.push_back({&layout.brakeZones.front().pieces.front().placement,
-                         "A slow bend ahead: brake with DOWN before you turn in."});
+        zones.push_back(
+            {&layout.brakeZones.front().pieces.front().placement, flow::TutorialTopic::Brake});
     GameObject* root = GameObject::Create("TutorialZones");
     for (size_t i = 0; i < zones.size(); ++i) {
         GameObject* zone =
@@ -122,8 +122,14 @@ void AddTutorialZones(const TrackLayout& layout) {
         auto* box = zone->AddComponent<BoxCollider>();
         box->isTrigger = true;
         box->size = Vector3(40, 8, 4);
-        zone->AddComponent<flow::Tutorial>()->TutorialObj = Hint(
-            canvas->transform(), "TutorialHint " + std::to_string(i + 1), zones[i].text, ranks);
+        auto* tutorial = zone->AddComponent<flow::Tutorial>();
+        tutorial->topic = zones[i].topic;
+        // Keys until the hint shows and names the controls the player really uses.
+        tutorial->TutorialObj = Hint(
+            canvas->transform(), "TutorialHint " + std::to_string(i + 1),
+            flow::Tutorial::HintText(zones[i].topic, control::ControlsInUse::Keys, false), ranks);
+        tutorial->hintText =
+            tutorial->TutorialObj->transform()->Find("HintText")->GetComponent<engine::ui::Text>();
     }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -20,6 +20,7 @@
 #include "cameras/camera_manager.h"
 #include "race/race_manager.h"
 #include "replay/replay_manager.h"
+#include "ui/pause_settings.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui.h"
 #include "ui/racer_name.h"
@@ -118,6 +119,8 @@ hud::RacerInfoUI TableRow(Transform* parent, const std::string& name, float y, f
         if (n == "Vehicle") info.vehicleName = t;
         if (n == "BestLap") info.bestLapTime = t;
         if (n == "Total") info.totalTime = t;
+        if (n == "Gap") info.gap = t;
+        if (n == "Prize") info.prize = t;
     }
     return info;
 }
@@ -294,27 +297,78 @@ void BuildGrid(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> race) 
 void BuildPause(hud::RaceUI& ui, Transform* canvas) {
     const UiStyle& style = UiStyle::Default();
     GameObject* panel = nullptr;
-    Transform* card = Screen(canvas, "PausePanel", Vector2(640.0f, 600.0f), &panel);
+    const Vector2 cardSize(1240.0f, 640.0f);
+    Transform* card = Screen(canvas, "PausePanel", cardSize, &panel);
+    // Left of the middle: the rectangle ad of the pause screen takes the top right corner.
+    card->GetComponent<RectTransform>()->Place(Vector2(0.5f), Vector2(-300.0f, 0.0f), cardSize);
     ui.pausePanel = panel;
     // The pause screen carries the rectangle ad while it is open; it starts closed, so that
     // building it asks for nothing.
     panel->SetActive(false);
     panel->AddComponent<ads::ShowAds>();
-    Label(card, "Title", "PAUSED", style.titleSize, Vector2(0.5f, 1.0f), Vector2(0.0f, -30.0f),
-          Vector2(600.0f, 100.0f), TextAnchor::MiddleCenter, style.accent);
+    Label(card, "Title", "PAUSED", style.titleSize, Vector2(0.5f, 1.0f), Vector2(0.0f, -24.0f),
+          Vector2(1100.0f, 100.0f), TextAnchor::MiddleCenter, style.accent);
     Ref<hud::RaceUI> ref(&ui);
-    ActionButton(card, "ResumeButton", "RESUME", Vector2(0.5f, 1.0f), Vector2(0.0f, -170.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    // The race's own controls down the left.
+    ActionButton(card, "ResumeButton", "RESUME", Vector2(0.0f, 1.0f), Vector2(50.0f, -150.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->PauseResume();
                  });
-    ActionButton(card, "RestartButton", "RESTART", Vector2(0.5f, 1.0f), Vector2(0.0f, -300.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    ActionButton(card, "RestartButton", "RESTART", Vector2(0.0f, 1.0f), Vector2(50.0f, -280.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->Restart();
                  });
-    ActionButton(card, "ExitButton", "EXIT", Vector2(0.5f, 1.0f), Vector2(0.0f, -430.0f),
-                 Vector2(420.0f, 100.0f), [ref] {
+    ActionButton(card, "ExitButton", "EXIT", Vector2(0.0f, 1.0f), Vector2(50.0f, -410.0f),
+                 Vector2(380.0f, 100.0f), [ref] {
                      if (ref) ref->Exit();
                  });
+
+    // The settings down the right: a caption, then "-" value "+" or a button that steps on.
+    auto* settings = panel->AddComponent<hud::PauseSettings>();
+    Ref<hud::PauseSettings> set(settings);
+    Image* divider = Card(card, "Divider", Vector2(0.0f, 1.0f), Vector2(470.0f, -150.0f),
+                          Vector2(4.0f, 440.0f), style.panelLight);
+    divider->raycastTarget = false;
+    float y = -150.0f;
+    auto caption = [&](const std::string& name, const char* text) {
+        Label(card, name + "Label", text, 30, Vector2(0.0f, 1.0f), Vector2(510.0f, y),
+              Vector2(330.0f, 76.0f), TextAnchor::MiddleLeft, style.textDim);
+    };
+    auto stepper = [&](const std::string& name, const char* text,
+                       Ref<Text> hud::PauseSettings::*value,
+                       void (hud::PauseSettings::*step)(int)) {
+        caption(name, text);
+        ActionButton(card, name + "Down", "-", Vector2(0.0f, 1.0f), Vector2(850.0f, y - 4.0f),
+                     Vector2(84.0f, 68.0f), [set, step] {
+                         if (set) (set.Get()->*step)(-1);
+                     });
+        settings->*value =
+            Label(card, name + "Value", "", 32, Vector2(0.0f, 1.0f), Vector2(940.0f, y),
+                  Vector2(150.0f, 76.0f), TextAnchor::MiddleCenter, style.text);
+        ActionButton(card, name + "Up", "+", Vector2(0.0f, 1.0f), Vector2(1096.0f, y - 4.0f),
+                     Vector2(84.0f, 68.0f), [set, step] {
+                         if (set) (set.Get()->*step)(1);
+                     });
+        y -= 88.0f;
+    };
+    auto cycler = [&](const std::string& name, const char* text,
+                      Ref<Text> hud::PauseSettings::*value, void (hud::PauseSettings::*next)()) {
+        caption(name, text);
+        Button* b = ActionButton(card, name + "Button", "", Vector2(0.0f, 1.0f),
+                                 Vector2(850.0f, y - 4.0f), Vector2(330.0f, 68.0f), [set, next] {
+                                     if (set) (set.Get()->*next)();
+                                 });
+        settings->*value = b->GetComponentInChildren<Text>();
+        y -= 88.0f;
+    };
+    stepper("Music", "MUSIC", &hud::PauseSettings::musicValue, &hud::PauseSettings::StepMusic);
+    stepper("Effects", "EFFECTS", &hud::PauseSettings::effectsValue,
+            &hud::PauseSettings::StepEffects);
+    cycler("Camera", "CAMERA", &hud::PauseSettings::cameraValue, &hud::PauseSettings::NextCamera);
+    cycler("Controls", "CONTROLS", &hud::PauseSettings::controlsValue,
+           &hud::PauseSettings::NextControls);
+    stepper("Tilt", "TILT SENSITIVITY", &hud::PauseSettings::tiltValue,
+            &hud::PauseSettings::StepTilt);
 }
 
 void BuildFail(hud::RaceUI& ui, Transform* canvas) {
@@ -353,16 +407,19 @@ void BuildComplete(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> ra
     build::Rect(results)->Stretch();
     ui.raceResultsPanel = results;
     const std::vector<Column> columns = {{"Position", 16.0f, 70.0f, TextAnchor::MiddleCenter},
-                                         {"Name", 110.0f, 420.0f, TextAnchor::MiddleLeft},
-                                         {"Vehicle", 540.0f, 330.0f, TextAnchor::MiddleLeft},
-                                         {"BestLap", 890.0f, 250.0f, TextAnchor::MiddleLeft},
-                                         {"Total", 1150.0f, 300.0f, TextAnchor::MiddleLeft}};
+                                         {"Name", 100.0f, 340.0f, TextAnchor::MiddleLeft},
+                                         {"Vehicle", 450.0f, 270.0f, TextAnchor::MiddleLeft},
+                                         {"BestLap", 730.0f, 190.0f, TextAnchor::MiddleLeft},
+                                         {"Total", 930.0f, 200.0f, TextAnchor::MiddleLeft},
+                                         {"Gap", 1140.0f, 170.0f, TextAnchor::MiddleLeft},
+                                         {"Prize", 1310.0f, 156.0f, TextAnchor::MiddleRight}};
     hud::RacerInfoUI header = TableRow(results->transform(), "Header", -118.0f, 1480.0f, 48.0f,
                                        columns, 28, Color(0.0f, 0.0f, 0.0f, 0.0f));
-    const char* captions[] = {"#", "RACER", "VEHICLE", "BEST LAP", "TIME"};
-    Ref<Text>* headerTexts[] = {&header.position, &header.name, &header.vehicleName,
-                                &header.bestLapTime, &header.totalTime};
-    for (int i = 0; i < 5; ++i)
+    const char* captions[] = {"#", "RACER", "VEHICLE", "BEST LAP", "TIME", "GAP", "PRIZE"};
+    Ref<Text>* headerTexts[] = {&header.position,    &header.name,      &header.vehicleName,
+                                &header.bestLapTime, &header.totalTime, &header.gap,
+                                &header.prize};
+    for (int i = 0; i < 7; ++i)
         if (Text* t = headerTexts[i]->Get()) {
             t->text = captions[i];
             t->color = style.textDim;
@@ -423,45 +480,73 @@ void BuildComplete(hud::RaceUI& ui, Transform* canvas, Ref<race::RaceManager> ra
 }
 
 void BuildReplay(hud::RaceUI& ui, Transform* canvas) {
+    const UiStyle& style = UiStyle::Default();
     GameObject* panel = Layer(canvas, "ReplayPanel");
     ui.replayPanel = panel;
-    Label(panel->transform(), "Caption", "REPLAY", 44, Vector2(0.0f, 0.0f), Vector2(40.0f, 84.0f),
-          Vector2(300.0f, 60.0f), TextAnchor::MiddleLeft, UiStyle::Default().accent);
-    Image* bar = build::FillBar(panel->transform(), "ProgressBar", Vector2(1200.0f, 30.0f),
-                                UiStyle::Default().accent);
+    // The state at the top left, clear of the controls along the bottom.
+    Image* statusCard = Card(panel->transform(), "ReplayStatusCard", Vector2(0.0f, 1.0f),
+                             Vector2(30.0f, -30.0f), Vector2(420.0f, 80.0f), style.panel);
+    ui.replayControls.status =
+        Label(statusCard->transform(), "ReplayStatus", "REPLAY", 44, Vector2(0.0f, 0.5f),
+              Vector2(24.0f, 0.0f), Vector2(380.0f, 70.0f), TextAnchor::MiddleLeft, style.accent);
+    Image* bar =
+        build::FillBar(panel->transform(), "ProgressBar", Vector2(1200.0f, 30.0f), style.accent);
     bar->GetComponent<RectTransform>()->parentRect()->Place(
         Vector2(0.5f, 0.0f), Vector2(0.0f, 36.0f), Vector2(1200.0f, 30.0f));
     bar->fillAmount = 0.0f;
     ui.progressBar = bar;
 
-    // The controls along the bottom, above the bar. The speeds: backwards at double speed,
-    // forwards at two and four times; choosing the running speed again goes back to 1.
+    // The controls along the bottom, above the bar, each with its keys and pad button over
+    // it (the race screen keys press them). The speeds: backwards at double speed, forwards
+    // at two and four times; choosing the running speed again goes back to 1. A bar under a
+    // speed (or the pause) marks the one running.
     struct Control {
         const char* name;
         const char* label;
+        const char* keys;
+        int markedSpeed;  // 1: no mark
         std::function<void()> fn;
     };
     const Control controls[] = {
-        {"ReplayBackButton", "<<",
+        {"ReplayBackButton", "<<", "LEFT / LB", -2,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(-2); })},
-        {"ReplayPauseButton", "PAUSE", OnReplay(&replay::ReplayManager::PauseReplay)},
-        {"ReplayFastButton", "2x",
+        {"ReplayPauseButton", "PAUSE", "SPACE / X", 0,
+         OnReplay(&replay::ReplayManager::PauseReplay)},
+        {"ReplayFastButton", "2x", "2 / RIGHT, RB", 2,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(2); })},
-        {"ReplayFasterButton", "4x",
+        {"ReplayFasterButton", "4x", "4", 4,
          OnReplay([](replay::ReplayManager& r) { r.AdjustPlaybackSpeed(4); })},
-        {"ReplayRestartButton", "RESTART", OnReplay(&replay::ReplayManager::RestartReplay)},
-        {"ReplayCameraButton", "CAMERA",
+        {"ReplayRestartButton", "RESTART", "R / BACK", 1,
+         OnReplay(&replay::ReplayManager::RestartReplay)},
+        {"ReplayCameraButton", "CAMERA", "C / Y", 1,
          [] {
              if (auto* cams = cameras::CameraManager::instance.Get())
                  cams->SwicthBetweenReplayCameras();
          }},
-        {"ReplayExitButton", "EXIT", OnReplay(&replay::ReplayManager::ExitReplay)},
+        {"ReplayExitButton", "EXIT", "ESC / B", 1, OnReplay(&replay::ReplayManager::ExitReplay)},
     };
     const int count = static_cast<int>(std::size(controls));
-    for (int i = 0; i < count; ++i)
-        ActionButton(panel->transform(), controls[i].name, controls[i].label, Vector2(0.5f, 0.0f),
-                     Vector2((static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f, 110.0f),
-                     Vector2(170.0f, 80.0f), controls[i].fn);
+    // The keys read over any scene on a strip of their own, above the controls.
+    Image* strip = Card(panel->transform(), "ReplayKeysStrip", Vector2(0.5f, 0.0f),
+                        Vector2(0.0f, 196.0f), Vector2(190.0f * count, 38.0f), style.panel);
+    strip->raycastTarget = false;
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i) - (count - 1) * 0.5f) * 190.0f;
+        Button* b = ActionButton(panel->transform(), controls[i].name, controls[i].label,
+                                 Vector2(0.5f, 0.0f), Vector2(x, 110.0f), Vector2(170.0f, 80.0f),
+                                 controls[i].fn);
+        Label(panel->transform(), std::string(controls[i].name) + "Keys", controls[i].keys, 22,
+              Vector2(0.5f, 0.0f), Vector2(x, 198.0f), Vector2(184.0f, 34.0f),
+              TextAnchor::MiddleCenter, style.text);
+        if (std::string(controls[i].name) == "ReplayPauseButton")
+            ui.replayControls.pauseLabel = b->GetComponentInChildren<Text>();
+        if (controls[i].markedSpeed == 1) continue;
+        Image* mark = Card(b->transform(), "ActiveMark", Vector2(0.5f, 0.0f), Vector2(0.0f, 6.0f),
+                           Vector2(130.0f, 10.0f), style.text);
+        mark->raycastTarget = false;
+        mark->gameObject()->SetActive(false);
+        ui.replayControls.marks.push_back({controls[i].markedSpeed, mark->gameObject()});
+    }
 }
 
 GameObject* LabelTemplate() {

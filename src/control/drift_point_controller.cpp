@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/number_format.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "race/race_manager.h"
+#include "race/race_observer.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
-#include "ui/race_ui.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/speed_unit.h"
@@ -80,7 +80,7 @@ void DriftPointController::SuccessfulDrift() {
     longestDrift = std::max(longestDrift, currentDriftTime);
     const float score = currentDriftPoints * static_cast<float>(driftMultiplier);
     bestDrift = std::max(bestDrift, score);
-    Announce("+ " + hud::FormatN0(score), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Announce("+ " + engine::FormatN0(score), Color(0.0f, 1.0f, 0.0f, 1.0f));
     totalDriftPoints += std::trunc(static_cast<float>(driftMultiplier) * currentDriftPoints);
     ResetDrift();
 }
@@ -105,8 +105,7 @@ void DriftPointController::ResetDrift() {
 }
 
 void DriftPointController::Announce(const std::string& text, const Color& color) {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-        StartCoroutine(screen->ShowDriftRaceInfo(text, color));
+    race::RaceObserver::TellAll([&](race::RaceObserver& o) { o.OnDriftInfo(*this, text, color); });
 }
 
 }  // namespace control

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/core.h"
+#include "race/drift_score.h"
 #include "vehicles/drift_flag.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ namespace control {
 /// Scores the player's slides in drift races: points grow while the vehicle slides fast
 /// enough, a multiplier rises with the slide's length, and a drift is banked once the slide has
 /// stopped for `driftSuccessTime` (a hard hit throws it away). Motorbikes do not take part.
-class DriftPointController : public vehicles::DriftFlag {
+class DriftPointController : public vehicles::DriftFlag, public race::DriftScore {
     ENGINE_COMPONENT(DriftPointController)
   public:
     engine::Ref<race::Statistics> stats;
@@ -62,6 +63,8 @@ class DriftPointController : public vehicles::DriftFlag {
     void FailedDrift();
     /// Raises the multiplier once the drift has lasted past `lastMultiply`.
     void CountDriftMultiplier();
+
+    float TotalDriftPoints() const override { return totalDriftPoints; }
 
   private:
     void ResetDrift();

@@ -1,15 +1,17 @@
 #include "control/mobile_control_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cameras/player_camera.h"
 #include "control/input_manager.h"
 #include "control/player_control.h"
 #include "control/ui_button.h"
-#include "vehicles/car_controller.h"
 #include "data/pref_keys.h"
 #include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
-#include "ui/race_ui.h"
+#include "vehicles/car_controller.h"
 
 namespace control {
 
@@ -27,7 +29,13 @@ void MobileControlManager::OnDestroy() {
 
 void MobileControlManager::Start() {
     if (!playerControl) playerControl = FindObjectOfType<PlayerControl>();
+    tilt.sensitivity = StoredTiltSensitivity();
     SetMobileUiButtons();
+}
+
+float MobileControlManager::StoredTiltSensitivity() {
+    const float stored = Prefs::GetFloat(data::kTiltSensitivity, 1.0f);
+    return std::isfinite(stored) ? std::clamp(stored, 0.5f, 2.0f) : 1.0f;
 }
 
 void MobileControlManager::Update() {
@@ -114,9 +122,9 @@ void MobileControlManager::SetMobileUiButtons() {
             }
             case ButtonAction::Pause: {
                 button->onClick.RemoveAllListeners();
-                if (!hud::RaceUI::instance) break;
                 button->onClick.AddListener([] {
-                    if (hud::RaceUI* raceUi = hud::RaceUI::instance.Get()) raceUi->PauseResume();
+                    if (race::RaceManager* race = race::RaceManager::instance.Get())
+                        race->PauseRace();
                 });
                 break;
             }

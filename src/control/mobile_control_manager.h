@@ -38,6 +38,8 @@ class MobileControlManager : public engine::Component {
     /// wires the respawn, camera and pause buttons. Nothing without an input manager or a
     /// player control.
     void SetMobileUiButtons();
+    /// The stored tilt sensitivity ("TiltSensitivity", 1 when not stored), kept to 0.5..2.
+    static float StoredTiltSensitivity();
     /// Steer from an accelerometer reading (g) through the calibration and dead zone.
     float TiltSteer(const engine::Vector3& reading) const { return tilt.Steer(reading); }
 

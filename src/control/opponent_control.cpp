@@ -419,6 +419,7 @@ Routine OpponentControl::UseNitro(float time) {
     }
     if (bike_controller) {
         if (bike_controller->usingNitro) co_return;
+        // A bike fires its nitro whatever is in front of it (a car's nitro looks first).
         bike_controller->usingNitro = true;
         co_await Wait(time);
         if (auto* bike = bike_controller.Get()) bike->usingNitro = false;

@@ -9,6 +9,7 @@
 #include "control/ui_button.h"
 #include "data/pref_keys.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -176,6 +177,8 @@ void PlayerControl::KeyboardControl() {
     CameraControl(Input::GetKeyDown(keys.switchCamera), Input::GetKey(keys.cameraLookLEFT),
                   Input::GetKey(keys.cameraLookRIGHT), Input::GetKey(keys.cameraLookBACK),
                   Input::GetAxis(keys.orbitXaxis), Input::GetAxis(keys.orbitYaxis));
+    // A full-screen ad's keys (Escape and Enter close it) are not the rider's.
+    if (AdServices::GameCovered()) return;
     if (Input::GetKeyDown(keys.pauseKey)) PauseRace();
     if (Input::GetKeyDown(keys.respawnKey)) Respawn();
 }
@@ -191,9 +194,18 @@ void PlayerControl::ControllerControl() {
     CameraControl(Input::GetButtonDown(pad.switchCamera), Input::GetButton(pad.cameraLookLEFT),
                   Input::GetButton(pad.cameraLookRIGHT), Input::GetButton(pad.cameraLookBACK),
                   Input::GetAxis(pad.orbitXaxis), Input::GetAxis(pad.orbitYaxis));
+    if (AdServices::GameCovered()) return;
     if (Input::GetButtonDown(pad.pauseButton)) PauseRace();
     // A held button keeps asking; the race ignores requests it cannot serve.
     if (Input::GetButton(pad.respawnButton)) Respawn();
+}
+
+ControlsInUse PlayerControl::controlsInUse() const {
+    if (inputType == InputTypes::Desktop || DeviceOverridesTouch())
+        return inputController == InputController::XboxController ? ControlsInUse::Pad
+                                                                  : ControlsInUse::Keys;
+    if (mobileSteerType == MobileSteerType::TouchSteer) return ControlsInUse::TouchPads;
+    return Input::hasAccelerometer() ? ControlsInUse::Tilt : ControlsInUse::KeysAsTilt;
 }
 
 bool PlayerControl::DeviceOverridesTouch() const {

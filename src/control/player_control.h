@@ -20,6 +20,11 @@ enum class InputController { Keyboard = 0, XboxController = 1 };
 /// How the touch controls steer.
 enum class MobileSteerType { TiltToSteer = 0, TouchSteer = 1 };
 
+/// The controls the player rides with, as hints name them: the keys, a game controller, the
+/// on-screen steer pads, the tilt sensor, or (a desktop trying the tilt panel) the keys as
+/// the tilt with the on-screen pedals.
+enum class ControlsInUse { Keys, Pad, TouchPads, Tilt, KeysAsTilt };
+
 /// Reads the player's controls every frame and writes throttle, brake, steer, handbrake and
 /// nitro into the vehicle's controller; pauses the race and asks for respawns. On a desktop it
 /// switches between keyboard and game controller by itself.
@@ -61,6 +66,8 @@ class PlayerControl : public engine::Component {
     void Respawn();
     /// True while the first game controller has a button held or a stick or trigger off rest.
     static bool DetectControllerInput();
+    /// What drives the vehicle now.
+    ControlsInUse controlsInUse() const;
 
   private:
     void DesktopControl();

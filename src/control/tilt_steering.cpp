@@ -13,7 +13,7 @@ void TiltSteering::Calibrate(const engine::Vector3& reading) {
 float TiltSteering::Steer(const engine::Vector3& reading) const {
     if (!std::isfinite(reading.x)) return 0.0f;
     const float x = reading.x - calibrationX_;
-    return std::fabs(x) < deadZone ? 0.0f : x;
+    return std::fabs(x) < deadZone ? 0.0f : x * sensitivity;
 }
 
 }  // namespace control

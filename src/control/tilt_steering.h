@@ -14,10 +14,14 @@ class TiltSteering {
     /// The calibration never moves the rest further than this from level, in g, so a device
     /// held at an odd angle at the start still steers both ways.
     float maxCalibration = 0.5f;
+    /// How hard a tilt steers: the offset from rest is multiplied by it (the player's "tilt
+    /// sensitivity").
+    float sensitivity = 1.0f;
 
     /// Takes `reading` as the device's rest position.
     void Calibrate(const engine::Vector3& reading);
-    /// Steer for a reading: 0 inside the dead zone, else the offset from rest, unclamped.
+    /// Steer for a reading: 0 inside the dead zone, else the offset from rest times the
+    /// sensitivity, unclamped.
     float Steer(const engine::Vector3& reading) const;
     float calibrationX() const { return calibrationX_; }
 

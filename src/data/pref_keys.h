@@ -24,6 +24,14 @@ inline constexpr const char* kSelectdRim = "SelectdRim";
 inline constexpr const char* kSpeedUnit = "SpeedUnit";
 /// float 0..1: global audio volume.
 inline constexpr const char* kMasterVolume = "MasterVolume";
+/// float 0..1: the music's level under the global volume (1 when not stored).
+inline constexpr const char* kMusicVolume = "MusicVolume";
+/// float 0..1: every other sound's level under the global volume (1 when not stored).
+inline constexpr const char* kEffectsVolume = "EffectsVolume";
+/// float 0.5..2: how hard a tilt of the device steers (1 when not stored).
+inline constexpr const char* kTiltSensitivity = "TiltSensitivity";
+/// int: the player camera's view, -1 the chase view, else a view point of the vehicle.
+inline constexpr const char* kCameraView = "CameraView";
 /// string: "Touch" or "Tilt".
 inline constexpr const char* kMobileControlType = "MobileControlType";
 /// string: "True" switches automatic acceleration on.

@@ -2,9 +2,8 @@
 
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
-#include "flow/level_selection.h"
+#include "data/session.h"
 #include "flow/level_table.h"
-#include "garage/menu_manager.h"
 #include "race/race_manager.h"
 
 namespace flow {
@@ -18,13 +17,13 @@ int LoadLevel::VariantFor(int level, const std::string& scene, int random) {
 }
 
 void LoadLevel::Awake() {
-    const bool night = garage::MenuManager::daynighttime != 0;
+    const bool night = data::Session::daynighttime != 0;
     if (night && nightSky) RenderSettings::skybox = nightSky;
     if (!night && daySky) RenderSettings::skybox = daySky;
     if (GameObject* d = DayEnv.Get()) d->SetActive(!night);
     if (GameObject* n = NightEnv.Get()) n->SetActive(night);
 
-    const int level = LevelSelection::levelNo;
+    const int level = data::Session::levelNo;
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : "";
     careerLevel_ =
         level >= 0 && level < LevelTable::kLevels && scene == LevelTable::Get(level).track;
@@ -53,7 +52,7 @@ void LoadLevel::Start() {
     // vehicle or track it promises to the winner.
     race::RaceManager* race = race::RaceManager::instance.Get();
     if (!careerLevel_ || !race) return;
-    const int level = LevelSelection::levelNo;
+    const int level = data::Session::levelNo;
     const LevelInfo& info = LevelTable::Get(level);
     race->raceRewards.clear();
     for (int position = 1; position <= 3; ++position) {

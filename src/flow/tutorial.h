@@ -1,8 +1,18 @@
 #pragma once
 
+#include <string>
+
+#include "control/player_control.h"
 #include "engine/core/core.h"
 
+namespace engine::ui {
+class Text;
+}
+
 namespace flow {
+
+/// What a tutorial zone teaches.
+enum class TutorialTopic { SteerAndThrottle, Brake };
 
 /// A tutorial zone on the track: the first time the player's body rides in, its hint shows and
 /// the game slows down; riding out hides the zone. After the first completed race ("Tutorial"
@@ -12,6 +22,14 @@ class Tutorial : public engine::Component {
   public:
     /// The hint shown while in the zone.
     engine::Ref<engine::GameObject> TutorialObj;
+    /// The hint's text, written for the player's controls as the hint shows (may be absent).
+    engine::Ref<engine::ui::Text> hintText;
+    TutorialTopic topic = TutorialTopic::SteerAndThrottle;
+
+    /// A hint in the words of the controls in use: the keys, the pad's stick and triggers, or
+    /// the on-screen pads and tilt; with automatic acceleration there is no throttle to hold.
+    static std::string HintText(TutorialTopic topic, control::ControlsInUse controls,
+                                bool autoAcceleration);
 
     void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/platform/ad_service.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -40,6 +41,7 @@ std::vector<Selectable*> GarageKeys::Reachable() const {
 }
 
 void GarageKeys::Update() {
+    if (AdServices::GameCovered()) return;
     // Typing a name uses the keys for itself.
     for (ui::InputField* f : GetComponentsInChildren<ui::InputField>())
         if (f->isFocused()) return;

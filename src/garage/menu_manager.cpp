@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "control/mobile_control_manager.h"
+#include "data/control_choice.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/number_format.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/screen.h"
+#include "engine/platform/ad_service.h"
 #include "engine/platform/prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/dropdown.h"
@@ -21,7 +25,7 @@
 #include "engine/ui/toggle.h"
 #include "flow/level_table.h"
 #include "garage/garage_ads.h"
-#include "ui/number_format.h"
+#include "race/race_mode.h"
 
 namespace garage {
 
@@ -36,26 +40,6 @@ namespace {
 
 int Wrap(int i, int count) {
     return count <= 0 ? 0 : ((i % count) + count) % count;
-}
-
-/// The place of a race mode in the track page's selector (1..6), or 0 when it offers none.
-int SelectorIndexOf(MenuRaceType type) {
-    switch (type) {
-        case MenuRaceType::Circuit:
-            return 1;
-        case MenuRaceType::LapKnockout:
-            return 2;
-        case MenuRaceType::SpeedTrap:
-            return 3;
-        case MenuRaceType::Checkpoints:
-            return 4;
-        case MenuRaceType::Elimination:
-            return 5;
-        case MenuRaceType::Drift:
-            return 6;
-        default:
-            return 0;
-    }
 }
 
 bool IsDescendant(Transform* t, Transform* root) {
@@ -102,10 +86,19 @@ void MenuManager::Start() {
         t->onValueChanged.AddListener([this](bool) { ToggleTiltControl(true); });
     if (Toggle* t = autoAccelToggle.Get())
         t->onValueChanged.AddListener([this](bool) { ToggleAutoAccel(true); });
-    const int controls = Prefs::GetInt(data::kControls, 1);
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(controls == 1);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(controls == 2);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(controls == 0);
+    ShowControlChoice(data::StoredControlChoice());
+    // The levels and the tilt's sensitivity: the same keys as the race's pause screen.
+    const struct {
+        Ref<Slider> MenuManager::*slider;
+        const char* key;
+    } levels[] = {{&MenuManager::musicSlider, data::kMusicVolume},
+                  {&MenuManager::effectsSlider, data::kEffectsVolume},
+                  {&MenuManager::tiltSlider, data::kTiltSensitivity}};
+    for (const auto& l : levels)
+        if (Slider* s = (this->*l.slider).Get())
+            s->onValueChanged.AddListener([this, slider = l.slider, key = l.key](float) {
+                SetLevelFromSlider(this->*slider, key);
+            });
     SetShown(dayMarker.Get(), daynighttime == 0);
     SetShown(nightMarker.Get(), daynighttime != 0);
     PrepareWheelSets();
@@ -129,6 +122,12 @@ void MenuManager::LoadValues() {
     prevVehicleIndex = vehicleIndex;
     if (Slider* s = volumeSlider.Get())
         s->SetValueWithoutNotify(Prefs::GetFloat(data::kMasterVolume, 1.0f));
+    if (Slider* s = musicSlider.Get())
+        s->SetValueWithoutNotify(audio::SoundManager::StoredLevel(data::kMusicVolume));
+    if (Slider* s = effectsSlider.Get())
+        s->SetValueWithoutNotify(audio::SoundManager::StoredLevel(data::kEffectsVolume));
+    if (Slider* s = tiltSlider.Get())
+        s->SetValueWithoutNotify(control::MobileControlManager::StoredTiltSensitivity());
     if (Prefs::HasKey(data::kGraphicLevel))
         SetGraphicsQuality(Prefs::GetInt(data::kGraphicLevel, QualitySettings::GetQualityLevel()));
     if (Prefs::HasKey(data::kPlayerName))
@@ -153,8 +152,8 @@ float MenuManager::StoredUpgrade(const char* key, int vehicle) {
 }
 
 void MenuManager::Update() {
-    if (Input::GetKeyDown(KeyCode::Escape) ||
-        Input::GetKeyDown(JoystickButton(ControllerButton::B)))
+    if (!AdServices::GameCovered() && (Input::GetKeyDown(KeyCode::Escape) ||
+                                       Input::GetKeyDown(JoystickButton(ControllerButton::B))))
         Back();
     RotateVehicle();
     LerpStats();
@@ -183,7 +182,7 @@ void MenuManager::SetText(const Ref<ui::Text>& text, const std::string& value) {
 }
 
 void MenuManager::RefreshCurrencyText() {
-    SetText(currencyText, hud::FormatN0(PlayerData::currency) + " Cr");
+    SetText(currencyText, engine::FormatN0(PlayerData::currency) + " Cr");
 }
 
 void MenuManager::ButtonSFX() {
@@ -340,6 +339,11 @@ void MenuManager::UpdateUI() {
     SetShown(loadingPanel.Get(), state == State::Loading);
 
     MenuVehicle* v = ShownVehicle();
+    // Upgrades are bought for a vehicle the player owns; a locked one says what it needs.
+    const bool upgradable = v && v->unlocked;
+    for (const auto& control : upgradeControls)
+        SetShown(control.Get(), upgradable);
+    SetText(upgradeInfo, upgradable || !v ? "" : "Buy the " + v->name + " to upgrade it");
     switch (state) {
         case State::Main:
             SetText(itemPrice, "");
@@ -349,7 +353,7 @@ void MenuManager::UpdateUI() {
         case State::VehicleSelect:
             if (v) {
                 SetText(vehicleName, v->name);
-                SetText(itemPrice, v->unlocked ? "" : hud::FormatN0(v->price) + " Cr");
+                SetText(itemPrice, v->unlocked ? "" : engine::FormatN0(v->price) + " Cr");
                 SetShown(lockImage.Get(), !v->unlocked);
                 SetShown(selectButton.Get(), v->unlocked);
                 SetShown(customizeButton.Get(), v->unlocked);
@@ -364,10 +368,10 @@ void MenuManager::UpdateUI() {
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
                 SetText(trackName, t->name);
-                SetText(
-                    trackInfo,
-                    t->trackLength + (t->unlocked ? "" : "   " + hud::FormatN0(t->price) + " Cr"));
-                SetText(raceTypeText, MenuRaceTypeName(t->raceType));
+                SetText(trackInfo,
+                        t->trackLength +
+                            (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));
+                SetText(raceTypeText, race::RaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
                 SetText(opponentsText, std::to_string(t->aiCount));
                 SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
@@ -379,13 +383,13 @@ void MenuManager::UpdateUI() {
             incartCr = bodyColPrice + rimPrice;
             for (auto* list : {&bodyColors, &rims})
                 for (VisualUpgrade& look : *list)
-                    SetText(look.priceText, look.unlocked ? "Owned" : hud::FormatN0(look.price));
+                    SetText(look.priceText, look.unlocked ? "Owned" : engine::FormatN0(look.price));
             SetShown(colorsPanel.Get(), true);
             const bool previewing = selectedColorID >= 0 || selectedRimID >= 0;
             SetShown(apply.Get(), incartCr == 0 && previewing);
             SetShown(buy.Get(), incartCr > 0);
-            SetText(itemPrice, incartCr > 0 ? hud::FormatN0(incartCr) + " Cr" : "");
-            SetText(cartPrice, hud::FormatN0(incartCr) + " Cr");
+            SetText(itemPrice, incartCr > 0 ? engine::FormatN0(incartCr) + " Cr" : "");
+            SetText(cartPrice, engine::FormatN0(incartCr) + " Cr");
             if (v) SetText(vehicleName, v->name);
             SetText(pageTitle, "CUSTOMIZE");
             break;
@@ -462,23 +466,10 @@ void MenuManager::LerpStats() {
 void MenuManager::AdjustRaceType(int val) {
     raceTypeIndex = std::clamp(raceTypeIndex + val, 1, raceTypes);
     MenuTrack* t = ShownTrack();
-    static const struct {
-        MenuRaceType type;
-        const char* text;
-    } kModes[] = {
-        {MenuRaceType::Circuit, "RACE TYPE CIRCUIT /n BEAT YOUR OPPONENTS"},
-        {MenuRaceType::LapKnockout,
-         "RACE TYPE LAPKNOCKOUT /n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {MenuRaceType::SpeedTrap, "RACE TYPE SPEEDTRAP /n REACH AT MAX SPEED ON CHECKPOINTS"},
-        {MenuRaceType::Checkpoints, "RACE TYPE CHECKPOINTS /n REACH AT CHECKPOINTS IN TIME "},
-        {MenuRaceType::Elimination,
-         "RACE TYPE ELIMINATION /n REACH AT FINISHLINE AT FIRST POSITION "},
-        {MenuRaceType::Drift, "RACE TYPE DRIFTING /n DIRFT MAX TO WIN "},
-    };
-    if (t && raceTypeIndex >= 1 && raceTypeIndex <= 6) {
-        t->raceType = kModes[raceTypeIndex - 1].type;
-        SetText(descriptionText, kModes[raceTypeIndex - 1].text);
-        SetText(modeDescription, kModes[raceTypeIndex - 1].text);
+    if (const race::RaceMode* mode = race::RaceModes::InGarageSlot(raceTypeIndex); t && mode) {
+        t->raceType = mode->Type();
+        SetText(descriptionText, mode->GarageSelectorText());
+        SetText(modeDescription, mode->GarageSelectorText());
     }
     UpdateUI();
 }
@@ -501,21 +492,8 @@ void MenuManager::AdjustAiDifficulty(int val) {
 }
 
 void MenuManager::SetDescription() {
-    static const struct {
-        const char* type;
-        const char* text;
-    } kTexts[] = {
-        {"Circuit", "RACE TYPE CIRCUIT \n \n BEAT YOUR OPPONENTS"},
-        {"Sprint", "RACE TYPE Sprint \n \n  STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {"LapKnockout", "RACE TYPE LAPKNOCKOUT \n \n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS"},
-        {"SpeedTrap", "RACE TYPE SPEEDTRAP \n \n  REACH AT MAX SPEED ON CHECKPOINTS"},
-        {"Checkpoints", "RACE TYPE CHECKPOINTS \n \n  REACH AT CHECKPOINTS IN TIME "},
-        {"Elimination", "RACE TYPE ELIMINATION  \n \n REACH AT FINISHLINE AT FIRST POSITION "},
-        {"Drift", "RACE TYPE DRIFTING \n \n DIRFT MAX TO WIN "},
-    };
-    const std::string stored = Prefs::GetString(data::kRaceType);
-    for (const auto& entry : kTexts)
-        if (stored == entry.type) SetText(descriptionText, entry.text);
+    if (const race::RaceMode* mode = race::RaceModes::Named(Prefs::GetString(data::kRaceType)))
+        if (*mode->GarageDescription()) SetText(descriptionText, mode->GarageDescription());
 }
 
 void MenuManager::SelectLevel(int level) {
@@ -524,9 +502,8 @@ void MenuManager::SelectLevel(int level) {
         MenuTrack& t = menuTracks[i];
         if (t.sceneName != info.track) continue;
         trackIndex = static_cast<int>(i);
-        for (int m = 0; m <= static_cast<int>(MenuRaceType::Drift); ++m)
-            if (std::string(MenuRaceTypeName(static_cast<MenuRaceType>(m))) == info.mode)
-                t.raceType = static_cast<MenuRaceType>(m);
+        if (const race::RaceMode* mode = race::RaceModes::Named(info.mode))
+            t.raceType = mode->Type();
         t.laps = info.laps;
         t.aiCount = std::clamp(info.opponents, 0, maxOpponents);
         for (int d = 0; d <= 3; ++d)
@@ -534,7 +511,7 @@ void MenuManager::SelectLevel(int level) {
                 info.difficulty)
                 t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
         aiDiffIndex = static_cast<int>(t.aiDifficulty) + 1;
-        if (int sel = SelectorIndexOf(t.raceType); sel > 0) raceTypeIndex = sel;
+        if (int sel = race::RaceModes::Of(t.raceType).GarageSlot(); sel > 0) raceTypeIndex = sel;
         break;
     }
     if (info.night)
@@ -555,7 +532,7 @@ void MenuManager::Play() {
     SetDescription();
     UpdateUI();
     Prefs::SetString(data::kPlayerVehicle, v->resourceName);
-    Prefs::SetString(data::kRaceType, MenuRaceTypeName(t->raceType));
+    Prefs::SetString(data::kRaceType, race::RaceTypeName(t->raceType));
     Prefs::SetString(data::kAiDifficulty, MenuAiDifficultyText(t->aiDifficulty));
     Prefs::SetInt(data::kOpponents, t->aiCount);
     Prefs::SetInt(data::kLaps, t->laps);
@@ -625,31 +602,34 @@ void MenuManager::SetSpeedUnitFromDropdown() {
         Prefs::SetInt(data::kSpeedUnit, d->value() == 0 ? 0 : 1);
 }
 
+void MenuManager::ShowControlChoice(data::ControlChoice choice) {
+    using data::ControlChoice;
+    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Touch);
+    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Tilt);
+    if (Toggle* t = autoAccelToggle.Get())
+        t->SetIsOnWithoutNotify(choice == ControlChoice::AutoAccelerate);
+}
+
 void MenuManager::ToggleTouchControl(bool) {
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 1);
-    Prefs::SetString(data::kMobileControlType, "Touch");
-    Prefs::SetString(data::kAutoAcceleration, "False");
+    ShowControlChoice(data::ControlChoice::Touch);
+    data::StoreControlChoice(data::ControlChoice::Touch);
 }
 
 void MenuManager::ToggleTiltControl(bool) {
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 2);
-    Prefs::SetString(data::kMobileControlType, "Tilt");
-    Prefs::SetString(data::kAutoAcceleration, "False");
+    ShowControlChoice(data::ControlChoice::Tilt);
+    data::StoreControlChoice(data::ControlChoice::Tilt);
 }
 
 void MenuManager::ToggleAutoAccel(bool) {
-    if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(false);
-    if (Toggle* t = autoAccelToggle.Get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetInt(data::kControls, 0);
-    Prefs::SetString(data::kMobileControlType, "Touch");
-    Prefs::SetString(data::kAutoAcceleration, "True");
+    ShowControlChoice(data::ControlChoice::AutoAccelerate);
+    data::StoreControlChoice(data::ControlChoice::AutoAccelerate);
+}
+
+void MenuManager::SetLevelFromSlider(const Ref<Slider>& slider, const char* key) {
+    Slider* s = slider.Get();
+    if (!s) return;
+    Prefs::SetFloat(key, std::clamp(s->value(), s->minValue, s->maxValue));
+    if (auto* sound = audio::SoundManager::instance.Get()) sound->ApplyLevels();
 }
 
 }  // namespace garage

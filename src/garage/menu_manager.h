@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ads/ad_reward_receiver.h"
+#include "data/control_choice.h"
+#include "data/session.h"
 #include "engine/core/core.h"
 #include "garage/menu_types.h"
 
@@ -51,7 +53,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     float rotateDir = 1.0f;
     bool applyExpensiveGraphicChanges = false;
     /// 0 day, 1 night; read by the race scene's environment chooser.
-    static inline int daynighttime = 0;
+    static inline int& daynighttime = data::Session::daynighttime;
     /// Kind of pending video reward (1: currency).
     static inline int rewardType = 0;
 
@@ -75,6 +77,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     engine::Ref<engine::GameObject> dayMarker, nightMarker;
     // Settings controls.
     engine::Ref<engine::ui::Slider> volumeSlider;
+    /// The music and effects levels (0..1) and the tilt's sensitivity (0.5..2).
+    engine::Ref<engine::ui::Slider> musicSlider, effectsSlider, tiltSlider;
     engine::Ref<engine::ui::InputField> nameField;
     engine::Ref<engine::ui::Dropdown> graphicsDropdown, speedUnitDropdown;
     engine::Ref<engine::ui::Toggle> touchToggle, tiltToggle, autoAccelToggle;
@@ -86,7 +90,11 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     std::vector<engine::Ref<engine::GameObject>> selectRimButtons, buyButtons, selectedImg;
     std::vector<engine::Ref<engine::ui::Text>> priceTxt;
     engine::Ref<engine::GameObject> promptPanel, notEnoughMoneyPanel, colorsPanel, apply, buy;
-    engine::Ref<engine::ui::Text> promptTitle, promptText, upgradeInfo;
+    engine::Ref<engine::ui::Text> promptTitle, promptText;
+    /// Says what an upgrade needs while the shown vehicle is locked.
+    engine::Ref<engine::ui::Text> upgradeInfo;
+    /// The stat upgrades' buttons and prices: shown only for a vehicle the player owns.
+    std::vector<engine::Ref<engine::GameObject>> upgradeControls;
     engine::Ref<engine::ui::Button> accept, cancel;
 
     // Hooks.
@@ -134,6 +142,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void ToggleTouchControl(bool on);
     void ToggleTiltControl(bool on);
     void ToggleAutoAccel(bool on);
+    /// Stores a slider's value under `key` and lets the sound follow.
+    void SetLevelFromSlider(const engine::Ref<engine::ui::Slider>& slider, const char* key);
 
     // Purchases, looks and upgrades.
     void Buy();
@@ -169,6 +179,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     bool dragging() const { return dragging_; }
 
   private:
+    void ShowControlChoice(data::ControlChoice choice);
     void LoadValues();
     void RotateVehicle();
     void LerpStats();

@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 #include "garage/garage_ads.h"
 #include "garage/menu_manager.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace garage {
 
@@ -201,7 +201,7 @@ void MenuManager::PrepareWheelSets() {
         if (static_cast<size_t>(k) < RimPrices.size() &&
             static_cast<size_t>(k - 1) < priceTxt.size())
             SetText(priceTxt[static_cast<size_t>(k - 1)],
-                    "Price:" + hud::FormatN0(RimPrices[static_cast<size_t>(k)]));
+                    "Price:" + engine::FormatN0(RimPrices[static_cast<size_t>(k)]));
     }
     int fitted = Prefs::GetInt(data::kSelectdRim, 0);
     const bool valid = fitted == 0 || (fitted >= 1 && fitted <= 4 &&
@@ -359,7 +359,8 @@ void MenuManager::ApplyRimCustomization(int rimIndex, int tovehicleIndex) {
 void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
                           bool promptWhenPoor) {
     MenuVehicle* v = ShownVehicle();
-    if (!v) return;
+    // Only the player's own vehicles are upgraded (the controls hide for the others).
+    if (!v || !v->unlocked) return;
     ButtonSFX();
     float& value = v->*stat;
     // A little slack keeps 0.1 steps from stopping one short through rounding.

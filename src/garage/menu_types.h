@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "race/race_manager.h"
 
 namespace engine {
 class GameObject;
@@ -28,18 +29,9 @@ enum class State {
     Loading = 5
 };
 
-/// Race modes offered by the track page (the names the race scene reads).
-enum class MenuRaceType {
-    Circuit,
-    Sprint,
-    LapKnockout,
-    TimeTrial,
-    SpeedTrap,
-    Checkpoints,
-    Elimination,
-    Drift
-};
-const char* MenuRaceTypeName(MenuRaceType type);
+/// A track's race mode, as the race scene reads it (race/race_mode.h has each mode's rules,
+/// names and what the garage shows of it).
+using MenuRaceType = race::RaceManager::RaceType;
 
 /// Difficulty of a track's opponents, as the garage offers it.
 enum class MenuAiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };

@@ -5,32 +5,24 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ads/all_ads_settings.h"
 #include "audio/sound_manager.h"
-#include "cameras/camera_manager.h"
-#include "control/drift_point_controller.h"
-#include "control/opponent_control.h"
-#include "control/player_control.h"
-#include "data/data_loader.h"
-#include "flow/level_selection.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/number_format.h"
 #include "engine/platform/prefs.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
-#include "race/opponent_pace.h"
+#include "race/data_loader.h"
+#include "race/race_mode.h"
+#include "race/race_observer.h"
+#include "race/race_parts.h"
+#include "race/race_recorder.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/statistics.h"
 #include "race/time_trial_config.h"
 #include "race/waypoint_circuit.h"
-#include "replay/ghost_vehicle.h"
-#include "replay/replay_manager.h"
-#include "ui/number_format.h"
-#include "ui/race_ui.h"
-#include "ui/racer_name.h"
-#include "ui/racer_pointer.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -43,21 +35,8 @@ using vehicles::CarPhysicsController;
 using vehicles::CarPhysicsSettings;
 
 namespace {
-constexpr const char* kRaceTypeNames[] = {"Circuit",   "Sprint",      "LapKnockout", "TimeTrial",
-                                          "SpeedTrap", "Checkpoints", "Elimination", "Drift"};
 constexpr int kMaxLaps = 1000;
 }  // namespace
-
-const char* RaceTypeName(RaceManager::RaceType type) {
-    const int index = static_cast<int>(type);
-    return index >= 0 && index < 8 ? kRaceTypeNames[index] : "Circuit";
-}
-
-std::optional<RaceManager::RaceType> ParseRaceType(const std::string& name) {
-    for (int i = 0; i < 8; ++i)
-        if (name == kRaceTypeNames[i]) return static_cast<RaceManager::RaceType>(i);
-    return std::nullopt;
-}
 
 void RaceManager::Awake() {
     Time::timeScale = 1.0f;
@@ -85,7 +64,7 @@ void RaceManager::Awake() {
     Time::targetFrameRate = 125;
 
     if (loadRacePreferences) {
-        if (auto* loader = FindObjectOfType<data::DataLoader>())
+        if (auto* loader = FindObjectOfType<DataLoader>())
             loader->LoadRacePreferences(*this);
         else
             Log::Warning("Add a DataLoader component to your scene to load race preferences!");
@@ -99,39 +78,7 @@ void RaceManager::Start() {
     if (!setUp_) return;
     Log::Info(Str(RaceTypeName(_raceType), "==type"));
 
-    switch (_raceType) {
-        case RaceType::Circuit:
-            timerType = TimerType::CountUp;
-            break;
-        case RaceType::Sprint:
-            continueAfterFinish = false;
-            timerType = TimerType::CountUp;
-            totalLaps = 1;
-            break;
-        case RaceType::LapKnockout:
-            if (totalRacers <= 1) totalRacers = 2;
-            timerType = TimerType::CountUp;
-            totalLaps = totalRacers - 1;
-            break;
-        case RaceType::TimeTrial:
-        case RaceType::SpeedTrap:
-            break;
-        case RaceType::Checkpoints:
-            timerType = TimerType::CountDown;
-            for (Checkpoint* checkpoint : FindObjectsOfType<Checkpoint>(true))
-                checkpoint->checkpointType = CheckpointType::TimeCheckpoint;
-            break;
-        case RaceType::Elimination:
-            if (totalRacers <= 1) totalRacers = 2;
-            timerType = TimerType::CountDown;
-            eliminationCounter = eliminationTime;
-            break;
-        case RaceType::Drift:
-            totalRacers = 1;
-            showStartingGrid = false;
-            timerType = timeLimit ? TimerType::CountDown : TimerType::CountUp;
-            break;
-    }
+    RaceModes::Of(_raceType).Configure(*this);
 
     ConfigureNodes();
     SpawnRacers();
@@ -141,14 +88,14 @@ void RaceManager::Start() {
 
 void RaceManager::SwitchRaceState(RaceState state) {
     _raceState = state;
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->UpdateUIPanels();
+    RaceObserver::TellAll([this](RaceObserver& o) { o.OnRaceStateChanged(*this); });
 }
 
 Routine RaceManager::Countdown(float delay) {
     // Time trials start on the line instead.
-    if (_raceType == RaceType::TimeTrial) co_return;
+    if (RaceModes::Of(_raceType).FlyingStart()) co_return;
     SwitchRaceState(RaceState::Racing);
-    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivatePlayerCamera();
+    RaceObserver::TellAll([this](RaceObserver& o) { o.OnCountdownStarted(*this); });
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::BeforeCountdown)
         sound->StartMusic();
@@ -156,6 +103,7 @@ Routine RaceManager::Countdown(float delay) {
 
     startCountdown = true;
     currentCountdownTime = countdownFrom + 1;
+    // `countdownTimer` is left as it stands: its configured value is the first interval's length.
     while (startCountdown) {
         countdownTimer -= Time::deltaTime;
         if (currentCountdownTime <= 0) {
@@ -189,11 +137,11 @@ void RaceManager::StartRace() {
         if (auto* bike = go->GetComponent<vehicles::Motorbike_Controller>())
             bike->controllable = true;
         if (auto* car = go->GetComponent<CarPhysicsController>()) car->canControl = true;
-        if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+        if (RaceModes::Of(_raceType).EliminatesOnTimer()) eliminationList.emplace_back(racer);
     }
     if (enableReplay)
-        if (auto* replay = GetComponent<replay::ReplayManager>())
-            replay->GetRacersAndStartRecording(Racers());
+        if (auto* recorder = GetComponent<RaceRecorder>())
+            recorder->GetRacersAndStartRecording(Racers());
     audio::SoundManager* sound = audio::SoundManager::instance.Get();
     if (sound && sound->musicStart == audio::SoundManager::MusicStart::AfterCountdown)
         sound->StartMusic();
@@ -204,16 +152,13 @@ void RaceManager::EndRace(int rank) {
     StartCoroutine(EndRaceRoutine());
     raceCompleted = true;
     CalculateRaceRewards(rank);
-    if (auto* replay = replay::ReplayManager::instance.Get()) replay->StopRecording();
+    if (RaceRecorder* recorder = RaceRecorder::Find()) recorder->StopRecording();
 }
 
 Routine RaceManager::EndRaceRoutine() {
     // Any finishing position opens the next level.
-    UnlockNextLevel(flow::LevelSelection::levelNo);
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) {
-        screen->DisableRacePanelChildren();
-        screen->SetFinishedText("RACE COMPLETED");
-    }
+    UnlockNextLevel(data::Session::levelNo);
+    RaceObserver::TellAll([this](RaceObserver& o) { o.OnPlayerFinished(*this, "RACE COMPLETED"); });
     co_await Wait(3.0f);
     if (autoStartReplay) AutoStartReplay();
     SwitchRaceState(RaceState::Complete);
@@ -224,7 +169,7 @@ Routine RaceManager::EndRaceRoutine() {
 }
 
 void RaceManager::SetCountDownText(const std::string& text) {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->SetCountDownText(text);
+    RaceObserver::TellAll([&text](RaceObserver& o) { o.OnCountdownText(text); });
 }
 
 void RaceManager::UnlockNextLevel(int levelNo) {
@@ -242,7 +187,7 @@ void RaceManager::PauseRace() {
         Time::timeScale = 1.0f;
         if (auto* sm = audio::SoundManager::instance.Get()) sm->SetVolume();
     } else {
-        if (auto* ads = ads::AllAdsSettings::Instance.Get()) ads->ShowServiceAd();
+        RaceObserver::TellAll([this](RaceObserver& o) { o.OnPausing(*this); });
         SwitchRaceState(RaceState::Paused);
         Time::timeScale = 0.0f;
         AudioListener::SetVolume(0.0f);
@@ -314,28 +259,24 @@ void RaceManager::SpawnRacers() {
             if (opponent) Instantiate(opponent, slot->position(), slot->rotation());
         } else if (playerSlot) {
             Transform* start = slot;
-            if (_raceType == RaceType::TimeTrial && timeTrialStartPoint)
+            if (RaceModes::Of(_raceType).FlyingStart() && timeTrialStartPoint)
                 start = timeTrialStartPoint.Get();
             GameObject* racer = Instantiate(player, start->position(), start->rotation());
             if (auto* car = racer ? racer->GetComponent<CarPhysicsController>() : nullptr)
                 CarPhysicsSettings::Instance().activePlayerVehicle = car;
-            if (racer && _raceType == RaceType::TimeTrial) {
+            if (racer && RaceModes::Of(_raceType).FlyingStart())
                 racer->AddComponent<TimeTrialConfig>();
-                if (enableGhostVehicle) racer->AddComponent<replay::GhostVehicle>();
-            }
-            if (racer && _raceType == RaceType::Drift &&
-                !racer->GetComponent<control::DriftPointController>())
-                racer->AddComponent<control::DriftPointController>();
+            if (racer && parts) parts->AddPlayerParts(*this, *racer);
         }
     }
 
     if (RankManager* ranks = RankManager::instance.Get()) ranks->RefreshRacerCount();
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get()) screen->RefreshInRaceStandings();
+    RaceObserver::TellAll([this](RaceObserver& o) { o.OnRacersSpawned(*this); });
     SetRacerPreferences();
 
     if (showStartingGrid) {
         // A control on the grid screen starts the countdown later.
-        if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateStartingGridCamera();
+        RaceObserver::TellAll([this](RaceObserver& o) { o.OnStartingGrid(*this); });
         return;
     }
     StartCoroutine(Countdown(countdownDelay));
@@ -359,27 +300,17 @@ void RaceManager::SetRacerPreferences() {
         }
         if (showRacerNames) AttachLabel(go);
         if (showRacerPointers) AttachPointer(opponentPointer.Get(), go);
-        if (auto* ai = racer->GetComponent<control::OpponentControl>())
-            ai->SetDifficulty(aiDifficulty);
-        OpponentPace::Apply(aiDifficulty, go);
+        if (parts) parts->SetDifficulty(*go, aiDifficulty);
     }
 }
 
 void RaceManager::AttachLabel(GameObject* racer) {
     GameObject* label = racerName.Get();
-    if (!label || !label->GetComponent<hud::RacerName>()) return;
-    GameObject* copy = Instantiate(label, Vec3::zero, Quat::identity);
-    auto* name = copy ? copy->GetComponent<hud::RacerName>() : nullptr;
-    if (!name) return;
-    name->target = racer->transform();
-    name->Initialize();
+    if (label && racer && parts) parts->AttachLabel(*label, *racer);
 }
 
 void RaceManager::AttachPointer(GameObject* pointerTemplate, GameObject* racer) {
-    if (!pointerTemplate || !pointerTemplate->GetComponent<hud::RacerPointer>()) return;
-    GameObject* copy = Instantiate(pointerTemplate, racer->transform()->position(), Quat::identity);
-    if (auto* pointer = copy ? copy->GetComponent<hud::RacerPointer>() : nullptr)
-        pointer->target = racer->transform();
+    if (pointerTemplate && racer && parts) parts->AttachPointer(*pointerTemplate, *racer);
 }
 
 void RaceManager::LoadRacerNames() {
@@ -440,13 +371,12 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     ChangeLayer(ghost->transform(), "IgnoreCollision");
     ChangeMaterial(ghost->transform());
     DisableRacerInput(ghost);
-    if (auto* playback = ghost->GetComponent<replay::GhostVehicle>()) playback->StartGhost();
+    if (parts) parts->StartGhost(*ghost);
 }
 
 void RaceManager::DisableRacerInput(GameObject* racer) {
     if (!racer) return;
-    if (auto* player = racer->GetComponent<control::PlayerControl>()) player->SetEnabled(false);
-    if (auto* ai = racer->GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
+    if (parts) parts->StopRiders(*racer);
     // A knocked-out racer stays out: it never counts as having finished.
     if (auto* stats = racer->GetComponent<Statistics>(); stats && !stats->knockedOut)
         stats->finishedRace = true;
@@ -456,20 +386,24 @@ void RaceManager::DisableRacerInput(GameObject* racer) {
 void RaceManager::CalculateRaceRewards(int pos) {
     if (pos < 1 || static_cast<int>(raceRewards.size()) < pos) return;
     const RaceRewards& reward = raceRewards[pos - 1];
-    hud::RaceUI* screen = hud::RaceUI::instance.Get();
+    auto paid = [](const std::string& currency, const std::string& vehicle,
+                   const std::string& track, int place = 0) {
+        RaceObserver::TellAll(
+            [&](RaceObserver& o) { o.OnRewardPaid(currency, vehicle, track, place); });
+    };
     if (reward.currency > 0) {
         data::PlayerData::AddCurrency(reward.currency);
-        if (screen) screen->SetRewardText(hud::FormatN0(reward.currency), "", "");
+        paid(FormatN0(reward.currency), "", "", pos);
         Log::Info(Str("Reward Currency : ", reward.currency));
     }
     if (!reward.vehicleUnlock.empty() && !Prefs::HasKey(reward.vehicleUnlock)) {
         Prefs::SetInt(reward.vehicleUnlock, 1);
-        if (screen) screen->SetRewardText("", reward.vehicleUnlock, "");
+        paid("", reward.vehicleUnlock, "");
         Log::Info(Str("Reward Vehicle : ", reward.vehicleUnlock));
     }
     if (!reward.trackUnlock.empty() && !Prefs::HasKey(reward.trackUnlock)) {
         Prefs::SetInt(reward.trackUnlock, 1);
-        if (screen) screen->SetRewardText("", "", reward.trackUnlock);
+        paid("", "", reward.trackUnlock);
         Log::Info(Str("Reward Track : ", reward.trackUnlock));
     }
 }

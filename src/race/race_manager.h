@@ -6,19 +6,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/session.h"
 #include "engine/core/core.h"
 #include "engine/render/material.h"
 #include "race/ai_difficulty.h"
 #include "race/race_rewards.h"
+#include "vehicles/vehicle_hold.h"
 
 namespace race {
 
+class RaceParts;
 class Statistics;
 
 /// The race controller of a race scene: its configuration, the racers' spawning and set-up,
 /// the countdown, the race state every other component consults, and the end of the race.
 /// Exactly one per race scene, reachable through `instance`.
-class RaceManager : public engine::Component {
+class RaceManager : public engine::Component, public vehicles::VehicleHold {
     ENGINE_COMPONENT(RaceManager)
   public:
     enum class RaceType {
@@ -138,8 +141,11 @@ class RaceManager : public engine::Component {
     bool penalties = true;
     /// A `Drift` race has a time limit.
     bool timeLimit = false;
+    /// What the modules above the race make of it (riders, labels, the ghost); set by whoever
+    /// builds the scene. Without it those parts are left out.
+    RaceParts* parts = nullptr;
     /// Set by `Next` so that the menu starts the following level.
-    static inline bool isNext = false;
+    static inline bool& isNext = data::Session::isNext;
 
     void Awake() override;
     void Start() override;

@@ -1,14 +1,14 @@
 // Knockout, elimination and respawn rules of the race controller.
 #include <algorithm>
 
-#include "control/opponent_control.h"
 #include "engine/physics/rigidbody.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
+#include "race/race_observer.h"
+#include "race/race_recorder.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "replay/replay_manager.h"
-#include "ui/race_ui.h"
 
 namespace race {
 
@@ -23,18 +23,11 @@ uint64_t Key(ObjectId id) {
 }  // namespace
 
 RaceManager::KnockoutTexts RaceManager::KnockoutTextsFor(RaceType type) {
-    switch (type) {
-        case RaceType::Elimination:
-            return {"ELIMINATED", "You were eliminated from the race.", " eliminated."};
-        case RaceType::LapKnockout:
-            return {"KNOCKED OUT", "You were knocked out of the race.", " knocked out."};
-        default:
-            return {"TIMED OUT", "You ran out of time.", " timed out."};
-    }
+    return RaceModes::Of(type).Knockout();
 }
 
 void RaceManager::Update() {
-    if (_raceType == RaceType::Elimination) CalculateEliminationTime();
+    if (RaceModes::Of(_raceType).EliminatesOnTimer()) CalculateEliminationTime();
 }
 
 void RaceManager::KnockoutRacer(Statistics* racer) {
@@ -53,18 +46,18 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
-        if (auto* replay = replay::ReplayManager::instance.Get()) {
-            replay->StopRecording();
+        if (RaceRecorder* recorder = RaceRecorder::Find()) {
+            recorder->StopRecording();
             if (autoStartReplay) AutoStartReplay();
         }
-        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-            screen->SetFailRace(texts.title, texts.reason);
+        RaceObserver::TellAll(
+            [&](RaceObserver& o) { o.OnPlayerKnockedOut(*this, texts.title, texts.reason); });
         Log::Info(Str(texts.title, " : ", texts.reason));
     }
     if (showRaceInfoMessages) {
         const std::string message = racer->racerDetails.racerName + texts.suffix;
-        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-            screen->StartCoroutine(screen->RaceInfo(message, 2.0f, Color(1, 1, 1, 1)));
+        RaceObserver::TellAll(
+            [&](RaceObserver& o) { o.OnRaceInfo(message, 2.0f, Color(1, 1, 1, 1)); });
         Log::Info(message);
     }
     ChangeLayer(racer->transform(), "IgnoreCollision");
@@ -102,6 +95,8 @@ void RaceManager::CalculateEliminationTime() {
 }
 
 void RaceManager::AllOpponentsEliminated() {
+    // Kept as the race has always run it: after an erase the index still moves on, so the racer
+    // that slid into the gap waits for the next pass (one elimination a pass needs no more).
     for (size_t i = 0; i < eliminationList.size(); ++i) {
         Statistics* racer = eliminationList[i].Get();
         if (!racer || racer->knockedOut)
@@ -116,8 +111,8 @@ void RaceManager::AllOpponentsEliminated() {
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
     if (!raceStarted || !racer || !node) return;
     // A replay places every racer itself; a respawn would fight it (and count in the results).
-    const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
-    if (replay && replay->replayState == replay::ReplayState::Playing) return;
+    const RaceRecorder* recorder = RaceRecorder::Find();
+    if (recorder && recorder->IsPlayingBack()) return;
     ++respawnCount;
     if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     StartCoroutine(Respawn(racer, node, ignoreCollisionTime));

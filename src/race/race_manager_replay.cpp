@@ -1,9 +1,8 @@
 // The race controller's side of replays and the time-trial ghost.
 #include "engine/render/renderer.h"
 #include "race/race_manager.h"
+#include "race/race_recorder.h"
 #include "race/statistics.h"
-#include "replay/replay_manager.h"
-#include "ui/race_ui.h"
 
 namespace race {
 
@@ -45,28 +44,21 @@ void RaceManager::ChangeMaterial(Transform* racer) {
 }
 
 void RaceManager::AutoStartReplay() {
-    replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
-    if (!replay || replay->TotalFrames <= 0) return;
-    auto begin = [](replay::ReplayManager& r) {
-        if (r.replayState == replay::ReplayState::Playing) return;
-        if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-            screen->StartCoroutine(screen->ScreenFadeOut(0.5f));
-        r.BeginPlaying();
-    };
+    RaceRecorder* recorder = RaceRecorder::Find();
+    if (!recorder || !recorder->HasFrames()) return;
     if (EveryRacerIsIn()) {
-        begin(*replay);
+        recorder->PlayBehindResults();
         // Not through SwitchRaceState: the results screen that follows keeps its panels.
         _raceState = RaceState::Replay;
         return;
     }
     // Taking the racers still on the track off it would end their races unfinished, so the
     // replay waits for the last of them (or for the player to ask for it).
-    Ref<replay::ReplayManager> ref(replay);
-    StartCoroutine([](Ref<replay::ReplayManager> r, auto start) -> Routine {
-        while (r && !EveryRacerIsIn())
+    StartCoroutine([]() -> Routine {
+        while (RaceRecorder::Find() && !EveryRacerIsIn())
             co_await NextFrame();
-        if (replay::ReplayManager* manager = r.Get()) start(*manager);
-    }(ref, begin));
+        if (RaceRecorder* r = RaceRecorder::Find()) r->PlayBehindResults();
+    }());
 }
 
 }  // namespace race

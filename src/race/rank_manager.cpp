@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "control/drift_point_controller.h"
+#include "race/drift_score.h"
 #include "race/progress_tracker.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/statistics.h"
 
 namespace race {
@@ -13,7 +14,9 @@ using namespace engine;
 
 int Ranker::Compare(const Ranker& x, const Ranker& y) {
     const RaceManager* race = RaceManager::instance.Get();
-    return Compare(x, y, race && race->_raceType == RaceManager::RaceType::SpeedTrap);
+    return Compare(
+        x, y,
+        race && RaceModes::Of(race->_raceType).Standings() == RaceMode::Ordering::BySpeedRecord);
 }
 
 int Ranker::Compare(const Ranker& x, const Ranker& y, bool bySpeed) {
@@ -57,7 +60,8 @@ void RankManager::Update() {
     // racers that went out and take part in the sort, as the results tables expect. Ties keep
     // the order they came in, so the list does not flicker.
     const RaceManager* race = RaceManager::instance.Get();
-    const bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    const bool bySpeed =
+        race && RaceModes::Of(race->_raceType).Standings() == RaceMode::Ordering::BySpeedRecord;
     std::stable_sort(
         racerRanks.begin(), racerRanks.end(),
         [bySpeed](const Ranker& a, const Ranker& b) { return Ranker::Compare(b, a, bySpeed) < 0; });
@@ -83,7 +87,8 @@ void RankManager::RefreshRacerCount() {
 
 void RankManager::SetCarRank() {
     const RaceManager* race = RaceManager::instance.Get();
-    const bool drift = race && race->_raceType == RaceManager::RaceType::Drift;
+    const bool drift =
+        race && RaceModes::Of(race->_raceType).Standings() == RaceMode::Ordering::ByDriftMedal;
     // Entries past the racers still in keep the last values of racers that went out, or stale
     // copies of racers still in: places go to the racers still in, each once, in sorted order.
     std::vector<const Statistics*> placed;
@@ -96,8 +101,8 @@ void RankManager::SetCarRank() {
         placed.push_back(stats);
         if (drift) {
             // Drift points come from the racer's drift scorer; a racer without one has none.
-            const auto* scorer = racer->GetComponent<control::DriftPointController>();
-            const float points = scorer ? scorer->totalDriftPoints : 0.0f;
+            const auto* scorer = racer->GetComponent<DriftScore>();
+            const float points = scorer ? scorer->TotalDriftPoints() : 0.0f;
             stats->rank = DriftMedalRank(points, *race);
         } else {
             stats->rank = static_cast<int>(placed.size());

@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
-#include "control/finish_brake.h"
-#include "control/opponent_control.h"
-#include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -16,9 +13,10 @@
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
-#include "ui/number_format.h"
-#include "ui/speed_display.h"
-#include "ui/race_ui.h"
+#include "vehicles/speed_display.h"
+#include "race/race_mode.h"
+#include "race/race_observer.h"
+#include "race/race_parts.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
 #include "vehicles/motorbike_controller.h"
@@ -75,8 +73,8 @@ void Statistics::Start() {
     }
     checkpoints.clear();
     if (Transform* container = race->checkpointContainer.Get()) {
-        const bool speedTraps = race->_raceType == RaceManager::RaceType::SpeedTrap;
-        const bool timeChecks = race->_raceType == RaceManager::RaceType::Checkpoints;
+        const bool speedTraps = RaceModes::Of(race->_raceType).CountsSpeedTraps();
+        const bool timeChecks = RaceModes::Of(race->_raceType).CountsTimeCheckpoints();
         for (Checkpoint* c : container->gameObject()->GetComponentsInChildren<Checkpoint>(true)) {
             if (c->gameObject() == container->gameObject()) continue;
             if ((speedTraps && c->checkpointType == CheckpointType::Speedtrap) ||
@@ -87,20 +85,9 @@ void Statistics::Start() {
     passedcheckpoints.assign(checkpoints.size(), false);
 
     lap = 1;
-    switch (race->_raceType) {
-        case RaceManager::RaceType::Checkpoints:
-            lapTimeCounter = race->initialCheckpointTime;
-            break;
-        case RaceManager::RaceType::Elimination:
-            lapTimeCounter = race->eliminationTime;
-            break;
-        case RaceManager::RaceType::Drift:
-            if (race->timeLimit) lapTimeCounter = race->driftTimeLimit;
-            break;
-        default:
-            break;
-    }
-    infiniteLaps = race->_raceType == RaceManager::RaceType::TimeTrial;
+    const RaceMode& mode = RaceModes::Of(race->_raceType);
+    if (const std::optional<float> timer = mode.StartingLapTimer(*race)) lapTimeCounter = *timer;
+    infiniteLaps = mode.EndlessLaps();
     lastPosition_ = transform()->position();
 
     finishLines_.clear();
@@ -203,14 +190,7 @@ void Statistics::CalculateRaceTimes() {
             lapTimeCounter += dt;
         } else {
             lapTimeCounter -= dt;
-            if (lapTimeCounter <= 0.0f) {
-                if (race->_raceType == RaceManager::RaceType::Checkpoints) {
-                    knockedOut = true;
-                    race->KnockoutRacer(this);
-                } else if (race->_raceType == RaceManager::RaceType::Drift) {
-                    if (!knockedOut && !finishedRace) FinishRace();
-                }
-            }
+            if (lapTimeCounter <= 0.0f) RaceModes::Of(race->_raceType).LapTimerRanOut(*race, *this);
         }
         totalTimeCounter += dt;
     }
@@ -293,7 +273,7 @@ void Statistics::NewLap() {
         ShowInfo("Final Lap!", 2.0f);
     if (!infiniteLaps && lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
     if (race->timerType != RaceManager::TimerType::CountDown) lapTimeCounter = 0.0f;
-    if (race->_raceType == RaceManager::RaceType::LapKnockout) {
+    if (RaceModes::Of(race->_raceType).KnocksOutLastPlaceEachLap()) {
         const RankManager* ranks = RankManager::instance.Get();
         if (ranks && rank == ranks->currentRacers - 1) race->KnockoutRacer(race->GetLastPlace());
     }
@@ -351,12 +331,13 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.checkpointSound);
         if (race && race->showRaceInfoMessages && player)
             ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
-    } else if (race && race->_raceType == RaceManager::RaceType::SpeedTrap) {
+    } else if (race && RaceModes::Of(race->_raceType).CountsSpeedTraps()) {
         const float reading = CurrentSpeedReading();
         speedRecord += reading;
         if (player && sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
         if (race->showRaceInfoMessages && player)
-            ShowInfo("+ " + hud::SpeedText(hud::ToDisplayUnit(reading, *gameObject())), 1.0f);
+            ShowInfo("+ " + vehicles::SpeedText(vehicles::ToDisplayUnit(reading, *gameObject())),
+                     1.0f);
     }
 }
 
@@ -374,8 +355,8 @@ void Statistics::AnnounceBestTime() {
 }
 
 void Statistics::ShowInfo(const std::string& text, float seconds) {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-        screen->ShowRaceInfo(text, seconds, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    RaceObserver::TellAll(
+        [&](RaceObserver& o) { o.OnRaceInfo(text, seconds, Color(1.0f, 1.0f, 1.0f, 1.0f)); });
 }
 
 void Statistics::FinishRace() {
@@ -391,8 +372,7 @@ void Statistics::FinishRace() {
     finishOrder = ahead + 1;
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    const bool placedByLine = race->_raceType != RaceManager::RaceType::SpeedTrap &&
-                              race->_raceType != RaceManager::RaceType::Drift;
+    const bool placedByLine = RaceModes::Of(race->_raceType).PlacedByLine();
     if (placedByLine) rank = finishOrder;
     if (CompareTag("Player")) race->EndRace(rank);
     if (race->continueAfterFinish) {
@@ -400,27 +380,33 @@ void Statistics::FinishRace() {
     } else {
         race->DisableRacerInput(gameObject());
         // Nobody rides the vehicle any more: it brakes to a stop along the road.
-        if (auto* stop = GetComponent<control::FinishBrake>())
-            stop->SetEnabled(true);
-        else
-            gameObject()->AddComponent<control::FinishBrake>();
+        if (race->parts) race->parts->BrakeToStop(*gameObject());
     }
 }
 
 void Statistics::AIMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = true;
-    // The player's own controls would fight the AI for the same inputs.
-    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(false);
-    if (auto* ai = GetComponent<control::OpponentControl>())
-        ai->SetEnabled(true);
-    else
-        gameObject()->AddComponent<control::OpponentControl>();
+    if (RaceParts* parts = Parts()) parts->HandToAi(*gameObject());
 }
 
 void Statistics::PlayerMode() {
     if (auto* car = GetComponent<CarPhysicsController>()) car->externalInput = false;
-    if (auto* ai = GetComponent<control::OpponentControl>()) ai->SetEnabled(false);
-    if (auto* player = GetComponent<control::PlayerControl>()) player->SetEnabled(true);
+    if (RaceParts* parts = Parts()) parts->HandToPlayer(*gameObject());
+}
+
+void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
+    RaceManager* race = RaceManager::instance.Get();
+    if (race && race->parts) race->parts->GhostLap(*race, *this, firstLap, beatLastLap);
+}
+
+void Statistics::StartStoredGhost() {
+    RaceManager* race = RaceManager::instance.Get();
+    if (race && race->parts) race->parts->StartStoredGhost(*race, *this);
+}
+
+RaceParts* Statistics::Parts() {
+    RaceManager* race = RaceManager::instance.Get();
+    return race ? race->parts : nullptr;
 }
 
 }  // namespace race

@@ -5,6 +5,7 @@
 
 #include "engine/core/core.h"
 #include "race/checkpoint.h"
+#include "vehicles/racer_mark.h"
 
 namespace engine {
 class Rigidbody;
@@ -13,6 +14,7 @@ class Rigidbody;
 namespace race {
 
 class ProgressTracker;
+class RaceParts;
 
 /// A racer's displayed names.
 struct RacerDetails {
@@ -24,7 +26,7 @@ struct RacerDetails {
 /// The race of one racer: path nodes passed, laps at the finish line, checkpoints and speed
 /// traps, lap and total timers, best laps, wrong-way and respawn checks, and its finish.
 /// A racer is a root object carrying this component.
-class Statistics : public engine::Component {
+class Statistics : public engine::Component, public vehicles::RacerMark {
     ENGINE_COMPONENT(Statistics)
   public:
     RacerDetails racerDetails;
@@ -130,6 +132,8 @@ class Statistics : public engine::Component {
     void AnnounceBestTime();
     /// A white message on the race interface, for `seconds` of game time.
     void ShowInfo(const std::string& text, float seconds);
+    /// The scene race's parts, or null.
+    static RaceParts* Parts();
     engine::Vector3 lastPosition_{0.0f};
     /// m/s: the rigid body's speed, or the racer's measured movement without a dynamic body.
     float bodySpeed_ = 0.0f;

@@ -1,13 +1,12 @@
 #include "race/time_trial_config.h"
 
 #include "audio/sound_manager.h"
-#include "cameras/camera_manager.h"
 #include "engine/physics/collider.h"
 #include "race/race_manager.h"
+#include "race/race_observer.h"
+#include "race/race_parts.h"
+#include "race/race_recorder.h"
 #include "race/statistics.h"
-#include "replay/ghost_vehicle.h"
-#include "replay/replay_manager.h"
-#include "ui/race_ui.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -20,12 +19,13 @@ void TimeTrialConfig::Start() {
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
     race->SwitchRaceState(RaceManager::RaceState::Racing);
-    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivatePlayerCamera();
+    RaceObserver::TellAll([race](RaceObserver& o) { o.OnCountdownStarted(*race); });
     if (auto* stats = GetComponent<Statistics>()) {
         if (race->timeTrialAutoDrive) {
             stats->AIMode();
-            if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-                screen->ShowRaceInfo("Auto Drive...", 5.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
+            RaceObserver::TellAll([](RaceObserver& o) {
+                o.OnRaceInfo("Auto Drive...", 5.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
+            });
         } else {
             stats->PlayerMode();
         }
@@ -48,16 +48,17 @@ void TimeTrialConfig::TriggerEntered(GameObject* other) {
 Routine TimeTrialConfig::StartTimeTrial() {
     runningRoutine = true;
     // A saved time trial being shown starts nothing.
-    const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
-    if (replay && replay->replayState == replay::ReplayState::Playing) {
+    const RaceRecorder* recorder = RaceRecorder::Find();
+    if (recorder && recorder->IsPlayingBack()) {
         Destroy(this);
         co_return;
     }
     RaceManager::SetCountDownText("GO!");
     if (auto* sm = audio::SoundManager::instance.Get())
         sm->PlayDefaultSound(sm->defaultSounds.startRaceSound);
-    if (RaceManager* race = RaceManager::instance.Get()) race->StartRace();
-    if (auto* ghost = GetComponent<replay::GhostVehicle>()) ghost->record = true;
+    RaceManager* race = RaceManager::instance.Get();
+    if (race) race->StartRace();
+    if (race && race->parts) race->parts->StartGhostRecording(*gameObject());
     if (auto* stats = GetComponent<Statistics>()) {
         stats->PlayerMode();
         // The best lap kept from earlier runs sets off with the player from the line.

@@ -5,9 +5,9 @@
 #include "cameras/camera_manager.h"
 #include "cameras/player_camera.h"
 #include "race/race_manager.h"
-#include "replay/replay_file.h"
 #include "race/statistics.h"
-#include "ui/race_ui.h"
+#include "replay/replay_file.h"
+#include "replay/replay_observer.h"
 #include "vehicles/motorbike_controller.h"
 #include "vehicles/skidmark.h"
 
@@ -117,8 +117,7 @@ void ReplayManager::Playback() {
 }
 
 void ReplayManager::RestartReplay() {
-    if (hud::RaceUI* screen = hud::RaceUI::instance.Get())
-        screen->StartCoroutine(screen->ScreenFadeOut(0.3f));
+    ReplayObserver::TellAll([](ReplayObserver& o) { o.OnReplayCut(0.3f); });
     ResetRaceValues();
     CurrentFrame = 0;
 }
@@ -144,6 +143,12 @@ bool ReplayManager::BeginPlaying() {
     if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
     DisableInputs();
     return true;
+}
+
+void ReplayManager::PlayBehindResults() {
+    if (replayState == ReplayState::Playing) return;
+    ReplayObserver::TellAll([](ReplayObserver& o) { o.OnReplayCut(0.5f); });
+    BeginPlaying();
 }
 
 void ReplayManager::ViewReplay() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "race/race_recorder.h"
 #include "replay/vehicle_frames.h"
 #include "replay/vehicle_state.h"
 
@@ -22,7 +23,7 @@ enum class ReplayState { Recording = 0, Playing = 1, NONE = 2 };
 /// back once the player's race is over: every racer's body is driven from its frames, the replay
 /// loops with a short fade, and can be paused, sped up or run backwards. One per race scene, on
 /// the race manager's object, reachable through `instance`.
-class ReplayManager : public engine::Component {
+class ReplayManager : public engine::Component, public race::RaceRecorder {
     ENGINE_COMPONENT(ReplayManager)
   public:
     /// One recorded racer.
@@ -59,8 +60,12 @@ class ReplayManager : public engine::Component {
     void OnDestroy() override;
 
     /// Takes the racers (in the race manager's order) and records from the next step on.
-    void GetRacersAndStartRecording(const std::vector<race::Statistics*>& allRacers);
-    void StopRecording();
+    void GetRacersAndStartRecording(const std::vector<race::Statistics*>& allRacers) override;
+    void StopRecording() override;
+    bool IsPlayingBack() const override { return replayState == ReplayState::Playing; }
+    bool HasFrames() const override { return TotalFrames > 0; }
+    /// Starts playing behind the results with a fade (`BeginPlaying`); nothing while playing.
+    void PlayBehindResults() override;
     /// Frames of the first slot (0 without slots).
     int GetTotalFrames() const;
     /// Shows the recorded race from the cinematic camera, with the replay panel.

@@ -5,9 +5,11 @@
 #include "control/input_manager.h"
 #include "control/player_control.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_service.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "race/race_manager.h"
+#include "replay/replay_manager.h"
 #include "ui/race_ui.h"
 
 namespace hud {
@@ -35,7 +37,48 @@ bool PlayerControlsPause(bool keyboard) {
                     : pc->inputController == control::InputController::XboxController;
 }
 
+/// The replay controls' keys and pad buttons: each presses its control on the replay panel,
+/// so a key does exactly what a tap does. -1: no pad button.
+struct ReplayKey {
+    KeyCode key;
+    int padButton;
+    const char* control;
+};
+constexpr ReplayKey kReplayKeys[] = {
+    {KeyCode::Space, ControllerButton::X, "ReplayPauseButton"},
+    {KeyCode::P, -1, "ReplayPauseButton"},
+    {KeyCode::LeftArrow, ControllerButton::LB, "ReplayBackButton"},
+    {KeyCode::Alpha2, -1, "ReplayFastButton"},
+    {KeyCode::Alpha4, -1, "ReplayFasterButton"},
+    {KeyCode::R, ControllerButton::Back, "ReplayRestartButton"},
+    {KeyCode::C, ControllerButton::Y, "ReplayCameraButton"},
+    {KeyCode::Escape, ControllerButton::B, "ReplayExitButton"},
+};
+
+/// Right or RB steps the forward speed up: 1 → 2x → 4x → back to 1.
+const char* FasterControl() {
+    const replay::ReplayManager* r = replay::ReplayManager::instance.Get();
+    const int speed = r ? r->PlaybackSpeed : 1;
+    return speed == 2 || speed == 4 ? "ReplayFasterButton" : "ReplayFastButton";
+}
+
 }  // namespace
+
+bool RaceScreenKeys::ReplayKeys() {
+    const char* control = nullptr;
+    for (const ReplayKey& k : kReplayKeys)
+        if (Input::GetKeyDown(k.key) || (k.padButton >= 0 && JoystickDown(k.padButton)))
+            control = k.control;
+    if (Input::GetKeyDown(KeyCode::RightArrow) || JoystickDown(ControllerButton::RB))
+        control = FasterControl();
+    if (!control) return false;
+    for (Button* b : ReachableButtons())
+        if (b->gameObject()->name == control) {
+            b->Press();
+            return true;
+        }
+    return false;
+}
 
 std::vector<Button*> RaceScreenKeys::ReachableButtons() const {
     std::vector<Button*> out;
@@ -50,10 +93,17 @@ Button* RaceScreenKeys::focused() const {
 }
 
 void RaceScreenKeys::Update() {
+    // A full-screen ad over the race takes the keys for itself.
+    if (AdServices::GameCovered()) return;
     RaceManager* race = RaceManager::instance.Get();
     RaceUI* screen = RaceUI::instance.Get();
 
-    const bool keyPause = Input::GetKeyDown(KeyCode::Escape) && !PlayerControlsPause(true);
+    // The replay has keys of its own; Up, Down and Enter still reach its controls in turn.
+    const bool replaying = race && race->_raceState == RaceManager::RaceState::Replay;
+    if (replaying && ReplayKeys()) return;
+
+    const bool keyPause =
+        !replaying && Input::GetKeyDown(KeyCode::Escape) && !PlayerControlsPause(true);
     const bool padPause = JoystickDown(ControllerButton::Start) && !PlayerControlsPause(false);
     if ((keyPause || padPause) && screen) screen->PauseResume();
 

@@ -9,16 +9,17 @@
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/render_system.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "replay/replay_manager.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
-#include "ui/speed_display.h"
+#include "engine/core/number_format.h"
+#include "vehicles/speed_display.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/car_physics_settings.h"
@@ -81,6 +82,8 @@ void RaceUI::ClearUI() {
         SetText(row.totalTime, "");
         SetText(row.vehicleName, "");
         SetText(row.bestLapTime, "");
+        SetText(row.gap, "");
+        SetText(row.prize, "");
     }
     SetText(racingUI.raceInfo, "");
     SetText(racingUI.countdown, "");
@@ -93,7 +96,8 @@ void RaceUI::ClearUI() {
 void RaceUI::ConfigureUiBasedOnRaceType() {
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    const bool drift = race->_raceType == RaceManager::RaceType::Drift;
+    const bool drift =
+        race::RaceModes::Of(race->_raceType).Hud() == race::RaceMode::HudLayout::Drift;
     Show(driftUI.driftPanel, drift);
     Show(raceResultsPanel, !drift);
     Show(driftResultsPanel, drift);
@@ -146,25 +150,23 @@ void RaceUI::Update() {
 void RaceUI::UpdateUI() {
     RaceManager* race = RaceManager::instance.Get();
     if (!race) return;
-    using Type = RaceManager::RaceType;
-    switch (race->_raceType) {
-        case Type::Circuit:
-        case Type::Sprint:
-        case Type::LapKnockout:
-        case Type::SpeedTrap:
+    const race::RaceMode& mode = race::RaceModes::Of(race->_raceType);
+    using Layout = race::RaceMode::HudLayout;
+    switch (mode.Hud()) {
+        case Layout::Default:
             DefaultUI();
             break;
-        case Type::Checkpoints:
+        case Layout::Checkpoints:
             CheckpointRaceUI();
             break;
-        case Type::Elimination:
+        case Layout::Elimination:
             EliminationRaceUI();
             break;
-        case Type::Drift:
+        case Layout::Drift:
             DriftRaceUI();
             break;
-        case Type::TimeTrial:
-            // Time trials have endless laps: their own layout, without a lap total.
+        case Layout::TimeTrial:
+            // Endless laps: a layout of their own, without a lap total.
             TimeTrialUI();
             break;
     }
@@ -179,7 +181,7 @@ void RaceUI::UpdateUI() {
             WrongwayUI();
             break;
         case State::Complete:
-            if (race->_raceType == Type::Drift)
+            if (mode.ShowsDriftResults())
                 ShowDriftResults();
             else
                 ShowRaceResults();
@@ -316,24 +318,24 @@ void RaceUI::VehicleGUI() {
     // Below zero: the vehicle has no nitro, and the gauge is hidden.
     float nitro = -1.0f;
     if (car) {
-        speed = ToDisplayUnit(car->currentSpeed, *vehicle);
+        speed = vehicles::ToDisplayUnit(car->currentSpeed, *vehicle);
         gearText = std::to_string(car->currentGear);
         nitro = car->nitroCapacity;
         haveSpeed = true;
     }
     if (bike) {
-        speed = ToDisplayUnit(bike->currentSpeed, *vehicle);
+        speed = vehicles::ToDisplayUnit(bike->currentSpeed, *vehicle);
         gearText = std::to_string(bike->currentGear);
         nitro = bike->enableNitro ? bike->nitroCapacity : -1.0f;
         haveSpeed = true;
     }
     if (physicsCar) {
-        speed = ToDisplayUnit(physicsCar->speed, *vehicle);
+        speed = vehicles::ToDisplayUnit(physicsCar->speed, *vehicle);
         gearText = std::to_string(physicsCar->currentGear);
         nitro = -1.0f;
         haveSpeed = true;
     }
-    const std::string speedText = SpeedText(speed);
+    const std::string speedText = vehicles::SpeedText(speed);
     const std::string& speed3D = speedText;
 
     if (haveSpeed) {
@@ -446,10 +448,24 @@ void RaceUI::DisableRacePanelChildren() {
         go->SetActive(false);
 }
 
+std::string RaceUI::ReplayStatus(int playbackSpeed) {
+    if (playbackSpeed == 0) return "REPLAY  PAUSED";
+    if (playbackSpeed == 1) return "REPLAY";
+    const std::string times = std::to_string(playbackSpeed < 0 ? -playbackSpeed : playbackSpeed);
+    return playbackSpeed < 0 ? "REPLAY  << " + times + "x" : "REPLAY  " + times + "x";
+}
+
 void RaceUI::ShowReplayUI() {
     const replay::ReplayManager* replay = replay::ReplayManager::instance.Get();
     if (Image* bar = progressBar.Get())
         bar->fillAmount = replay ? Mathf::Clamp01(replay->ReplayPercent) : 0.0f;
+    const int speed = replay ? replay->PlaybackSpeed : 1;
+    Text* status = replayControls.status.Get();
+    if (status && status->text != ReplayStatus(speed)) status->text = ReplayStatus(speed);
+    SetText(replayControls.pauseLabel, speed == 0 ? "PLAY" : "PAUSE");
+    for (const ReplayControlsUI::Mark& m : replayControls.marks)
+        if (GameObject* go = m.mark.Get(); go && go->activeSelf() != (m.speed == speed))
+            go->SetActive(m.speed == speed);
 }
 
 }  // namespace hud

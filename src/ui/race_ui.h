@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "race/race_observer.h"
+#include "replay/replay_observer.h"
 
 namespace engine {
 class TextMesh;
@@ -35,6 +37,9 @@ struct RacerInfoUI {
     Ref<engine::ui::Text> bestLapTime;
     /// Total race time or the racer's status.
     Ref<engine::ui::Text> totalTime;
+    /// Results only: time behind the winner, and the currency the place pays.
+    Ref<engine::ui::Text> gap;
+    Ref<engine::ui::Text> prize;
 };
 
 /// The racing HUD's texts.
@@ -107,14 +112,42 @@ struct Rewards {
     Ref<engine::ui::Text> rewardTrack;
 };
 
+/// The replay panel's texts and marks that follow the playback.
+struct ReplayControlsUI {
+    /// "REPLAY", then the speed or "PAUSED" while it is not plain playback.
+    Ref<engine::ui::Text> status;
+    /// The pause button's label: "PAUSE", or "PLAY" while paused.
+    Ref<engine::ui::Text> pauseLabel;
+    /// A mark on a control, shown while the playback runs at `speed` (0: paused).
+    struct Mark {
+        int speed = 1;
+        Ref<engine::GameObject> mark;
+    };
+    std::vector<Mark> marks;
+};
+
 /// The race scene's interface controller: the panel set of each race state, the HUD redrawn
 /// every frame, info messages, the grid, standings, results and rewards, the screen fades and
 /// the operations the race screens' controls are bound to. Every element reference may be
 /// empty; an empty one is skipped.
-class RaceUI : public engine::Component {
+class RaceUI : public engine::Component, public race::RaceObserver, public replay::ReplayObserver {
     ENGINE_COMPONENT(RaceUI)
   public:
     static inline Ref<RaceUI> instance;
+
+    // What the race and its replay tell the interface (race_ui_events.cpp).
+    void OnRaceStateChanged(race::RaceManager& race) override;
+    void OnCountdownText(const std::string& text) override;
+    void OnRacersSpawned(race::RaceManager& race) override;
+    void OnRaceInfo(const std::string& text, float seconds, const engine::Color& color) override;
+    void OnDriftInfo(engine::Component& owner, const std::string& text,
+                     const engine::Color& color) override;
+    void OnPlayerFinished(race::RaceManager& race, const std::string& finishedText) override;
+    void OnRewardPaid(const std::string& currency, const std::string& vehicleUnlock,
+                      const std::string& trackUnlock, int place) override;
+    void OnPlayerKnockedOut(race::RaceManager& race, const std::string& title,
+                            const std::string& reason) override;
+    void OnReplayCut(float fadeSpeed) override;
 
     Ref<race::Statistics> player;
     Ref<control::DriftPointController> driftpointcontroller;
@@ -141,6 +174,7 @@ class RaceUI : public engine::Component {
     Ref<engine::GameObject> replayPanel;
     /// Replay progress, as fill amount.
     Ref<engine::ui::Image> progressBar;
+    ReplayControlsUI replayControls;
     /// Full-screen image whose alpha the fades change.
     Ref<engine::ui::Image> screenFade;
     /// Alpha per second of the fade at scene start; leaving fades twice as fast.
@@ -182,7 +216,11 @@ class RaceUI : public engine::Component {
     /// Speed, gear, needle, nitro and the 3D dashboard texts of the player's vehicle.
     void VehicleGUI();
     void WrongwayUI();
+    /// The progress bar, the status line, the pause label and the marks of the running speed.
     void ShowReplayUI();
+    /// What the replay status line says at a playback speed: "REPLAY", "REPLAY  2x",
+    /// "REPLAY  << 2x" (backwards) or "REPLAY  PAUSED".
+    static std::string ReplayStatus(int playbackSpeed);
 
     /// Shows a message for `time` seconds of game time in colour `c`, then fades it over 0.5 s.
     /// A message arriving while another shows waits; waiting ones show newest first, 2 s each
@@ -206,9 +244,10 @@ class RaceUI : public engine::Component {
     void ShowRaceResults();
     void ShowDriftResults();
     void SetFailRace(const std::string& title, const std::string& reason);
-    /// Sets each reward text whose argument is not empty.
+    /// Sets each reward text whose argument is not empty; the currency line names the
+    /// player's `place` when one is given.
     void SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
-                       const std::string& trackUnlock);
+                       const std::string& trackUnlock, int place = 0);
 
     // Fades and the race screens' controls.
     /// Opaque at once, then clears at `speed` alpha per second; nothing while the image shows.

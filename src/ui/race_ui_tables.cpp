@@ -6,11 +6,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/race_manager.h"
+#include "race/race_mode.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 #include "ui/race_ui.h"
-#include "ui/speed_display.h"
+#include "vehicles/speed_display.h"
 
 namespace hud {
 
@@ -51,7 +52,8 @@ size_t FillRows(std::vector<RacerInfoUI>& rows, Fn&& write) {
 
 bool IsSpeedTrap() {
     const RaceManager* race = RaceManager::instance.Get();
-    return race && race->_raceType == RaceManager::RaceType::SpeedTrap;
+    return race && race::RaceModes::Of(race->_raceType).Standings() ==
+                       race::RaceMode::Ordering::BySpeedRecord;
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ bool IsSpeedTrap() {
 std::string RaceUI::RacerListName(const Statistics& racer, float speedRecord) const {
     if (!IsSpeedTrap()) return racer.racerDetails.racerName;
     return racer.racerDetails.racerName + "  " +
-           SpeedText(ToDisplayUnit(speedRecord, *racer.gameObject()));
+           vehicles::SpeedText(vehicles::ToDisplayUnit(speedRecord, *racer.gameObject()));
 }
 
 size_t RaceUI::ListNameTail(const Statistics& racer, float speedRecord) const {
@@ -104,8 +106,35 @@ void RaceUI::ShowInRaceStandings() {
              });
 }
 
+namespace {
+
+bool Finished(const Statistics& s) {
+    return s.finishedRace && !s.knockedOut;
+}
+
+/// The leader of the results, when it has finished (the gaps are measured to it).
+const Statistics* FinishedWinner() {
+    RankManager* ranks = RankManager::instance.Get();
+    if (!ranks || ranks->racerRanks.empty() || ranks->totalRacers < 1) return nullptr;
+    GameObject* racer = ranks->racerRanks.front().racer.Get();
+    const Statistics* s = racer ? racer->GetComponent<Statistics>() : nullptr;
+    return s && Finished(*s) ? s : nullptr;
+}
+
+/// What finishing in `place` pays, "" when it pays no currency.
+std::string PrizeFor(int place) {
+    const RaceManager* race = RaceManager::instance.Get();
+    if (!race || place < 1 || place > static_cast<int>(race->raceRewards.size())) return "";
+    const int currency = race->raceRewards[static_cast<size_t>(place - 1)].currency;
+    return currency > 0 ? FormatN0(currency) + " Cr" : "";
+}
+
+}  // namespace
+
 void RaceUI::ShowRaceResults() {
     if (raceResults.empty()) return;
+    const Statistics* winner = FinishedWinner();
+    const Statistics* me = player.Get();
     const size_t used = FillRows(
         raceResults, [&](RacerInfoUI& row, const Statistics& s, const race::Ranker& ranker) {
             SetText(row.position, std::to_string(s.rank));
@@ -117,8 +146,19 @@ void RaceUI::ShowRaceResults() {
                 SetText(row.totalTime, s.totalRaceTime);
             else
                 SetText(row.totalTime, "Running...");
+            FitText(row.totalTime.Get(), 34, 22);
             SetText(row.bestLapTime, s.bestLapTime.empty() ? "--:--:--" : s.bestLapTime);
             SetText(row.vehicleName, s.racerDetails.vehicleName);
+            FitText(row.vehicleName.Get(), 34, 22);
+            // Gaps only between racers who both finished; the winner's row has none.
+            const bool timed = winner && Finished(s) && &s != winner;
+            SetText(row.gap, timed ? FormatGap(s.finishTime - winner->finishTime) : "");
+            // A place's prize is shown once a racer holds it for good.
+            SetText(row.prize, Finished(s) ? PrizeFor(s.rank) : "");
+            const Color& c = &s == me ? racingUI.playerColor : racingUI.normalColor;
+            for (const Ref<Text>* t : {&row.position, &row.name, &row.vehicleName, &row.bestLapTime,
+                                       &row.totalTime, &row.gap, &row.prize})
+                SetColor(*t, c);
         });
     // Only racers that exist get a row.
     ShowRowsInUse(raceResults, used);
@@ -160,8 +200,11 @@ std::string UnlockName(const std::string& key) {
 }  // namespace
 
 void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
-                           const std::string& trackUnlock) {
-    if (!currency.empty()) SetText(rewardTexts.rewardCurrency, "You won : " + currency + " Cr");
+                           const std::string& trackUnlock, int place) {
+    if (!currency.empty())
+        SetText(rewardTexts.rewardCurrency,
+                "You won : " + currency + " Cr" +
+                    (place > 0 ? " for " + FormatPlace(place) + " place" : ""));
     if (!vehicleUnlock.empty())
         SetText(rewardTexts.rewardVehicle, "You Unlocked : " + UnlockName(vehicleUnlock));
     if (!trackUnlock.empty())

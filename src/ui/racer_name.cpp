@@ -5,7 +5,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 

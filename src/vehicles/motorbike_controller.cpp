@@ -10,10 +10,10 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
-#include "race/race_manager.h"
-#include "race/statistics.h"
 #include "vehicles/crash_sound.h"
 #include "vehicles/drift_flag.h"
+#include "vehicles/racer_mark.h"
+#include "vehicles/vehicle_hold.h"
 #include "vehicles/wheels.h"
 
 namespace vehicles {
@@ -118,7 +118,7 @@ void Motorbike_Controller::Start() {
             if (auto* ps = child->gameObject()->GetComponent<ParticleSystem>())
                 ps->emission.enabled = false;
     }
-    if (controllable && FindObjectOfType<race::RaceManager>()) controllable = false;
+    if (controllable && FindObjectOfType<VehicleHold>()) controllable = false;
     currentRotation = Quat::EulerY(body->rotation());
 }
 
@@ -291,7 +291,7 @@ void Motorbike_Controller::Slipstream() {
         return;
     GameObject* other = hit.collider->gameObject();
     Transform* otherRoot = other->transform()->root();
-    if (other->layer != ignoreLayer && otherRoot->gameObject()->GetComponent<race::Statistics>())
+    if (other->layer != ignoreLayer && otherRoot->gameObject()->GetComponent<RacerMark>())
         body->AddForce(forward * slipstreamStrength, ForceMode::Acceleration);
 }
 

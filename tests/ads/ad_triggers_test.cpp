@@ -5,6 +5,7 @@
 #include "ads/ads_fixture.h"
 #include "ads/show_ads.h"
 #include "content/ads/ad_manager_builder.h"
+#include "content/race_assembly.h"
 #include "content/race_hud_builder.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
@@ -30,6 +31,7 @@ struct RaceAds {
     RaceAds() {
         SceneManager::Register("AdsRace", [](Scene&) {
             auto* rm = GameObject::Create("RaceManager")->AddComponent<RaceManager>();
+            rm->parts = &content::RaceAssembly::Shared();
             auto* rk = GameObject::Create("RankManager")->AddComponent<race::RankManager>();
             rk->SetEnabled(false);
             GameObject* player = GameObject::Create("Player");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/audio_listener.h"
@@ -162,6 +163,41 @@ TEST(SoundManager, MasterVolumeComesFromThePreferences) {
         ASSERT_NE(bgm, nullptr);
         EXPECT_FLOAT_EQ(AudioSystem::Current()->OutputGain(*bgm), 0.25f * c.expected);
     }
+}
+
+// The music and effects levels sit under the global volume: each leaves the other alone.
+TEST(SoundManager, MusicAndEffectsLevelsComeFromThePreferences) {
+    struct Case {
+        float music, effects;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{0.4f, 1.0f}, Case{1.0f, 0.0f}, Case{0.0f, 0.5f},
+                          Case{3.0f, -1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.music) + " " + std::to_string(c.effects));
+        Race race(1, SoundManager::PlayMode::Order);
+        Prefs::SetFloat("MasterVolume", 0.8f);
+        Prefs::SetFloat("MusicVolume", c.music);
+        Prefs::SetFloat("EffectsVolume", c.effects);
+        race.Build(SoundManager::PlayMode::Order);
+        race.game.Step();
+        const float music = std::clamp(c.music, 0.0f, 1.0f);
+        const float effects = std::clamp(c.effects, 0.0f, 1.0f);
+        EXPECT_FLOAT_EQ(AudioSystem::Current()->OutputGain(*race.manager->bgmAudio),
+                        0.25f * music * 0.8f);
+        race.manager->PlayClip(Tone(0.5f), Vector3(0, 0, 0), 0.5f, 1.0f);
+        AudioSource* shot = GameObject::Find("One shot audio")->GetComponent<AudioSource>();
+        EXPECT_FLOAT_EQ(AudioSystem::Current()->OutputGain(*shot), 0.5f * effects * 0.8f);
+    }
+    // Changed mid-race (the pause screen): applied at once, the global volume untouched.
+    Race race(1, SoundManager::PlayMode::Order);
+    race.Build(SoundManager::PlayMode::Order);
+    AudioListener::SetVolume(0.0f);
+    Prefs::SetFloat("MusicVolume", 0.5f);
+    Prefs::SetFloat("EffectsVolume", 0.3f);
+    race.manager->ApplyLevels();
+    race.game.Step();
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+    EXPECT_FLOAT_EQ(AudioListener::effectsVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(race.manager->bgmAudio->volume(), 0.25f * 0.5f);
 }
 
 TEST(SoundManager, PauseAndResumeRestoreTheStoredVolume) {

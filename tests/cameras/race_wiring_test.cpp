@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera_scene.h"
+#include "content/race_assembly.h"
 #include "control/input_manager.h"
 #include "control/player_control.h"
 #include "harness/input_script.h"
@@ -65,6 +66,7 @@ struct CameraRace {
             GameObject::Create("Standings")->AddComponent<race::RankManager>();
             minimap = GameObject::Create("Minimap")->AddComponent<Camera>();
             race = GameObject::Create("RaceManager")->AddComponent<RaceManager>();
+            race->parts = &content::RaceAssembly::Shared();
             race->playerCar = Resources::Load("PlayerVehicles/CameraBike");
             race->totalRacers = 1;
             race->showStartingGrid = showStartingGrid;

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "content/race_assembly.h"
+#include "race/checkpoint_container.h"
 #include "race/progress_tracker.h"
 #include "race/spawnpoint_container.h"
 #include "race/waypoint_circuit.h"
-#include "race/checkpoint_container.h"
 #include "vehicles/car_controller.h"
 
 namespace control_test {
@@ -71,6 +72,7 @@ race::RaceManager* ControlRace::Build(int racers,
         GameObject::Create("Input")->AddComponent<control::InputManager>();
         GameObject::Create("Standings")->AddComponent<race::RankManager>();
         race = GameObject::Create("RaceManager")->AddComponent<race::RaceManager>();
+        race->parts = &content::RaceAssembly::Shared();
         race->playerCar = Resources::Load("PlayerVehicles/ControlBike");
         race->opponentCars = {Resources::Load("Opponents/ControlA")};
         race->totalRacers = racers;

@@ -13,6 +13,7 @@
 #include "control/player_control.h"
 #include "control/ui_button.h"
 #include "control_fixture.h"
+#include "data/pref_keys.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/prefs.h"
 #include "harness/game_harness.h"
@@ -169,11 +170,29 @@ TEST(MobileControlsTest, TiltSteersAroundItsRestWithADeadZoneAndIgnoresBadReadin
         rig.game.Step(2);
         EXPECT_NEAR(c.steer, rig.controller->steerInput, 1e-4f);
     }
+    // The player's sensitivity scales the offset, never the dead zone.
+    rig.manager->tilt.sensitivity = 1.5f;
+    for (const Case& c : {Case{0.7f, 0.75f}, Case{0.23f, 0.0f}}) {
+        rig.input().SetAcceleration(Vector3(c.x, 0.0f, -0.9f));
+        rig.game.Step(2);
+        EXPECT_NEAR(c.steer, rig.controller->steerInput, 1e-4f) << c.x;
+    }
+    rig.manager->tilt.sensitivity = 1.0f;
     // A NaN at the moment of calibration is not taken as the rest.
     rig.input().SetAcceleration(Vector3(nan, nan, nan));
     rig.game.Step();
     rig.manager->UpdateControls(rig.player);
     EXPECT_FLOAT_EQ(0.2f, rig.manager->tilt.calibrationX());
+}
+
+TEST(MobileControlsTest, TheStoredTiltSensitivityStaysInItsRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [stored, used] : {std::pair{1.5f, 1.5f}, std::pair{9.0f, 2.0f},
+                                       std::pair{0.1f, 0.5f}, std::pair{nan, 1.0f}}) {
+        TouchRig rig("Tilt");
+        Prefs::SetFloat(data::kTiltSensitivity, stored);
+        EXPECT_FLOAT_EQ(used, control::MobileControlManager::StoredTiltSensitivity()) << stored;
+    }
 }
 
 TEST(MobileControlsTest, KeysAndAControllerWinOverARealTiltSensor) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "flow/level_selection.h"
+#include "engine/ui/text.h"
+#include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "flow/load_level.h"
 #include "flow/splash_screen.h"
@@ -30,8 +32,8 @@
 namespace {
 
 using namespace engine;
-using flow::LevelSelection;
 using flow::LevelTable;
+using garage::LevelSelection;
 using testing_support::GameHarness;
 
 struct FlowState {
@@ -232,14 +234,71 @@ TEST(Tutorial, RidingIntoAZoneShowsItsHintInSlowMotionUntilDismissed) {
     ASSERT_NE(nullptr, zone);
     GameObject* player = GameObject::FindWithTag("Player");
     ASSERT_NE(nullptr, player);
+    // The player rides with the on-screen pads: the hint names them, not the keys.
+    auto* controls = player->GetComponent<control::PlayerControl>();
+    ASSERT_NE(nullptr, controls);
+    controls->inputType = control::InputTypes::Mobile;
+    controls->mobileSteerType = control::MobileSteerType::TouchSteer;
     zone->OnTriggerEnter(player->GetComponent<Collider>());
     EXPECT_TRUE(zone->TutorialObj->activeSelf());
+    EXPECT_EQ(flow::Tutorial::HintText(zone->topic, control::ControlsInUse::TouchPads,
+                                       controls->autoAcceleration),
+              zone->hintText->text);
     EXPECT_FLOAT_EQ(0.2f, Time::timeScale);
     // Nobody taps it: the hint goes by itself after a few seconds and time runs again.
     ASSERT_TRUE(game.StepUntil([&] { return !zone->TutorialObj->activeSelf(); }, 10.0f));
     EXPECT_FLOAT_EQ(1.0f, Time::timeScale);
     zone->OnTriggerExit(player->GetComponent<Collider>());
     EXPECT_FALSE(zone->gameObject()->activeSelf());
+
+    // Every hint's lines fit its card, whatever controls it names.
+    ui::Text* text = zone->hintText.Get();
+    const float box = text->GetComponent<ui::RectTransform>()->rect().size.x;
+    for (auto controls : {control::ControlsInUse::Keys, control::ControlsInUse::Pad,
+                          control::ControlsInUse::TouchPads, control::ControlsInUse::Tilt,
+                          control::ControlsInUse::KeysAsTilt})
+        for (auto topic : {flow::TutorialTopic::SteerAndThrottle, flow::TutorialTopic::Brake})
+            for (bool automatic : {false, true}) {
+                std::istringstream lines(flow::Tutorial::HintText(topic, controls, automatic));
+                for (std::string line; std::getline(lines, line);) {
+                    text->text = line;
+                    EXPECT_LE(text->preferredWidth(), box) << line;
+                }
+            }
+}
+
+TEST(Tutorial, HintsNameTheControlsInUse) {
+    using control::ControlsInUse;
+    using flow::TutorialTopic;
+    struct Case {
+        ControlsInUse controls;
+        bool autoAcceleration;
+        const char* steer;
+        const char* brake;
+    };
+    const Case cases[] = {
+        {ControlsInUse::Keys, false,
+         "Lean into the bends with LEFT and RIGHT.\nHold UP to accelerate.",
+         "A slow bend ahead: brake with DOWN\nbefore you turn in."},
+        {ControlsInUse::Pad, false,
+         "Lean into the bends with the left stick.\nHold RT to accelerate.",
+         "A slow bend ahead: brake with LT\nbefore you turn in."},
+        {ControlsInUse::TouchPads, false,
+         "Lean into the bends with the < and > pads.\nHold GAS to accelerate.",
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
+        {ControlsInUse::Tilt, true,
+         "Lean into the bends with a tilt of the device.\nThe throttle opens by itself.",
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
+        {ControlsInUse::KeysAsTilt, false,
+         "Lean into the bends with LEFT and RIGHT.\nHold GAS to accelerate.",
+         "A slow bend ahead: brake with the BRAKE pad\nbefore you turn in."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.steer, flow::Tutorial::HintText(TutorialTopic::SteerAndThrottle, c.controls,
+                                                    c.autoAcceleration));
+        EXPECT_EQ(c.brake,
+                  flow::Tutorial::HintText(TutorialTopic::Brake, c.controls, c.autoAcceleration));
+    }
 }
 
 TEST(SplashScreen, WaitsThenLoadsTheGarageInTheBackgroundWithAMovingBar) {

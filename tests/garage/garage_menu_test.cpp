@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/all_ads_settings.h"
+#include "app/quick_race.h"
 #include "content/content.h"
 #include "content/garage_catalog.h"
 #include "content/mesh/mesh_objects.h"
@@ -10,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "vehicles/motorbike_controller.h"
 #include "engine/platform/scripted_ad_service.h"
-#include "ui/number_format.h"
+#include "engine/core/number_format.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
@@ -246,6 +247,39 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     EXPECT_NEAR(0.1f, Prefs::GetFloat("Braking0"), 1e-4f);
 }
 
+TEST(GarageMenu, UpgradesAreSoldOnlyForOwnedVehicles) {
+    Garage g;
+    MenuManager& m = g.menu();
+    PlayerData::AddCurrency(200000);
+    m.VehicleSelect();
+    m.PreviousArrow();
+    ASSERT_FALSE(m.ShownVehicle()->unlocked);
+    const int before = PlayerData::currency;
+    const float speed = m.ShownVehicle()->speed;
+    EXPECT_FALSE(g.Shown("UpgradeSPEED"));
+    EXPECT_FALSE(g.Shown("SPEEDPrice"));
+    EXPECT_EQ("Buy the " + m.ShownVehicle()->name + " to upgrade it", g.TextOf(m.upgradeInfo));
+    // A call that reaches the shop all the same sells nothing.
+    m.UpgradeTopSpeed();
+    m.UpgradeBraking();
+    EXPECT_EQ(before, PlayerData::currency);
+    EXPECT_EQ(speed, m.ShownVehicle()->speed);
+    EXPECT_FALSE(Prefs::HasKey("TopSpeed" + std::to_string(m.vehicleIndex)));
+    // Back on the owned bike the shop is open again.
+    m.NextArrow();
+    EXPECT_TRUE(g.Shown("UpgradeSPEED"));
+    EXPECT_EQ("", g.TextOf(m.upgradeInfo));
+}
+
+TEST(GarageMenu, TheTrackPageAndTheTrackListGiveOneLength) {
+    Garage g;
+    const std::string list = app::TrackList();
+    for (const garage::MenuTrack& t : g.menu().menuTracks)
+        EXPECT_NE(std::string::npos, list.find(t.name + "\t" + t.trackLength + "\t"))
+            << t.trackLength << "\n"
+            << list;
+}
+
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
     QualitySettings::SetQualityLevel(2);
     {
@@ -253,6 +287,9 @@ TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
         MenuManager& m = g.menu();
         m.Settings();
         m.volumeSlider->SetValue(0.3f);
+        m.musicSlider->SetValue(0.4f);
+        m.effectsSlider->SetValue(0.6f);
+        m.tiltSlider->SetValue(1.5f);
         m.nameField->SetText("Ria");
         m.nameField->onEndEdit.Invoke("Ria");
         m.graphicsDropdown->SetValue(0);
@@ -267,6 +304,13 @@ TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
         g.game.Step(2);
         MenuManager& again = *MenuManager::instance;
         EXPECT_NEAR(0.3f, again.volumeSlider->value(), 1e-5f);
+        // The keys the race's pause screen changes too.
+        EXPECT_NEAR(0.4f, again.musicSlider->value(), 1e-5f);
+        EXPECT_NEAR(0.6f, again.effectsSlider->value(), 1e-5f);
+        EXPECT_NEAR(1.5f, again.tiltSlider->value(), 1e-5f);
+        EXPECT_NEAR(0.4f, Prefs::GetFloat(data::kMusicVolume), 1e-5f);
+        EXPECT_NEAR(0.6f, Prefs::GetFloat(data::kEffectsVolume), 1e-5f);
+        EXPECT_NEAR(1.5f, Prefs::GetFloat(data::kTiltSensitivity), 1e-5f);
         EXPECT_EQ("Ria", again.nameField->text());
         EXPECT_EQ(0, again.graphicsDropdown->value());
         EXPECT_EQ(0, again.speedUnitDropdown->value());
@@ -364,7 +408,7 @@ TEST(GarageAds, TheRewardedVideoPaysCurrencyAndClosesThePanel) {
     EXPECT_LE(paid, 1999);
     EXPECT_EQ(PlayerData::currency, Prefs::GetInt(data::kCurrency));
     EXPECT_FALSE(m.notEnoughMoneyPanel->activeSelf());
-    EXPECT_EQ(hud::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
+    EXPECT_EQ(engine::FormatN0(PlayerData::currency) + " Cr", m.currencyText->text);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include "cameras/reflection.h"
 #include "control/player_control.h"
 #include "data/player_data.h"
-#include "flow/level_selection.h"
+#include "data/session.h"
 #include "garage/menu_manager.h"
-#include "race/race_manager.h"
 #include "replay/replay_manager.h"
 
 namespace testing_support {
@@ -18,10 +17,8 @@ const int kStartingCurrency = data::PlayerData::startingCurrency;
 }  // namespace
 
 void ResetGameGlobals() {
-    flow::LevelSelection::levelNo = 0;
-    garage::MenuManager::daynighttime = 0;
+    data::Session::Reset();
     garage::MenuManager::rewardType = 0;
-    race::RaceManager::isNext = false;
     control::PlayerControl::autopilot = false;
     control::PlayerControl::defaultInputType = kInputType;
     data::PlayerData::startingCurrency = kStartingCurrency;

@@ -7,7 +7,7 @@
 #include "audio/sound_manager.h"
 #include "data/pref_keys.h"
 #include "engine/audio/audio_listener.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "engine/platform/prefs.h"
 #include "test_track.h"
 
@@ -347,12 +347,12 @@ TEST(RaceManagerEnd, EndRaceCompletesThreeSecondsLaterAndEndsTheTutorial) {
     RaceTest t;
     t.Build({});
     t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f);
-    flow::LevelSelection::levelNo = 2;
+    garage::LevelSelection::levelNo = 2;
     Prefs::SetInt(data::kUnlockedLevel, 2);
     t.race->EndRace(4);
     EXPECT_TRUE(t.race->raceCompleted);
     EXPECT_EQ(Prefs::GetInt(data::kUnlockedLevel), 3) << "any finishing position opens the next";
-    flow::LevelSelection::levelNo = 0;
+    garage::LevelSelection::levelNo = 0;
     t.harness.StepSeconds(2.9f);
     EXPECT_EQ(t.race->_raceState, RaceState::Racing);
     t.race->PauseRace();  // ignored once finished

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "content/race_assembly.h"
+
 namespace race_test {
 
 void RaceTest::WriteNames(const std::string& text) {
@@ -55,6 +57,7 @@ RaceManager* RaceTest::Build(const TrackShape& shape,
         GameObject::Create("Standings")->AddComponent<race::RankManager>();
         GameObject* manager = GameObject::Create("RaceManager");
         race = manager->AddComponent<RaceManager>();
+        race->parts = &content::RaceAssembly::Shared();
         race->playerCar = Resources::Load("PlayerVehicles/TestBike");
         race->opponentCars = {Resources::Load("Opponents/A"), Resources::Load("Opponents/B"),
                               Resources::Load("Opponents/C")};

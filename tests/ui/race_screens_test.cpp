@@ -2,15 +2,22 @@
 // controller's calls into the interface.
 #include <gtest/gtest.h>
 
+#include "audio/sound_manager.h"
+#include "cameras/child_camera_position.h"
+#include "cameras/player_camera.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/camera.h"
-#include "engine/render/text_mesh.h"
+#include "engine/text/text_mesh.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "harness/input_script.h"
+#include "replay/replay_manager.h"
+#include "ui/pause_settings.h"
 #include "ui/race_screen_keys.h"
 #include "ui/race_ui_fixture.h"
 #include "ui/racer_name.h"
@@ -217,6 +224,177 @@ TEST(RaceControls, KeysPauseResumeAndPressTheFocusedButton) {
     EXPECT_EQ(f.race->_raceState, State::Paused);
 }
 
+// The replay panel shows the running speed and the pause, and its controls answer keys and
+// pad buttons as taps.
+TEST(RaceControls, ReplayKeysPressTheControlsAndThePanelMarksTheSpeed) {
+    RaceUiFixture f(Type::Circuit);
+    auto* replay = f.race->gameObject()->AddComponent<replay::ReplayManager>();
+    replay::ReplayManager::instance = replay;
+    testing_support::InputScript input(f.game);
+    const int pad = input.events().ConnectController("Test Pad");
+    f.SetState(State::Complete);
+    f.SetState(State::Replay);
+    f.game.Step();
+    auto marked = [&] {
+        std::vector<int> speeds;
+        for (const auto& m : f.ui->replayControls.marks)
+            if (m.mark->activeInHierarchy()) speeds.push_back(m.speed);
+        return speeds;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> press;
+        int speed;
+        const char* status;
+        const char* pauseLabel;
+    };
+    const Step steps[] = {
+        {"2", [&] { input.HoldKey(KeyCode::Alpha2, 1); }, 2, "REPLAY  2x", "PAUSE"},
+        {"Right", [&] { input.HoldKey(KeyCode::RightArrow, 1); }, 4, "REPLAY  4x", "PAUSE"},
+        {"RB", [&] { input.HoldControllerButton(pad, ControllerButton::RB, 1); }, 1, "REPLAY",
+         "PAUSE"},
+        {"Space", [&] { input.HoldKey(KeyCode::Space, 1); }, 0, "REPLAY  PAUSED", "PLAY"},
+        {"pad X", [&] { input.HoldControllerButton(pad, ControllerButton::X, 1); }, 1, "REPLAY",
+         "PAUSE"},
+        {"LB", [&] { input.HoldControllerButton(pad, ControllerButton::LB, 1); }, -2,
+         "REPLAY  << 2x", "PAUSE"},
+        {"Left", [&] { input.HoldKey(KeyCode::LeftArrow, 1); }, 1, "REPLAY", "PAUSE"},
+    };
+    for (const Step& s : steps) {
+        s.press();
+        f.game.Step();
+        EXPECT_EQ(replay->PlaybackSpeed, s.speed) << s.what;
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->replayControls.status), s.status) << s.what;
+        EXPECT_EQ(RaceUiFixture::TextOf(f.ui->replayControls.pauseLabel), s.pauseLabel) << s.what;
+        EXPECT_EQ(marked(), s.speed == 1 ? std::vector<int>{} : std::vector<int>{s.speed})
+            << s.what;
+    }
+    // Escape leaves the replay for the results, and does not pause anything on the way.
+    input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(f.race->_raceState, State::Complete);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+}
+
+/// A player camera following the fixture's player, whose vehicle has one view point.
+cameras::PlayerCamera* AddPlayerCamera(RaceUiFixture& f) {
+    GameObject* view = GameObject::Create("TankView", f.player->transform());
+    view->AddComponent<cameras::ChildCameraPosition>();
+    GameObject* go = GameObject::Create("PlayerCamera");
+    go->AddComponent<Camera>();
+    auto* camera = go->AddComponent<cameras::PlayerCamera>();
+    f.game.Step(2);
+    return camera;
+}
+
+// The pause screen's settings: stored under the garage's keys as they change, shown beside
+// their controls, kept in range, reached by keys, and applied to the running race.
+TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
+    RaceUiFixture f(Type::Circuit);
+    testing_support::InputScript input(f.game);
+    GameObject::Create("SoundManager")->AddComponent<audio::SoundManager>();
+    cameras::PlayerCamera* camera = AddPlayerCamera(f);
+    f.SetState(State::Racing);
+    f.ui->PauseResume();
+    f.game.Step();
+    auto* settings = f.ui->pausePanel->GetComponent<hud::PauseSettings>();
+    ASSERT_NE(settings, nullptr);
+    auto shown = [](const Ref<engine::ui::Text>& t) { return RaceUiFixture::TextOf(t); };
+    EXPECT_EQ(shown(settings->musicValue), "100%");
+    EXPECT_EQ(shown(settings->tiltValue), "1.00x");
+    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
+    EXPECT_EQ(shown(settings->cameraValue), "CHASE");
+
+    struct Tap {
+        const char* control;
+        int times;
+        const char* key;
+        float stored;
+        const char* text;
+        Ref<engine::ui::Text> hud::PauseSettings::*value;
+    };
+    const Tap taps[] = {
+        {"MusicDown", 3, data::kMusicVolume, 0.7f, "70%", &hud::PauseSettings::musicValue},
+        {"MusicUp", 5, data::kMusicVolume, 1.0f, "100%", &hud::PauseSettings::musicValue},
+        {"EffectsDown", 12, data::kEffectsVolume, 0.0f, "0%", &hud::PauseSettings::effectsValue},
+        {"TiltUp", 1, data::kTiltSensitivity, 1.25f, "1.25x", &hud::PauseSettings::tiltValue},
+        {"TiltUp", 9, data::kTiltSensitivity, 2.0f, "2.00x", &hud::PauseSettings::tiltValue},
+        {"TiltDown", 9, data::kTiltSensitivity, 0.5f, "0.50x", &hud::PauseSettings::tiltValue},
+    };
+    for (const Tap& t : taps) {
+        for (int i = 0; i < t.times; ++i)
+            ASSERT_TRUE(input.TapUi(t.control)) << t.control;
+        EXPECT_FLOAT_EQ(Prefs::GetFloat(t.key), t.stored) << t.control;
+        EXPECT_EQ(shown(settings->*t.value), t.text) << t.control;
+    }
+    EXPECT_FLOAT_EQ(AudioListener::effectsVolume(), 0.0f);
+    EXPECT_EQ(f.race->_raceState, State::Paused) << "nothing above resumed the race";
+
+    // The controls step round touch, tilt and automatic acceleration with the garage's keys.
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "TILT");
+    EXPECT_EQ(Prefs::GetInt(data::kControls), 2);
+    EXPECT_EQ(Prefs::GetString(data::kMobileControlType), "Tilt");
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "AUTO");
+    EXPECT_EQ(Prefs::GetString(data::kAutoAcceleration), "True");
+
+    // The camera's next view, kept for the next race.
+    ASSERT_TRUE(input.TapUi("CameraButton"));
+    EXPECT_EQ(shown(settings->cameraValue), "TANK");
+    EXPECT_EQ(camera->index, 0);
+    EXPECT_EQ(Prefs::GetInt(data::kCameraView), 0);
+
+    // The keys reach the settings too: down past the race's three buttons to "-" of the music.
+    auto* keys = f.ui->GetComponent<hud::RaceScreenKeys>();
+    for (int i = 0; i < 3; ++i)
+        input.HoldKey(KeyCode::DownArrow, 1);
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject()->name, "MusicDown");
+    input.HoldKey(KeyCode::Return, 1);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(data::kMusicVolume), 0.9f);
+}
+
+TEST(PauseSettings, AStoredCameraViewIsTheNextRacesFirst) {
+    // A view the vehicle does not have leaves the chase view.
+    for (const auto& [stored, index] : {std::pair{0, 0}, std::pair{3, -1}}) {
+        RaceUiFixture f(Type::Circuit);
+        Prefs::SetInt(data::kCameraView, stored);
+        EXPECT_EQ(AddPlayerCamera(f)->index, index) << stored;
+    }
+}
+
+// A house ad over the paused race takes the keys: the Escape that closes it does not resume
+// the race, the next one does.
+TEST(RaceControls, KeysThatCloseAFullScreenAdAreNotTheRaces) {
+    RaceUiFixture f(Type::Circuit);
+    testing_support::InputScript input(f.game);
+    HouseAdService::Options o;
+    o.fillRate = 1.0f;
+    o.minDelay = o.maxDelay = 0.1f;
+    auto* house = f.game.engine().AddSystem(std::make_unique<HouseAdService>(o));
+    AdServices::Install(house, nullptr);
+    auto ad = house->CreateInterstitialAd("unit/i");
+    ad->LoadAd(AdRequest{});
+    f.game.StepSeconds(0.3f);
+    f.SetState(State::Racing);
+    input.HoldKey(KeyCode::Escape, 1);
+    ASSERT_EQ(f.race->_raceState, State::Paused);
+    ad->Show();
+    f.game.Step();
+    input.HoldKey(KeyCode::Escape, 1);  // before its close control: nothing
+    EXPECT_NE(house->onScreen(), nullptr);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+    for (float t = 0; t < 3.2f; t += 0.02f)
+        f.game.Step(1, 0.02f);
+    input.HoldKey(KeyCode::Escape, 1);
+    f.game.Step();
+    EXPECT_EQ(house->onScreen(), nullptr);
+    EXPECT_EQ(f.race->_raceState, State::Paused);
+    input.HoldKey(KeyCode::Escape, 1);
+    EXPECT_EQ(f.race->_raceState, State::Racing);
+    AdServices::Uninstall(house);
+}
+
 TEST(RaceWiring, CountdownTextsThenGoClearedASecondLater) {
     RaceUiFixture f(Type::Circuit);
     f.race->StartCoroutine(f.race->Countdown(0.0f));
@@ -258,7 +436,7 @@ TEST(RaceWiring, FinishHidesTheHudButTheFinishedTextAndShowsRewards) {
     EXPECT_TRUE(f.ui->racingUI.finishedText->gameObject()->activeInHierarchy());
     EXPECT_FALSE(f.ui->racingUI.rank->gameObject()->activeInHierarchy());
     EXPECT_FALSE(f.ui->vehicleUI.needle->gameObject()->activeInHierarchy());
-    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr");
+    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr for 1st place");
     // The store key names the item; the player reads the item.
     EXPECT_EQ(f.ui->rewardTexts.rewardVehicle->text, "You Unlocked : Hornet");
     EXPECT_EQ(f.ui->rewardTexts.rewardTrack->text, "");

@@ -1,3 +1,4 @@
+#include "content/race_assembly.h"
 #include "ui/race_ui_fixture.h"
 
 #include "content/race_hud_builder.h"
@@ -13,6 +14,7 @@ RaceUiFixture::RaceUiFixture(RaceManager::RaceType type, int count, int playerIn
     game.BuildScene("UiTrack", [&] {
         GameObject* manager = GameObject::Create("RaceManager");
         auto* rm = manager->AddComponent<RaceManager>();
+        rm->parts = &content::RaceAssembly::Shared();
         rm->_raceType = type;
         race = rm;
         auto* rk = GameObject::Create("RankManager")->AddComponent<race::RankManager>();

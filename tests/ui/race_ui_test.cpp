@@ -1,8 +1,11 @@
 // The race interface: panels by state, the HUD layouts, gauges, info messages and tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "control/drift_point_controller.h"
 #include "data/pref_keys.h"
+#include "engine/core/number_format.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -315,9 +318,29 @@ TEST(RaceUiTables, ResultsRowsShowTimeStatusAndMissingLap) {
     r[1]->finishedRace = true;
     r[1]->knockedOut = true;  // out after finishing: the status wins over the time
     r[1]->totalRaceTime = "02:20:00";
+    r[0]->finishTime = 130.0f;
+    r[3]->finishedRace = true;
+    r[3]->finishTime = 192.25f;
+    f.SetOrder({0, 1, 3, 2});
+    f.race->raceRewards = {{1500, "", ""}, {800, "", ""}, {400, "", ""}};
     f.SetState(State::Complete);
     f.game.Step();
     const auto& rows = f.ui->raceResults;
+    // The gaps to the winner and the prizes of the places held: none for the winner's gap,
+    // nor for a racer out of the race or still running.
+    struct Row {
+        const char* gap;
+        const char* prize;
+    };
+    const Row expected[] = {{"", "1,500 Cr"}, {"", ""}, {"+1:02.25", "400 Cr"}, {"", ""}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].gap->text, expected[i].gap) << i;
+        EXPECT_EQ(rows[i].prize->text, expected[i].prize) << i;
+    }
+    EXPECT_EQ(rows[0].prize->color, Color(0, 1, 0, 1)) << "the player's row is marked";
+    EXPECT_EQ(rows[2].prize->color, Color(1, 1, 1, 1));
+    f.SetOrder({0, 1, 2, 3});
+    f.game.Step();
     EXPECT_EQ(rows[0].position->text, "1");
     EXPECT_EQ(rows[0].name->text, "You");
     EXPECT_EQ(rows[0].totalTime->text, "02:10:00");
@@ -403,11 +426,27 @@ TEST(RaceUiTables, FailAndRewardTexts) {
     f.ui->SetRewardText("1,500", "", "");
     f.ui->SetRewardText("", "Hornet", "");
     EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 1,500 Cr");
+    f.ui->SetRewardText("800", "", "", 2);
+    EXPECT_EQ(f.ui->rewardTexts.rewardCurrency->text, "You won : 800 Cr for 2nd place");
     EXPECT_EQ(f.ui->rewardTexts.rewardVehicle->text, "You Unlocked : Hornet");
     EXPECT_EQ(f.ui->rewardTexts.rewardTrack->text, "");
     f.ui->SetFailRace("TIMED OUT", "You ran out of time.");
     EXPECT_EQ(f.ui->failTitle->text, "TIMED OUT");
     EXPECT_EQ(f.ui->failReason->text, "You ran out of time.");
+}
+
+TEST(RaceUiTables, GapsAndPlacesReadAsTheRaceClocks) {
+    const std::pair<double, const char*> gaps[] = {
+        {0.0, "+0.00"},     {2.5, "+2.50"},      {2.35, "+2.35"}, {59.999, "+59.99"},
+        {60.0, "+1:00.00"}, {62.25, "+1:02.25"}, {-1.0, "+0.00"}, {NAN, "+0.00"},
+    };
+    for (const auto& [seconds, text] : gaps)
+        EXPECT_EQ(engine::FormatGap(seconds), text) << seconds;
+    const std::pair<int, const char*> places[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},
+                                                  {4, "4th"},   {11, "11th"}, {12, "12th"},
+                                                  {13, "13th"}, {21, "21st"}, {102, "102nd"}};
+    for (const auto& [place, text] : places)
+        EXPECT_EQ(engine::FormatPlace(place), text) << place;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "content/track/track_definition.h"
 #include "content/vehicle/vehicle_templates.h"
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 
 namespace content {
 

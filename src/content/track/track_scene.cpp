@@ -1,25 +1,27 @@
+#include "content/race_assembly.h"
 #include "content/track/track_scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "audio/sound_manager.h"
+#include "cameras/reflection.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/content.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/mesh/static_batch.h"
+#include "content/mobile_controls_builder.h"
 #include "content/race_cameras_builder.h"
+#include "content/race_flow_builder.h"
+#include "content/race_hud_builder.h"
+#include "content/race_sounds.h"
 #include "content/track/terrain_chunks.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_layout.h"
 #include "content/track/track_loader.h"
-#include "content/mobile_controls_builder.h"
-#include "content/race_flow_builder.h"
-#include "content/race_hud_builder.h"
 #include "content/vehicle/vehicle_templates.h"
-#include "cameras/reflection.h"
 #include "control/input_manager.h"
-#include "data/data_loader.h"
 #include "engine/core/core.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -35,16 +37,15 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "audio/sound_manager.h"
-#include "content/race_sounds.h"
-#include "replay/replay_manager.h"
 #include "race/brakezone.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
+#include "race/data_loader.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "race/waypoint_circuit.h"
+#include "replay/replay_manager.h"
 #include "vehicles/skidmark.h"
 #include "vehicles/surface_manager.h"
 
@@ -517,26 +518,30 @@ std::vector<std::string> RegisterTrackScenes() {
     return names;
 }
 
-void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& options) {
-    TrackLayout layout(track);
-    TrackGeometry geo(layout);
-    for (const auto& p : layout.Check())
-        Log::Warning("Track check: " + p);
-    const TrackLook& look = track.look;
+namespace {
 
-    // Atmosphere.
+/// Fog, sky and the night's ambient light.
+void SetAtmosphere(const TrackLook& look, bool night) {
     RenderSettings::fog = true;
     RenderSettings::fogMode = FogMode::ExponentialSquared;
     RenderSettings::fogColor = look.fog;
     RenderSettings::fogDensity = look.fogDensity;
-    RenderSettings::skybox = options.night ? SkyMaterials::Night() : SkyMaterials::Day();
-    if (options.night) {
+    RenderSettings::skybox = night ? SkyMaterials::Night() : SkyMaterials::Day();
+    if (night) {
         RenderSettings::ambientSkyColor = Color(0.12f, 0.14f, 0.22f, 1);
         RenderSettings::ambientGroundColor = Color(0.06f, 0.06f, 0.07f, 1);
         RenderSettings::fogColor = look.skyNight;
     }
+}
 
-    // Road, markings, kerbs and barriers: drawn, and solid on the "Track" layer.
+/// The physic materials of the road's surfaces, which the surface table names.
+struct RoadMaterials {
+    std::shared_ptr<PhysicMaterial> asphalt, kerb;
+};
+
+/// Road, markings, kerbs, barriers, gantry, land and wet patches: drawn, and solid on "Track".
+RoadMaterials BuildRoad(const TrackLayout& layout, const TrackGeometry& geo,
+                        const TrackLook& look) {
     GameObject* trackRoot = GameObject::Create("Track");
     auto asphalt = PhysicMaterial::Create("Asphalt");
     auto kerbMat = PhysicMaterial::Create("Kerb");
@@ -568,9 +573,12 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     solid.Build();
     BuildLand(geo, look, trackRoot->transform());
     BuildWetPatches(layout, look.wetPatches, trackRoot->transform());
+    return {asphalt, kerbMat};
+}
 
-    // Surfaces: asphalt and kerbs are road with skidmarks; grass and dirt are off-road with
-    // dust; sand is a penalty surface that also drags.
+/// Surfaces: asphalt and kerbs are road with skidmarks; grass and dirt are off-road with dust;
+/// sand is a penalty surface that also drags. Then the skidmarks.
+void BuildSurfaces(const TrackLook& look, const RoadMaterials& road) {
     auto dust = [&](const std::string& name, Color c) {
         GameObject* fx = GameObject::Create(name);
         auto* ps = fx->AddComponent<ParticleSystem>();
@@ -621,7 +629,7 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         ts.texture = kLayerNames[k];
         surfaces->terrainSurfaceTypes.push_back(ts);
     }
-    for (auto [mat, fx] : {std::pair{asphalt, 0}, std::pair{kerbMat, 0}}) {
+    for (auto [mat, fx] : {std::pair{road.asphalt, 0}, std::pair{road.kerb, 0}}) {
         vehicles::PhysicMaterialSurface ms;
         static_cast<vehicles::SurfaceEffects&>(ms) = table[fx];
         ms.surfaceName = mat->name;
@@ -631,8 +639,17 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     auto* skid = GameObject::Create("Skidmarks")->AddComponent<vehicles::Skidmark>();
     skid->skidmarksMaterial = std::make_shared<Material>("Skidmarks");
     skid->skidmarksMaterial->SetMainTexture(RubberMarkTexture());
+}
 
-    // The route along the racing line, node 0 on the finish line.
+/// The markers the race runs by.
+struct RaceMarkers {
+    Transform* timeTrialStart = nullptr;
+    Transform* cameraSpots = nullptr;
+};
+
+/// The route along the racing line (node 0 on the finish line), the grid, the finish line,
+/// checkpoints, brake zones, nitro triggers, the time trial's start and the camera spots.
+RaceMarkers BuildRaceMarkers(const TrackLayout& layout) {
     GameObject* route = GameObject::Create("Route");
     route->AddComponent<race::WaypointCircuit>();
     for (size_t i = 0; i < layout.routeNodes.size(); ++i) {
@@ -685,8 +702,12 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
         s->transform()->SetPosition(layout.cameraSpots[i].position);
         s->transform()->LookAt(layout.cameraSpots[i].lookAt);
     }
+    return {ttStart->transform(), spots->transform()};
+}
 
-    // Environment variants and the day and night objects; the chosen ones are shown.
+/// Environment variants and the day and night objects; the chosen ones are shown.
+RaceEnvironment BuildEnvironment(const TrackDefinition& track, const TrackLayout& layout,
+                                 const TrackGeometry& geo, const RaceSceneOptions& options) {
     int variant = options.environment >= 0 ? options.environment : track.defaultEnvironment;
     GameObject* env = GameObject::Create("Environment");
     RaceEnvironment chosen;
@@ -721,25 +742,33 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     chosen.night = night;
     chosen.sun = sunLight;
     chosen.moon = moonLight;
+    return chosen;
+}
 
-    // Race singletons.
+/// Standings, sound, input and the cameras.
+void BuildRaceSingletons(const TrackLayout& layout, const RaceMarkers& markers) {
     GameObject::Create("RankManager")->AddComponent<race::RankManager>();
     AddRaceSoundManager();
     GameObject::Create("InputManager")->AddComponent<control::InputManager>();
     RaceCameraSetup cameraSetup;
     for (const auto& slot : layout.gridSlots)
         cameraSetup.gridSlots.push_back(CameraPose{slot.position, slot.rotation});
-    cameraSetup.cameraSpots = spots->transform();
+    cameraSetup.cameraSpots = markers.cameraSpots;
     BuildRaceCameras(cameraSetup);
+}
 
+/// The race controller with its defaults for this track, its preference loader and recorder.
+race::RaceManager* BuildRaceController(const TrackDefinition& track, const TrackLayout& layout,
+                                       const RaceMarkers& markers) {
     GameObject* manager = GameObject::Create("RaceManager");
-    manager->AddComponent<data::DataLoader>();
+    manager->AddComponent<race::DataLoader>();
     auto* race = manager->AddComponent<race::RaceManager>();
+    race->parts = &RaceAssembly::Shared();
     race->loadRacePreferences = true;
     race->totalLaps = track.defaultLaps;
     race->totalRacers = 6;
     race->initialCheckpointTime = layout.initialCheckpointTime;
-    race->timeTrialStartPoint = ttStart->transform();
+    race->timeTrialStartPoint = markers.timeTrialStart;
     race->_playerSpawnPosition = race::RaceManager::PlayerSpawnPosition::Selected;
     race->playerStartRank = 4;
     const auto bikes = MotorbikeNames();
@@ -750,6 +779,25 @@ void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& option
     // The race is recorded on the race manager's object and replays behind the results.
     manager->AddComponent<replay::ReplayManager>();
     race->autoStartReplay = true;
+    return race;
+}
+
+}  // namespace
+
+void BuildRaceScene(const TrackDefinition& track, const RaceSceneOptions& options) {
+    TrackLayout layout(track);
+    TrackGeometry geo(layout);
+    for (const auto& p : layout.Check())
+        Log::Warning("Track check: " + p);
+    const TrackLook& look = track.look;
+
+    SetAtmosphere(look, options.night);
+    const RoadMaterials road = BuildRoad(layout, geo, look);
+    BuildSurfaces(look, road);
+    const RaceMarkers markers = BuildRaceMarkers(layout);
+    const RaceEnvironment chosen = BuildEnvironment(track, layout, geo, options);
+    BuildRaceSingletons(layout, markers);
+    race::RaceManager* race = BuildRaceController(track, layout, markers);
     BuildRaceInterface(race);
     // Levels of the career choose the environment, the sky and the rewards when the scene
     // starts; a scene built with an explicit environment keeps it.

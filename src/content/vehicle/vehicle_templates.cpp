@@ -9,6 +9,7 @@
 #include "control/ai_tuning.h"
 #include "content/race_sounds.h"
 #include "content/vehicle/rider_builder.h"
+#include "content/vehicle/vehicle_loader.h"
 #include "control/opponent_control.h"
 #include "control/player_control.h"
 #include "engine/core/core.h"
@@ -282,49 +283,11 @@ DisplayModel BuildDisplayModel(const VehicleModel& v, Transform* parent) {
 
 const std::vector<VehicleModel>& VehicleModels() {
     static const std::vector<VehicleModel> models = [] {
-        std::vector<VehicleModel> m;
-        VehicleModel a;
-        a.name = "Sparrow 300";
-        a.description = "Light and eager; turns in anywhere, runs out of breath on the straights.";
-        a.topSpeed = 178, a.engineTorque = 850, a.mass = 205, a.maxSteerAngle = 34;
-        a.paint = {0.95f, 0.75f, 0.1f, 1}, a.trim = {0.1f, 0.1f, 0.1f, 1};
-        a.riderSuit = {0.1f, 0.1f, 0.12f, 1}, a.helmet = {0.95f, 0.75f, 0.1f, 1};
-        m.push_back(a);
-        VehicleModel b;
-        b.name = "Vortex 600";
-        b.description = "The all-rounder: quick, stable and easy on its brakes.";
-        b.topSpeed = 192, b.engineTorque = 1000, b.mass = 225, b.maxSteerAngle = 31;
-        b.paint = {0.1f, 0.35f, 0.85f, 1}, b.trim = {0.9f, 0.9f, 0.92f, 1};
-        b.riderSuit = {0.9f, 0.9f, 0.92f, 1}, b.helmet = {0.1f, 0.35f, 0.85f, 1};
-        m.push_back(b);
-        VehicleModel c;
-        c.name = "Kestrel 750";
-        c.description = "A track weapon with a sharp front end and fierce brakes.";
-        c.topSpeed = 204, c.engineTorque = 1100, c.mass = 228, c.maxSteerAngle = 30,
-        c.brakeTorque = 1200;
-        c.paint = {0.1f, 0.6f, 0.3f, 1}, c.trim = {0.08f, 0.08f, 0.08f, 1};
-        c.riderSuit = {0.1f, 0.45f, 0.22f, 1}, c.helmet = {0.95f, 0.95f, 0.95f, 1};
-        m.push_back(c);
-        VehicleModel d;
-        d.name = "Titan 1000";
-        d.description = "Heavy and brutally fast; it wants long straights and early braking.";
-        d.topSpeed = 216, d.engineTorque = 1250, d.mass = 248, d.maxSteerAngle = 28;
-        d.paint = {0.8f, 0.08f, 0.08f, 1}, d.trim = {0.15f, 0.15f, 0.15f, 1};
-        d.riderSuit = {0.12f, 0.12f, 0.12f, 1}, d.helmet = {0.8f, 0.08f, 0.08f, 1};
-        m.push_back(d);
-        VehicleModel e;
-        e.name = "Drifter GT";
-        e.description = "Rear-driven coupe on the classic car controller, for drift races.";
-        e.car = true, e.carPhysics = false, e.topSpeed = 190, e.mass = 1250, e.maxSteerAngle = 38;
-        e.paint = {0.9f, 0.45f, 0.1f, 1};
-        m.push_back(e);
-        VehicleModel f;
-        f.name = "Slide RS";
-        f.description = "Tuned coupe on the car physics controller, for drift races.";
-        f.car = true, f.carPhysics = true, f.topSpeed = 200, f.mass = 1180, f.maxSteerAngle = 40;
-        f.paint = {0.55f, 0.15f, 0.7f, 1};
-        m.push_back(f);
-        return m;
+        std::vector<std::string> errors;
+        std::vector<VehicleModel> loaded = VehicleLoader::LoadAll(&errors);
+        for (const auto& e : errors)
+            Log::Error("Vehicle not loaded: " + e);
+        return loaded;
     }();
     return models;
 }

@@ -15,10 +15,13 @@ class Transform;
 
 namespace content {
 
-/// One vehicle of the game's line-up.
+/// One vehicle of the game's line-up, as its file in assets/vehicles/ gives it (docs/vehicles.md).
 struct VehicleModel {
     std::string name;         ///< template name: "PlayerVehicles/<name>", "Opponents/<name>"
     std::string description;  ///< one line for lists
+    std::string file;         ///< the file it came from, for messages
+    int order = 0;            ///< place in the line-up (then by name)
+    int price = 0;            ///< garage price; 0 means owned from the start
     bool car = false;         ///< a car (for drift races) rather than a motorbike
     bool carPhysics = false;  ///< the car physics controller instead of `Car_Controller`
     float topSpeed = 190.0f;  ///< km/h
@@ -44,7 +47,8 @@ DisplayModel BuildDisplayModel(const VehicleModel& v, engine::Transform* parent)
 /// The rim of wheel set 0..4 (0 is the standard set every vehicle leaves the factory with).
 MeshData WheelSetRim(int wheelSet, bool car);
 
-/// The line-up: four motorbikes and two cars, in list order.
+/// The line-up read from assets/vehicles/ (four motorbikes and two cars ship), in list order;
+/// files that fail their checks are left out with one logged line each.
 const std::vector<VehicleModel>& VehicleModels();
 /// Names of the motorbikes (the vehicles a quick race can use), in list order.
 std::vector<std::string> MotorbikeNames();

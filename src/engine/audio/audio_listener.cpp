@@ -7,6 +7,7 @@
 namespace engine {
 namespace {
 float gVolume = 1.0f;
+float gEffectsVolume = 1.0f;
 /// Enabled listeners, oldest first. Each removes itself when disabled or deleted.
 std::vector<AudioListener*>& Enabled() {
     static std::vector<AudioListener*> list;
@@ -28,6 +29,14 @@ float AudioListener::volume() {
 
 void AudioListener::SetVolume(float volume) {
     gVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
+float AudioListener::effectsVolume() {
+    return gEffectsVolume;
+}
+
+void AudioListener::SetEffectsVolume(float volume) {
+    gEffectsVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
 }
 
 void AudioListener::OnEnable() {

@@ -20,6 +20,11 @@ class AudioListener : public Component {
     static float volume();
     /// Sets the global volume (clamped to 0..1; anything not a number counts as 1).
     static void SetVolume(float volume);
+    /// The volume of every source but music ones (`AudioSource::music`), 0..1, under the
+    /// global volume: the game's effects level. It outlives scene loads.
+    static float effectsVolume();
+    /// Sets the effects volume (clamped as SetVolume).
+    static void SetEffectsVolume(float volume);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -19,6 +19,7 @@ AudioSource::AudioSource(const AudioSource& other)
       maxDistance(other.maxDistance),
       playOnAwake(other.playOnAwake),
       mute(other.mute),
+      music(other.music),
       clip_(other.clip_),
       volume_(other.volume_),
       pitch_(other.pitch_),

@@ -63,6 +63,8 @@ class AudioSource : public Component {
     bool playOnAwake = true;
     /// Silences the source without stopping it.
     bool mute = false;
+    /// A music source: the effects volume (`AudioListener::effectsVolume`) leaves it alone.
+    bool music = false;
 
     /// Plays `clip` once at a world position through a temporary positional source, which is
     /// removed when the clip ends. Returns the temporary object (null without a clip).

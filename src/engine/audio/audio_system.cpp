@@ -39,6 +39,7 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, Output output, s
     gCurrent = this;
     // A new game starts at full volume until its settings say otherwise.
     AudioListener::SetVolume(1.0f);
+    AudioListener::SetEffectsVolume(1.0f);
     backend_->SetMasterGain(1.0f);
 }
 
@@ -77,7 +78,8 @@ VoiceParams AudioSystem::ParamsFor(const AudioSource& source, const ListenerPose
     VoiceParams p;
     p.pitch = source.pitch();
     p.loop = loop;
-    p.gain = source.mute ? 0.0f : std::clamp(source.volume() * volumeScale, 0.0f, 1.0f);
+    const float level = source.music ? 1.0f : AudioListener::effectsVolume();
+    p.gain = source.mute ? 0.0f : std::clamp(source.volume() * volumeScale * level, 0.0f, 1.0f);
     const float blend = std::clamp(source.spatialBlend, 0.0f, 1.0f);
     if (blend <= 0.0f) return p;
 

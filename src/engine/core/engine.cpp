@@ -329,10 +329,12 @@ void Engine::BuildInto(Scene* scene, const std::function<void()>& build, bool aw
     Scene* previous = building_;
     building_ = scene;
     SuspendAwake();
+    // A build step is game code too: whatever it throws, the scene keeps what was built.
     try {
         build();
-    } catch (const std::exception& e) {
-        Log::Error(Str("Building scene '", scene->name(), "' failed: ", e.what()));
+    } catch (...) {
+        const std::string what = Str("Building scene '", scene->name(), "'");
+        ReportHookFailure(nullptr, what.c_str(), std::current_exception());
     }
     ResumeAwake();
     building_ = previous;

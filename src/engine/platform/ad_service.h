@@ -97,6 +97,9 @@ class AdService {
                                                          AdPosition position) = 0;
     virtual std::unique_ptr<InterstitialAd> CreateInterstitialAd(const std::string& adUnitId) = 0;
     virtual std::unique_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) = 0;
+    /// True while a full-screen ad covers the game, and on the frame it closed: the keys and
+    /// buttons pressed then are the ad's, not the game's.
+    virtual bool coversGame() const { return false; }
 
     /// The published ad unit that always serves test ads of a format.
     static const std::string& TestAdUnitId(AdFormat format);
@@ -120,6 +123,8 @@ class AdServices {
   public:
     static AdService* sdk() { return sdk_; }
     static FullScreenAdService* fullScreen() { return fullScreen_; }
+    /// True while a full-screen ad covers the game: its keys are not the game's then.
+    static bool GameCovered() { return sdk_ && sdk_->coversGame(); }
     static void Install(AdService* sdk, FullScreenAdService* fullScreen) {
         sdk_ = sdk;
         fullScreen_ = fullScreen;

@@ -226,6 +226,7 @@ void LocalAdService::CloseOnScreen(bool watchedToEnd) {
     std::shared_ptr<LocalAd> ad = std::move(onScreen_);
     onScreen_.reset();
     if (!ad) return;
+    closedFrame_ = Time::frameCount;
     ad->state = State::Closed;
     const bool pays = watchedToEnd && ad->format == AdFormat::Rewarded;
     std::weak_ptr<LocalAd> keep = ad;
@@ -252,6 +253,10 @@ void LocalAdService::FailToShow(LocalAd& ad, const std::string& message) {
         if (RewardedAd* r = ad->rewarded; r && r->onAdFailedToShow)
             r->onAdFailedToShow(*r, message);
     });
+}
+
+bool LocalAdService::coversGame() const {
+    return onScreen_ || closedFrame_ == Time::frameCount;
 }
 
 void LocalAdService::PollInput() {

@@ -66,6 +66,7 @@ class LocalAdService : public EngineSystem, public AdService, public FullScreenA
 
     /// Delivers the events that are due.
     void PollInput() override;
+    bool coversGame() const override;
 
     /// Every ad handed out, in order (the second service's ad included once it started).
     const std::vector<std::shared_ptr<LocalAd>>& ads() const { return ads_; }
@@ -117,6 +118,8 @@ class LocalAdService : public EngineSystem, public AdService, public FullScreenA
     std::shared_ptr<LocalAd> serviceAd_;
     std::vector<std::function<void()>> events_;
     int nextId_ = 1;
+    /// The frame the last full-screen ad closed on.
+    int closedFrame_ = -1;
     int serviceAdShows_ = 0;
     /// Loads asked for, by format.
     int loads_[4] = {0, 0, 0, 0};

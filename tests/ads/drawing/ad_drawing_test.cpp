@@ -10,7 +10,7 @@
 #include "content/ads/house_ad_cards.h"
 #include "content/content.h"
 #include "content/track/track_scene.h"
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/ui/image.h"
 #include "harness/frame_capture.h"
 #include "harness/game_harness.h"

@@ -84,6 +84,19 @@ TEST(SceneTest, UnknownScenesAreAMessageNotACrash) {
     EXPECT_TRUE(game.log().Contains("TestA"));
 }
 
+TEST(SceneTest, ABuildStepThatThrowsLeavesWhatItBuiltAndSaysSo) {
+    GameHarness game;
+    SceneManager::Register("Broken", [](Scene&) {
+        GameObject::Create("Built first")->AddComponent<Survivor>();
+        throw 7;  // not even a std::exception
+    });
+    EXPECT_TRUE(game.engine().LoadSceneNow("Broken"));
+    game.Step();
+    EXPECT_EQ("Broken", SceneManager::ActiveSceneName());
+    EXPECT_NE(nullptr, GameObject::Find("Built first"));
+    EXPECT_EQ(1, game.log().Count("Building scene 'Broken' stopped on an unknown error"));
+}
+
 // An object belongs to the scene of its root, however it got under that root.
 class Woken : public Component {
     ENGINE_COMPONENT(Woken)

@@ -2,15 +2,17 @@
 // window (delays on unscaled time, fill rate, panels, close controls, rewarded videos).
 #include <gtest/gtest.h>
 
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/platform/scripted_ad_service.h"
 #include "engine/ui/rect_transform.h"
 #include "harness/game_harness.h"
+#include "harness/input_script.h"
 
 namespace {
 
 using namespace engine;
 using testing_support::GameHarness;
+using testing_support::InputScript;
 
 /// What a game object saw of its ad, in order.
 struct Seen {
@@ -223,6 +225,53 @@ TEST(HouseAds, AnInterstitialsCloseControlComesAfterItsCountdown) {
     EXPECT_EQ(h.s->onScreen(), nullptr);
     h.game.Step();
     EXPECT_EQ(h.s->canvas()->transform()->childCount(), 0);
+}
+
+TEST(HouseAds, KeysAndPadButtonsCloseAFullScreenAdOnceItsCloseControlShows) {
+    struct Case {
+        const char* what;
+        KeyCode key;  // Joystick buttons are pressed on a connected pad
+        int padButton;
+    };
+    const Case cases[] = {
+        {"Escape", KeyCode::Escape, -1},
+        {"Enter", KeyCode::Return, -1},
+        {"pad A", KeyCode::None, ControllerButton::A},
+        {"pad B", KeyCode::None, ControllerButton::B},
+    };
+    for (const Case& c : cases) {
+        House h;
+        InputScript input(h.game);
+        const int pad = input.events().ConnectController("Test Pad");
+        auto press = [&] {
+            if (c.padButton >= 0)
+                input.HoldControllerButton(pad, c.padButton, 1);
+            else
+                input.HoldKey(c.key, 1);
+        };
+        int closed = 0;
+        auto ad = h.s->CreateInterstitialAd("unit/i");
+        ad->onAdClosed = [&](InterstitialAd&) { ++closed; };
+        ad->LoadAd(AdRequest{});
+        h.Seconds(0.4f);
+        EXPECT_FALSE(AdServices::GameCovered()) << "not installed: nothing is covered";
+        AdServices::Install(h.s, nullptr);
+        ad->Show();
+        h.game.Step();
+        EXPECT_TRUE(AdServices::GameCovered()) << c.what;
+        // Before the countdown ends the keys do nothing, as a tap where the X will be.
+        press();
+        h.game.Step();
+        EXPECT_NE(h.s->onScreen(), nullptr) << c.what;
+        h.Seconds(3.2f);
+        ASSERT_TRUE(h.s->closeControlShown()) << c.what;
+        press();
+        h.game.Step(2);
+        EXPECT_EQ(closed, 1) << c.what;
+        EXPECT_EQ(h.s->onScreen(), nullptr) << c.what;
+        EXPECT_FALSE(AdServices::GameCovered()) << c.what;
+        AdServices::Uninstall(h.s);
+    }
 }
 
 TEST(HouseAds, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {

@@ -10,7 +10,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
@@ -32,7 +32,7 @@ struct Autopilot {
     Autopilot() { control::PlayerControl::autopilot = true; }
     ~Autopilot() {
         control::PlayerControl::autopilot = false;
-        flow::LevelSelection::levelNo = 0;
+        garage::LevelSelection::levelNo = 0;
         MenuManager::daynighttime = 0;
         RaceManager::isNext = false;
     }
@@ -75,7 +75,7 @@ TEST(GarageRaceFlow, BuyABikeAndAColourRaceItAndComeBackForTheNextLevel) {
     const Color red = menu.bodyColors[1].visualUpgrade[1].texture;
     ASSERT_TRUE(input.TapUi("SelectButton"));
     ASSERT_EQ(garage::State::TrackSelect, menu.state);
-    EXPECT_EQ(0, flow::LevelSelection::levelNo);
+    EXPECT_EQ(0, garage::LevelSelection::levelNo);
     ASSERT_TRUE(input.TapUi("LAPSLess"));  // one lap is enough here
     ASSERT_TRUE(input.TapUi("RaceButton"));
     EXPECT_EQ("Vortex 600", Prefs::GetString(data::kPlayerVehicle));
@@ -105,7 +105,7 @@ TEST(GarageRaceFlow, BuyABikeAndAColourRaceItAndComeBackForTheNextLevel) {
     // NEXT RACE: back through the garage, which starts level 1 by itself.
     ASSERT_TRUE(input.TapUi("NextButton"));
     ASSERT_TRUE(game.StepUntil([] { return InScene("CarMenu"); }, 5.0f));
-    EXPECT_EQ(1, flow::LevelSelection::levelNo);
+    EXPECT_EQ(1, garage::LevelSelection::levelNo);
     const flow::LevelInfo& next = flow::LevelTable::Get(1);
     EXPECT_EQ(next.mode, Prefs::GetString(data::kRaceType));
     ASSERT_TRUE(

@@ -12,9 +12,9 @@
 #include "control/player_control.h"
 #include "data/player_data.h"
 #include "data/pref_keys.h"
-#include "engine/platform/house_ad_service.h"
+#include "engine/ads/house_ad_service.h"
 #include "engine/platform/prefs.h"
-#include "flow/level_selection.h"
+#include "garage/level_selection.h"
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
@@ -175,7 +175,7 @@ TEST(WholeGame, SplashGarageRacesResultsReplayNextRaceHomeAndQuitWithHouseAds) {
     ASSERT_TRUE(player.WaitFor([] { return InScene("CarMenu"); }, 30.0f));
     ASSERT_TRUE(player.WaitFor(
         [&] { return !InScene("CarMenu") && RaceIn(RaceManager::RaceState::Racing); }, 60.0f));
-    EXPECT_EQ(1, flow::LevelSelection::levelNo);
+    EXPECT_EQ(1, garage::LevelSelection::levelNo);
     player.Ride(KeyCode::UpArrow, 2.0f);
 
     // Home from the pause screen, and quit from the garage.

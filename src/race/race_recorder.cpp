@@ -1,0 +1,11 @@
+#include "race/race_recorder.h"
+
+#include "engine/core/core.h"
+
+namespace race {
+
+RaceRecorder* RaceRecorder::Find() {
+    return engine::FindObjectOfType<RaceRecorder>(true);
+}
+
+}  // namespace race

@@ -1,0 +1,46 @@
+#include "replay/ghost_laps.h"
+
+#include "race/race_manager.h"
+#include "race/statistics.h"
+#include "replay/ghost_store.h"
+#include "replay/ghost_vehicle.h"
+
+namespace replay {
+
+using namespace engine;
+
+void GhostLap(race::RaceManager& race, race::Statistics& racer, bool firstLap, bool beatLastLap) {
+    auto* ghost = racer.GetComponent<GhostVehicle>();
+    if (!race.enableGhostVehicle || !ghost) return;
+    const float lapTime = racer.prevLapCounter;
+    // A lap kept from an earlier run is the best so far until this run beats it.
+    if (firstLap && ghost->storedLapTime > 0.0f) {
+        beatLastLap = lapTime < ghost->storedLapTime;
+        firstLap = false;
+    }
+    if (firstLap || beatLastLap) {
+        ghost->CacheValues();
+        if (racer.CompareTag("Player") &&
+            (ghost->storedLapTime <= 0.0f || lapTime < ghost->storedLapTime) &&
+            GhostStore::Save(*ghost, SceneManager::ActiveSceneName(),
+                             racer.racerDetails.vehicleName, lapTime))
+            ghost->storedLapTime = lapTime;
+    } else {
+        ghost->UseCachedValues();
+    }
+    race.CreateGhostVehicle(racer.gameObject());
+    ghost->ClearValues();
+}
+
+void StartStoredGhost(race::RaceManager& race, race::Statistics& racer) {
+    auto* ghost = racer.GetComponent<GhostVehicle>();
+    if (!race.enableGhostVehicle || !ghost || !racer.CompareTag("Player")) return;
+    if (!GhostStore::LoadInto(*ghost, SceneManager::ActiveSceneName(),
+                              racer.racerDetails.vehicleName))
+        return;
+    ghost->UseCachedValues();
+    race.CreateGhostVehicle(racer.gameObject());
+    ghost->ClearValues();
+}
+
+}  // namespace replay
