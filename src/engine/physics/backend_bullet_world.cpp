@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/worker_pool.h"
@@ -186,15 +187,7 @@ void Deliver(GameObject* target, const Ref<Collider>& self, const Ref<Collider>&
         Component* c = ref.Get();
         // (The object's one transform is the only transform among its components.)
         if (!c || c->IsPendingDestroy() || c == t->transform()) continue;
-        try {
-            fn(c, o);
-        } catch (const std::exception& e) {
-            Log::Error(Str(c->TypeName(), ".", hook, " on '", t->name,
-                           "' stopped on an error: ", e.what()));
-        } catch (...) {
-            Log::Error(
-                Str(c->TypeName(), ".", hook, " on '", t->name, "' stopped on an unknown error"));
-        }
+        SafeCall(c, hook, [&] { fn(c, o); });
     }
 }
 
@@ -694,6 +687,7 @@ void World::SyncBody(BodyProxy& bp) {
 }
 
 void World::Sync() {
+    WorkerPool::ExpectNoJob("the physics world was brought up to date");
     SettleRays();
     ++changes_;
     unsigned version = Physics::collisionMatrixVersion();
@@ -752,6 +746,7 @@ void World::Sync() {
 }
 
 void World::SyncTeleported() {
+    WorkerPool::ExpectNoJob("the physics world was brought up to date");
     SettleRays();
     ++changes_;
     for (auto& bp : bodies_) {
@@ -764,6 +759,11 @@ void World::SyncTeleported() {
     }
     teleports = false;
     ++changes_;
+}
+
+BodyProxy* World::BuiltNow(const Rigidbody* b) const {
+    BodyProxy* bp = b->proxy_;
+    return bp && bp->rb && !bp->dirty ? bp : nullptr;
 }
 
 BodyProxy* World::Built(const Rigidbody* b) {

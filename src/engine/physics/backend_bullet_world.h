@@ -190,6 +190,9 @@ class World {
 
     /// Body proxy of a rigid body, built (null when it is not in the world).
     BodyProxy* Built(const Rigidbody* b);
+    /// The body's proxy if it is built and up to date, else null; never syncs, so pieces of a
+    /// batch on the worker threads may ask.
+    BodyProxy* BuiltNow(const Rigidbody* b) const;
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
                  const Rigidbody* ignore, RaycastHit& hit,

@@ -231,6 +231,13 @@ void PhysicsSystem::RunWheels(float dt) {
     }
     for (Group& group : groups)
         if (BodyProxy* proxy = world_->Built(group.body); group.proxy != proxy) group.proxy = proxy;
+    // The wheels' world poses are worked out here, on the game thread: the pieces below only
+    // read them (two bodies under one parent would otherwise fill the parent's cache at once).
+    for (const Contact& c : contacts) {
+        const Transform* t = c.wheel->transform();
+        (void)t->localToWorldMatrix();
+        (void)t->rotation();
+    }
 
     // Spring, spin and tyre of one wheel, from what its contact read of the body and ground.
     auto tyre = [dt](Contact& c) {
@@ -367,8 +374,10 @@ void PhysicsSystem::RunWheels(float dt) {
             c.push = false;
             if (!c.wheel->grounded_) continue;
             const RaycastHit& hit = c.hit;
-            Vector3 groundVelocity =
-                hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
+            // The world is built for this step: the ground's proxy is only read, never synced.
+            Vector3 groundVelocity = hit.rigidbody ? hit.rigidbody->PointVelocityIn(
+                                                         world_->BuiltNow(hit.rigidbody), hit.point)
+                                                   : Vec3::zero;
             c.rel = group.body->PointVelocityIn(group.proxy, hit.point) - groundVelocity;
         }
         for (int k = group.first; k < group.end; ++k)

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/platform/window.h"
@@ -526,15 +527,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         for (Component* c : hooks) {
             if (!c->enabled()) continue;
             // A failing hook must not stop the frame; say which object it was.
-            try {
-                c->OnWillRenderObject();
-            } catch (const std::exception& e) {
-                Log::Error(std::string(c->TypeName()) + ".OnWillRenderObject on '" + go->name +
-                           "' stopped on an error: " + e.what());
-            } catch (...) {
-                Log::Error(std::string(c->TypeName()) + ".OnWillRenderObject on '" + go->name +
-                           "' stopped on an unknown error");
-            }
+            SafeCall(c, "OnWillRenderObject", [&] { c->OnWillRenderObject(); });
         }
     }
     // A receiver wholly outside the shadow map's box is drawn without the lookup: every pixel
