@@ -4,6 +4,7 @@
 #include "race/statistics.h"
 #include "replay/ghost_store.h"
 #include "replay/ghost_vehicle.h"
+#include "replay/replay_manager.h"
 
 namespace replay {
 
@@ -11,7 +12,8 @@ using namespace engine;
 
 void GhostLap(race::RaceManager& race, race::Statistics& racer, bool firstLap, bool beatLastLap) {
     auto* ghost = racer.GetComponent<GhostVehicle>();
-    if (!race.enableGhostVehicle || !ghost) return;
+    // A saved race shown again keeps and shows no ghost.
+    if (!race.enableGhostVehicle || !ghost || ReplayManager::ShowingSavedRace()) return;
     const float lapTime = racer.prevLapCounter;
     // A lap kept from an earlier run is the best so far until this run beats it.
     if (firstLap && ghost->storedLapTime > 0.0f) {

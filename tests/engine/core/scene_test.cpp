@@ -80,7 +80,7 @@ TEST(SceneTest, UnknownScenesAreAMessageNotACrash) {
     EXPECT_FALSE(game.engine().LoadSceneNow("Nowhere"));
     game.Step();
     EXPECT_EQ("TestA", SceneManager::ActiveSceneName());
-    EXPECT_TRUE(game.log().Contains("Unknown scene 'Nowhere'. Known scenes: "));
+    EXPECT_TRUE(game.log().Contains("Unknown scene \"Nowhere\". Known scenes: "));
     EXPECT_TRUE(game.log().Contains("TestA"));
 }
 
