@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/ad_service_choice.h"
@@ -79,16 +80,29 @@ int CloseStore(int status) {
     return status;
 }
 
-int Run(const CommandLine& asked) {
+namespace {
+
+/// What a run is set up with once its options are checked.
+struct RunPlan {
+    CommandLine cl;
+    /// The saved race shown (`--replay`), or null.
+    std::shared_ptr<replay::ReplayFile> shown;
+    std::string scene;
+};
+
+/// Checks the options, the assets and the output files, and answers the lists. Returns the
+/// exit status when the run ends here (an error, or a list printed), nothing when it goes on.
+std::optional<int> PlanRun(const CommandLine& asked, RunPlan& plan) {
     if (std::string bad = BadAssetsSetting(); !bad.empty()) {
         std::fprintf(stderr, "leanline: %s\n", bad.c_str());
         return 1;
     }
     // A saved replay is shown in the race it was recorded in, set up again from the file.
-    CommandLine cl = asked;
-    std::shared_ptr<replay::ReplayFile> shown;
+    CommandLine& cl = plan.cl;
+    cl = asked;
     if (!asked.replay.empty())
-        if (std::string bad = PrepareReplayRun(asked, &cl, &shown); !bad.empty()) return Fail(bad);
+        if (std::string bad = PrepareReplayRun(asked, &cl, &plan.shown); !bad.empty())
+            return Fail(bad);
     if (!cl.saveReplay.empty() && !cl.race) return Fail("--save-replay needs --race");
     // Looked at before the race, not after an hour of it.
     if (!cl.saveReplay.empty())
@@ -115,7 +129,8 @@ int Run(const CommandLine& asked) {
         std::fputs((cl.listVehicles ? VehicleList() : std::string()).c_str(), stdout);
         return 0;
     }
-    std::string scene = cl.scene;
+    std::string& scene = plan.scene;
+    scene = cl.scene;
     if (cl.race) {
         if (!cl.scene.empty()) return Fail("--race and --scene cannot be used together");
         if (std::string bad = CheckQuickRace(cl, &scene); !bad.empty()) return Fail(bad);
@@ -136,19 +151,11 @@ int Run(const CommandLine& asked) {
     if (!cl.screenshot.empty())
         if (std::string bad = CheckOutputFile("--screenshot", cl.screenshot); !bad.empty())
             return Fail(bad);
+    return std::nullopt;
+}
 
-    std::string prefsPath = cl.prefs.empty() ? Prefs::DefaultPath() : cl.prefs;
-    std::string prefsError;
-    if (!Prefs::Open(prefsPath, &prefsError)) return Fail(prefsError);
-
-    const unsigned seed = cl.seed.value_or(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    Random::InitState(seed);
-    if (cl.race) StoreQuickRace(cl);
-    // The on-screen panel asked for is the one the garage would have stored.
-    if (cl.controls == "touch") Prefs::SetString(data::kMobileControlType, "Touch");
-    if (cl.controls == "tilt") Prefs::SetString(data::kMobileControlType, "Tilt");
-
+/// The window (or none) the run draws in.
+RuntimeOptions RuntimeOptionsFor(const CommandLine& cl) {
     RuntimeOptions options;
     options.headless = cl.headless;
     options.gles = options.gles || cl.gles;
@@ -161,98 +168,97 @@ int Run(const CommandLine& asked) {
     options.offscreenDrawing = cl.headless && !cl.screenshot.empty();
     // Nothing in the game observes a headless frame's culling and draw lists: skip them.
     options.drawWithoutDevice = false;
-    Runtime runtime(options);
-    if (!runtime.ok() && options.offscreenDrawing) {
-        Prefs::Close();
-        return Fail("--screenshot needs a display to draw on (" + runtime.error() + ")");
-    }
-    if (!runtime.ok()) {
-        std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
-        return 1;
-    }
-    // A window without any font would show a game no one can read: its one line has named
-    // the file, and the run stops.
-    if (!cl.headless && !Font::Default()) return CloseStore(kExitFailed);
-    Engine& engine = runtime.engine();
-    AddAdService(engine, cl.ads, cl.headless, seed);
-    if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
-    replay::ReplayManager::pendingPlayback = shown;
-    replay::ReplayManager::playbackError.clear();
+    return options;
+}
+
+/// The race's mode as results name it.
+std::string RaceModeName(const CommandLine& cl) {
+    if (auto* manager = race::RaceManager::instance.Get())
+        return std::string(race::RaceTypeName(manager->_raceType));
+    return cl.mode.empty() ? std::string("Circuit") : cl.mode;
+}
+
+/// Frames of 1/125 s as fast as the machine allows, until the run is to stop. Returns the
+/// results as the race ended, or "" when they are to be taken now; sets `failed` when a quick
+/// race had nothing to race.
+std::string RunHeadless(Engine& engine, const RunPlan& plan, unsigned seed, bool& failed) {
+    const CommandLine& cl = plan.cl;
     // Runs for tools end with the race: a time trial after its laps unless a time is given.
     const bool endWithRace = !cl.results.empty() || !cl.saveReplay.empty();
     const bool lapsEndTimeTrial = !cl.seconds && !cl.frames;
-    auto replayShown = [&] {
+    auto replayShown = [] {
         const replay::ReplayManager* r = replay::ReplayManager::instance.Get();
         return r && r->completedLoops > 0;
     };
-
-    auto raceMode = [&] {
-        if (auto* manager = race::RaceManager::instance.Get())
-            return std::string(race::RaceTypeName(manager->_raceType));
-        return cl.mode.empty() ? std::string("Circuit") : cl.mode;
-    };
-    // The results as the race ended; "" until then (taken after the loop).
-    std::string endResults;
-
     long frames = 0;
-    if (cl.headless) {
-        // Fixed frames of 1/125 s as fast as the machine allows.
-        while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
-            engine.Frame(1.0f / 125.0f);
-            ++frames;
-            if (!replay::ReplayManager::playbackError.empty()) break;
-            if (QuickRaceFailed(cl, frames)) return 1;
-            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) {
-                // A saved replay goes on a moment past the end, so that its playback (a step
-                // behind the race) sees the last racer cross the line too.
-                if (!shown && !cl.saveReplay.empty()) {
-                    endResults = ResultsJson(scene, raceMode(), seed);
-                    const float until = Time::time + 0.5f;
-                    while (engine.KeepRunning() && Time::time < until)
-                        engine.Frame(1.0f / 125.0f);
-                }
-                break;
+    while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
+        engine.Frame(1.0f / 125.0f);
+        ++frames;
+        if (!replay::ReplayManager::playbackError.empty()) break;
+        if (QuickRaceFailed(cl, frames)) {
+            failed = true;
+            return "";
+        }
+        if (plan.shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) {
+            // A saved replay goes on a moment past the end, so that its playback (a step
+            // behind the race) sees the last racer cross the line too.
+            if (!plan.shown && !cl.saveReplay.empty()) {
+                std::string endResults = ResultsJson(plan.scene, RaceModeName(cl), seed);
+                const float until = Time::time + 0.5f;
+                while (engine.KeepRunning() && Time::time < until)
+                    engine.Frame(1.0f / 125.0f);
+                return endResults;
             }
-        }
-    } else {
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
-        while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
-            auto now = Clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            engine.Frame(dt);
-            ++frames;
-            if (!replay::ReplayManager::playbackError.empty()) break;
-            if (QuickRaceFailed(cl, frames)) return 1;
-            // Without a target the window still keeps to 240 frames a second.
-            int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
-            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(1.0 / fps)));
+            break;
         }
     }
-    if (!replay::ReplayManager::playbackError.empty()) {
-        Prefs::Close();
-        return Fail(replay::ReplayManager::playbackError);
+    return "";
+}
+
+/// Frames at the pace of the clock in a window, until the run is to stop; false when a quick
+/// race had nothing to race.
+bool RunWindowed(Engine& engine, const CommandLine& cl) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long frames = 0;
+    while (engine.KeepRunning() && !ShouldStop(cl, frames)) {
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        engine.Frame(dt);
+        ++frames;
+        if (!replay::ReplayManager::playbackError.empty()) break;
+        if (QuickRaceFailed(cl, frames)) return false;
+        // Without a target the window still keeps to 240 frames a second.
+        int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 240;
+        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(1.0 / fps)));
     }
+    return true;
+}
+
+/// Writes the saved replay, the results and the screenshot asked for; 1 when any failed.
+int WriteOutputs(const RunPlan& plan, Runtime& runtime, unsigned seed,
+                 const std::string& endResults) {
+    const CommandLine& cl = plan.cl;
     int status = 0;
-    const std::string mode = raceMode();
+    const std::string mode = RaceModeName(cl);
     // A replay shown gives what its playback measured: the race's own rules counted the laps,
     // times and places of the recorded racers (the results kept in the file are not trusted).
     const std::string resultsText =
-        endResults.empty() ? ResultsJson(scene, mode, seed) : endResults;
+        endResults.empty() ? ResultsJson(plan.scene, mode, seed) : endResults;
     if (!cl.saveReplay.empty())
-        if (std::string bad = SaveRaceReplay(cl, scene, mode, seed, resultsText); !bad.empty()) {
+        if (std::string bad = SaveRaceReplay(cl, plan.scene, mode, seed, resultsText);
+            !bad.empty()) {
             std::fprintf(stderr, "leanline: %s\n", bad.c_str());
             status = 1;
         }
     if (!cl.results.empty()) {
-        const std::string& text = resultsText;
         if (cl.results == "-") {
-            std::fputs(text.c_str(), stdout);
+            std::fputs(resultsText.c_str(), stdout);
         } else {
             std::ofstream file(cl.results, std::ios::binary | std::ios::trunc);
-            if (!(file << text)) {
+            if (!(file << resultsText)) {
                 std::fprintf(stderr, "leanline: cannot write the results to %s\n",
                              Utf8::Quoted(cl.results).c_str());
                 status = 1;
@@ -271,7 +277,60 @@ int Run(const CommandLine& asked) {
             status = 1;
         }
     }
-    return CloseStore(status);
+    return status;
+}
+
+}  // namespace
+
+int Run(const CommandLine& asked) {
+    RunPlan plan;
+    if (std::optional<int> ended = PlanRun(asked, plan)) return *ended;
+    const CommandLine& cl = plan.cl;
+
+    std::string prefsPath = cl.prefs.empty() ? Prefs::DefaultPath() : cl.prefs;
+    std::string prefsError;
+    if (!Prefs::Open(prefsPath, &prefsError)) return Fail(prefsError);
+
+    const unsigned seed = cl.seed.value_or(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(seed);
+    if (cl.race) StoreQuickRace(cl);
+    // The on-screen panel asked for is the one the garage would have stored.
+    if (cl.controls == "touch") Prefs::SetString(data::kMobileControlType, "Touch");
+    if (cl.controls == "tilt") Prefs::SetString(data::kMobileControlType, "Tilt");
+
+    const RuntimeOptions options = RuntimeOptionsFor(cl);
+    Runtime runtime(options);
+    if (!runtime.ok() && options.offscreenDrawing) {
+        Prefs::Close();
+        return Fail("--screenshot needs a display to draw on (" + runtime.error() + ")");
+    }
+    if (!runtime.ok()) {
+        std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
+        return 1;
+    }
+    // A window without any font would show a game no one can read: its one line has named
+    // the file, and the run stops.
+    if (!cl.headless && !Font::Default()) return CloseStore(kExitFailed);
+    Engine& engine = runtime.engine();
+    AddAdService(engine, cl.ads, cl.headless, seed);
+    if (!engine.LoadSceneNow(plan.scene))
+        return Fail(SceneManager::UnknownSceneMessage(plan.scene));
+    replay::ReplayManager::pendingPlayback = plan.shown;
+    replay::ReplayManager::playbackError.clear();
+
+    bool failed = false;
+    std::string endResults;
+    if (cl.headless)
+        endResults = RunHeadless(engine, plan, seed, failed);
+    else
+        failed = !RunWindowed(engine, cl);
+    if (failed) return 1;
+    if (!replay::ReplayManager::playbackError.empty()) {
+        Prefs::Close();
+        return Fail(replay::ReplayManager::playbackError);
+    }
+    return CloseStore(WriteOutputs(plan, runtime, seed, endResults));
 }
 
 int Main(int argc, const char* const* argv) {
