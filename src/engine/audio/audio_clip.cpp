@@ -49,7 +49,7 @@ AudioClip::AudioClip(std::string name, int frames, int channels, int frequency, 
 
 AudioClip::~AudioClip() {
     std::lock_guard lock(workerMutex_);
-    if (worker_.joinable()) worker_.join();
+    if (job_) job_->Wait();
 }
 
 AudioClipPtr AudioClip::Create(std::string name, const std::vector<float>& samples, int channels,
@@ -95,8 +95,9 @@ const std::vector<int16_t>& AudioClip::pcm() const {
 void AudioClip::RenderInBackground() const {
     if (rendered()) return;
     std::lock_guard lock(workerMutex_);
-    if (worker_.joinable()) return;
-    worker_ = std::thread([this] { Render(); });
+    if (job_) return;  // posted already
+    job_ = std::make_unique<RenderJob>(*this);
+    BackgroundQueue::Shared().Post(*job_);
 }
 
 std::vector<float> AudioClip::GetData() const {

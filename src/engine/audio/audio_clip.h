@@ -6,8 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "engine/core/background_queue.h"
 
 namespace engine {
 
@@ -81,8 +82,14 @@ class AudioClip {
     /// worker threads).
     mutable std::string problem_;
     mutable std::atomic<bool> problemReported_{false};
+    /// Makes the samples on the game's background threads (`RenderInBackground`).
+    struct RenderJob final : BackgroundQueue::Job {
+        explicit RenderJob(const AudioClip& clip) : clip(clip) {}
+        void Run() override { clip.Render(); }
+        const AudioClip& clip;
+    };
     mutable std::mutex workerMutex_;
-    mutable std::thread worker_;
+    mutable std::unique_ptr<RenderJob> job_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/background_queue.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__linux__) || defined(__ANDROID__)
@@ -31,26 +32,28 @@ void BackgroundQueue::Job::Wait() const {
 
 BackgroundQueue& BackgroundQueue::Shared() {
     // Never destroyed: a job may still be in a list that goes with the last scene at exit.
+    // Up to three threads: a replay's packing never waits behind one long sound, and a race's
+    // sounds are made side by side when it starts.
     static BackgroundQueue* queue = new BackgroundQueue([] {
-        if (const char* env = std::getenv("LEANLINE_WORKERS"); env && std::atoi(env) <= 0)
-            return false;
-        return std::thread::hardware_concurrency() > 1;
+        if (const char* env = std::getenv("LEANLINE_WORKERS"); env && std::atoi(env) <= 0) return 0;
+        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
     }());
     return *queue;
 }
 
-BackgroundQueue::BackgroundQueue(bool threaded) : threaded_(threaded) {}
+BackgroundQueue::BackgroundQueue(int threads) : threads_(threads) {}
 
 void BackgroundQueue::Post(Job& job) {
     // A forked child has no copy of the thread: it works its jobs itself.
-    if (!threaded_ || (started_ && owner_ != ProcessId())) {
+    if (threads_ <= 0 || (started_ && owner_ != ProcessId())) {
         job.Run();
         return;
     }
     if (!started_) {
         started_ = true;
         owner_ = ProcessId();
-        std::thread([this] { Loop(); }).detach();
+        for (int i = 0; i < threads_; ++i)
+            std::thread([this] { Loop(); }).detach();
     }
     job.pending_.store(true, std::memory_order_release);
     {

@@ -8,12 +8,15 @@
 
 namespace engine {
 
-/// One thread that works jobs handed over by the game thread, in the order given, while the
+/// The game's background work, beside `WorkerPool` (which splits the frame's own work): a few
+/// threads that work jobs handed over by the game thread, taken in the order given, while the
 /// game goes on: for work whose result is wanted only later (packing a full block of replay
-/// frames), so that the frame does not wait for it. Unlike `WorkerPool::Run`, `Post` returns at
-/// once; the owner of a job waits for it (`Job::Wait`) before it reads the job's result or lets
-/// the job go. Without a spare core, with `LEANLINE_WORKERS=0`, or in a process forked after the
-/// thread started, a job runs inside `Post`. Used from one thread at a time (the game loop).
+/// frames, making a sound's samples), so that the frame does not wait for it. Unlike
+/// `WorkerPool::Run`, `Post` returns at once; the owner of a job waits for it (`Job::Wait`)
+/// before it reads the job's result or lets the job go. Jobs run side by side on up to
+/// `threads()` threads, so a job must touch only what is its own. Without a spare core, with
+/// `LEANLINE_WORKERS=0`, or in a process forked after the threads started, a job runs inside
+/// `Post`. Used from one thread at a time (the game loop).
 class BackgroundQueue {
   public:
     /// A piece of work and whether it is still to run. Not copied or moved while pending.
@@ -37,14 +40,16 @@ class BackgroundQueue {
     /// The queue the engine shares.
     static BackgroundQueue& Shared();
 
-    /// Hands `job` over to the thread (or runs it now, see above). `job` must not be pending.
+    /// Hands `job` over to the threads (or runs it now, see above). `job` must not be pending.
     void Post(Job& job);
+    /// Threads that work jobs (0 when jobs run inside `Post`).
+    int threads() const { return threads_; }
 
   private:
-    explicit BackgroundQueue(bool threaded);
+    explicit BackgroundQueue(int threads);
     void Loop();
 
-    bool threaded_ = false;
+    int threads_ = 0;
     int owner_ = 0;  ///< the process that started the thread
     bool started_ = false;
     std::mutex mutex_;
