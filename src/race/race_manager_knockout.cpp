@@ -42,6 +42,7 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
         if (tracker && std::find(in.begin(), in.end(), tracker) != in.end())
             racer->rank = std::max(1, ranks->currentRacers);
     }
+    RaceObserver::TellAll([&](RaceObserver& o) { o.OnRacerKnockedOut(*this, *racer); });
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);

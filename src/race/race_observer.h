@@ -8,6 +8,7 @@
 namespace race {
 
 class RaceManager;
+class Statistics;
 
 /// What a race tells the rest of the scene as it happens. The race names no listener: every
 /// component that implements this (the race interface, the cameras, the ad manager) hears every
@@ -43,6 +44,13 @@ class RaceObserver {
                                     const std::string& reason) {}
     /// The race is about to pause (the state is still the running one).
     virtual void OnPausing(RaceManager& race) {}
+    /// `racer` completed a lap: its `lap` counts the one now begun, `prevLapCounter` holds the
+    /// lap's time. Told before a last lap finishes the racer's race.
+    virtual void OnLapCompleted(RaceManager& race, Statistics& racer) {}
+    /// `racer` finished its race; its `rank` is its place.
+    virtual void OnRacerFinished(RaceManager& race, Statistics& racer) {}
+    /// `racer` is out of the race (knocked out, eliminated, timed out).
+    virtual void OnRacerKnockedOut(RaceManager& race, Statistics& racer) {}
 
     /// Calls `tell` on every observer in the scene and the survivors of scene loads.
     template <class F>

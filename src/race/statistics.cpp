@@ -269,6 +269,7 @@ void Statistics::NewLap() {
     // A second touch of the line before the loop is driven again must not count.
     passedAllNodes = false;
     ++lap;
+    RaceObserver::TellAll([&](RaceObserver& o) { o.OnLapCompleted(*race, *this); });
     if (!infiniteLaps && lap == race->totalLaps && race->showRaceInfoMessages &&
         CompareTag("Player"))
         ShowInfo("Final Lap!", 2.0f);
@@ -379,6 +380,7 @@ void Statistics::FinishRace() {
     if (!race) return;
     const bool placedByLine = RaceModes::Of(race->_raceType).PlacedByLine();
     if (placedByLine) rank = finishOrder;
+    RaceObserver::TellAll([&](RaceObserver& o) { o.OnRacerFinished(*race, *this); });
     if (CompareTag("Player")) race->EndRace(rank);
     if (race->continueAfterFinish) {
         AIMode();

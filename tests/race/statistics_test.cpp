@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
 #include "harness/lock_holder.h"
+#include "race/race_observer.h"
 #include "test_track.h"
 
 namespace race_test {
@@ -119,6 +120,46 @@ TEST_F(StatisticsFixture, LapsFinishTheRacePastTheLastOne) {
     EXPECT_TRUE(player->finishedRace);
     EXPECT_TRUE(t.race->raceCompleted);
     EXPECT_FALSE(player->prevLapTime.empty());
+}
+
+/// Writes down what the race tells, in order.
+class Listener : public engine::Component, public race::RaceObserver {
+    ENGINE_COMPONENT(Listener)
+  public:
+    std::vector<std::string> heard;
+    void OnRaceStateChanged(RaceManager& race) override {
+        heard.push_back("state " + std::to_string(static_cast<int>(race._raceState)));
+    }
+    void OnCountdownText(const std::string& text) override { heard.push_back("count " + text); }
+    void OnLapCompleted(RaceManager&, Statistics& racer) override {
+        heard.push_back("lap " + std::to_string(racer.lap));
+    }
+    void OnRacerFinished(RaceManager&, Statistics& racer) override {
+        heard.push_back("finished " + std::to_string(racer.rank));
+    }
+    void OnPlayerFinished(RaceManager&, const std::string& text) override {
+        heard.push_back("player " + text);
+    }
+};
+
+TEST_F(StatisticsFixture, TheRaceTellsItsObserversWhatHappensInOrder) {
+    Build([](RaceManager& r) {
+        r.totalLaps = 2;
+        GameObject::Create("Listener")->AddComponent<Listener>();
+    });
+    StartRace();
+    for (int i = 0; i < 2; ++i) {
+        DriveLoop();
+        player->TriggerEntered(t.finishLine);
+    }
+    const auto& heard = FindObjectOfType<Listener>()->heard;
+    const std::vector<std::string> expected{"state 1", "count 3",    "count 2",
+                                            "count 1", "count GO!",  "lap 2",
+                                            "lap 3",   "finished 1", "player RACE COMPLETED"};
+    std::vector<std::string> got;
+    for (const std::string& h : heard)
+        if (h != "count ") got.push_back(h);  // the countdown text cleared after "GO!"
+    EXPECT_EQ(expected, got);
 }
 
 TEST_F(StatisticsFixture, BestLapIsKeptForTheRaceAndStoredForTheTrack) {
