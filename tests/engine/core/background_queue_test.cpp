@@ -18,27 +18,37 @@ struct Append : BackgroundQueue::Job {
     void Run() override { out->push_back(value); }
 };
 
-// Jobs run one at a time in the order posted, each is pending until it has run, and a job can
-// be posted again once it has.
-TEST(BackgroundQueue, RunsJobsInOrderAndWaitsEndWithTheJobDone) {
-    std::vector<int> seen;
-    std::vector<std::unique_ptr<Append>> jobs;
-    for (int i = 0; i < 200; ++i) {
-        jobs.push_back(std::make_unique<Append>());
+/// Writes its own slot, so that jobs running side by side share nothing.
+struct Fill : BackgroundQueue::Job {
+    std::vector<int>* out = nullptr;
+    int slot = 0;
+    int value = 0;
+    void Run() override { (*out)[static_cast<size_t>(slot)] = value; }
+};
+
+// Every job posted runs, each is pending until it has run (its owner's wait returns after it),
+// and a job can be posted again once it has.
+TEST(BackgroundQueue, RunsEveryJobAndAWaitEndsWithItsJobDone) {
+    constexpr int kJobs = 200;
+    std::vector<int> seen(kJobs, -1);
+    std::vector<std::unique_ptr<Fill>> jobs;
+    for (int i = 0; i < kJobs; ++i) {
+        jobs.push_back(std::make_unique<Fill>());
         jobs.back()->out = &seen;
-        jobs.back()->value = i;
+        jobs.back()->slot = i;
+        jobs.back()->value = 2 * i;
         BackgroundQueue::Shared().Post(*jobs.back());
     }
-    jobs.back()->Wait();
-    for (const auto& job : jobs)
+    for (const auto& job : jobs) {
+        job->Wait();
         EXPECT_FALSE(job->Pending());
-    ASSERT_EQ(200u, seen.size());
-    for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(i, seen[static_cast<size_t>(i)]);
-    jobs.front()->value = -1;
+    }
+    for (int i = 0; i < kJobs; ++i)
+        EXPECT_EQ(2 * i, seen[static_cast<size_t>(i)]);
+    jobs.front()->value = -7;
     BackgroundQueue::Shared().Post(*jobs.front());
     jobs.front()->Wait();
-    EXPECT_EQ(-1, seen.back());
+    EXPECT_EQ(-7, seen.front());
 }
 
 // A process forked after the thread started has no thread: its jobs run when posted, instead
