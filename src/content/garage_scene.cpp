@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/modal_panel.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/garage_catalog.h"
 #include "content/mesh/mesh_objects.h"
@@ -648,6 +649,7 @@ void BuildSettingsAndPanels(Build& b) {
     auto modal = [&](const std::string& name, Vector2 size) {
         GameObject* panel = Layer(c, name);
         panel->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
+        panel->AddComponent<ads::ModalPanel>();
         Image* box = Card(panel->transform(), "Card", Vector2(0.5f), Vector2(0), size,
                           UiStyle::Default().panel);
         panel->SetActive(false);

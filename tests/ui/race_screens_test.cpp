@@ -369,6 +369,7 @@ TEST(RaceControls, KeysThatCloseAFullScreenAdAreNotTheRaces) {
     RaceUiFixture f(Type::Circuit);
     testing_support::InputScript input(f.game);
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     o.minDelay = o.maxDelay = 0.1f;
     auto* house = f.game.engine().AddSystem(std::make_unique<HouseAdService>(o));

@@ -39,6 +39,7 @@ TEST(AdDrawing, BannerServiceAdRectangleInterstitialAndRewardedVideoOverARace) {
     if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
     content::RegisterAll();
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     auto* house =
         game.engine().AddSystem(std::make_unique<HouseAdService>(o, content::HouseAdCards()));
@@ -141,6 +142,7 @@ TEST(AdDrawing, ABannerOverTheGarage) {
     testing_support::GameHarness game(6, options);
     if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     auto* house =
         game.engine().AddSystem(std::make_unique<HouseAdService>(o, content::HouseAdCards()));
