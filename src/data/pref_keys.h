@@ -16,6 +16,8 @@ inline constexpr const char* kOpponents = "Opponents";
 inline constexpr const char* kAiDifficulty = "AiDifficulty";
 /// string: the race mode's name.
 inline constexpr const char* kRaceType = "RaceType";
+/// int: the player's own time of day for races from the track page, 0 day or 1 night.
+inline constexpr const char* kDayNight = "DayNight";
 /// int: 0 auto-accelerate choice, 1 touch steering, 2 tilt steering.
 inline constexpr const char* kControls = "Controls";
 /// int: index of the wheel set fitted to the player's vehicle.

@@ -14,7 +14,7 @@ namespace garage {
 
 using namespace engine;
 
-void LevelSelection::OnEnable() {
+int LevelSelection::UnlockedLevel() {
     if (!Prefs::HasKey(data::kUnlockedLevel)) Prefs::SetInt(data::kUnlockedLevel, 0);
     int u = Prefs::GetInt(data::kUnlockedLevel, 0);
     if (u < 0 || u > data::kLastLevel) {
@@ -24,22 +24,25 @@ void LevelSelection::OnEnable() {
         u = std::clamp(u, 0, data::kLastLevel);
         Prefs::SetInt(data::kUnlockedLevel, u);
     }
-    MenuManager* menu = MM.Get();
+    return u;
+}
 
+int LevelSelection::NextLevel(int unlocked) {
+    if (!data::Session::careerRace) return unlocked;
+    // After the last level the same one is raced again.
+    return std::clamp(levelNo + 1, 0, std::min(unlocked, data::kLastLevel));
+}
+
+void LevelSelection::OnEnable() {
+    const int u = UnlockedLevel();
     if (race::RaceManager::isNext) {
-        // After the last level the same one is raced again, so it is selected as it stands.
-        LoadLevel(std::min(levelNo + 1, data::kLastLevel));
         race::RaceManager::isNext = false;
-        if (menu) menu->Play();
+        LoadLevel(NextLevel(u));
         return;
     }
     for (size_t i = 0; i < levelbtns.size(); ++i)
         if (ui::Button* b = levelbtns[i].Get()) b->interactable = static_cast<int>(i) <= u;
     levelNo = u;
-    if (menu) {
-        menu->SelectLevel(u);
-        menu->UpdateUI();
-    }
     PlaceSelector(u);
     const std::pair<ui::Button*, int> tiers[] = {
         {BasicBtn.Get(), flow::LevelTable::kTierStarts[0]},
@@ -51,13 +54,11 @@ void LevelSelection::OnEnable() {
 }
 
 void LevelSelection::LoadLevel(int i) {
-    i = std::clamp(i, 0, data::kLastLevel);
-    if (MenuManager* menu = MM.Get()) {
-        menu->SelectLevel(i);
-        menu->UpdateUI();
-    }
+    // A level that is not open yet is not raced (its button is not pressable either).
+    i = std::clamp(i, 0, UnlockedLevel());
     levelNo = i;
     PlaceSelector(i);
+    if (MenuManager* menu = MM.Get()) menu->PlayLevel(i);
 }
 
 void LevelSelection::PlaceSelector(int level) {

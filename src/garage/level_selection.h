@@ -16,7 +16,8 @@ class MenuManager;
 
 /// The garage's level selection: one button per career level, opened by progress
 /// ("unlockedlevel"), four tier buttons, and the start of the next level after a race that
-/// ended with NEXT RACE.
+/// ended with NEXT RACE. A level races on its own settings and track, locked or not; choosing
+/// one never touches the player's own settings on the track page.
 class LevelSelection : public engine::Component {
     ENGINE_COMPONENT(LevelSelection)
   public:
@@ -31,8 +32,13 @@ class LevelSelection : public engine::Component {
     engine::Ref<engine::ui::Button> BasicBtn, IntermediateBtn, AdvanceBtn, ExpertBtn;
 
     void OnEnable() override;
-    /// Makes level i the garage's selection.
+    /// Starts career level i (clamped to the levels open).
     void LoadLevel(int i);
+    /// The level NEXT RACE starts: after a career race the one after it once it is open (the
+    /// same level again otherwise), after a quick race the highest open level.
+    static int NextLevel(int unlocked);
+    /// The stored highest open level, put back into range.
+    static int UnlockedLevel();
 
   private:
     void PlaceSelector(int level);

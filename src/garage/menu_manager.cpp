@@ -99,8 +99,11 @@ void MenuManager::Start() {
             s->onValueChanged.AddListener([this, slider = l.slider, key = l.key](float) {
                 SetLevelFromSlider(this->*slider, key);
             });
-    SetShown(dayMarker.Get(), daynighttime == 0);
-    SetShown(nightMarker.Get(), daynighttime != 0);
+    // The player's own time of day, as last chosen on the track page.
+    if (state != State::Loading) daynighttime = Prefs::GetInt(data::kDayNight, 0) != 0 ? 1 : 0;
+    const bool night = Prefs::GetInt(data::kDayNight, 0) != 0;
+    SetShown(dayMarker.Get(), !night);
+    SetShown(nightMarker.Get(), night);
     PrepareWheelSets();
     UpdateUI();
     ads::MenuStarted();
@@ -496,28 +499,16 @@ void MenuManager::SetDescription() {
         if (*mode->GarageDescription()) SetText(descriptionText, mode->GarageDescription());
 }
 
-void MenuManager::SelectLevel(int level) {
+void MenuManager::PlayLevel(int level) {
+    MenuVehicle* v = ShownVehicle();
+    if (!v || loading_) return;
     const flow::LevelInfo& info = flow::LevelTable::Get(level);
-    for (size_t i = 0; i < menuTracks.size(); ++i) {
-        MenuTrack& t = menuTracks[i];
-        if (t.sceneName != info.track) continue;
-        trackIndex = static_cast<int>(i);
-        if (const race::RaceMode* mode = race::RaceModes::Named(info.mode))
-            t.raceType = mode->Type();
-        t.laps = info.laps;
-        t.aiCount = std::clamp(info.opponents, 0, maxOpponents);
-        for (int d = 0; d <= 3; ++d)
-            if (std::string(MenuAiDifficultyText(static_cast<MenuAiDifficulty>(d))) ==
-                info.difficulty)
-                t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
-        aiDiffIndex = static_cast<int>(t.aiDifficulty) + 1;
-        if (int sel = race::RaceModes::Of(t.raceType).GarageSlot(); sel > 0) raceTypeIndex = sel;
-        break;
-    }
-    if (info.night)
-        NightTime();
-    else
-        DayTime();
+    data::Session::levelNo = std::clamp(level, 0, flow::LevelTable::kLevels - 1);
+    data::Session::careerRace = true;
+    // The level's sky for this race only: the player's own choice stays stored.
+    daynighttime = info.night ? 1 : 0;
+    StartRace(*v, info.track, info.mode, info.difficulty,
+              std::clamp(info.opponents, 0, maxOpponents), info.laps);
 }
 
 void MenuManager::Play() {
@@ -528,16 +519,25 @@ void MenuManager::Play() {
         return;
     }
     if (loading_) return;
+    // A quick race: the track's own rewards, no career level.
+    data::Session::careerRace = false;
+    daynighttime = Prefs::GetInt(data::kDayNight, 0) != 0 ? 1 : 0;
+    StartRace(*v, t->sceneName, race::RaceTypeName(t->raceType),
+              MenuAiDifficultyText(t->aiDifficulty), t->aiCount, t->laps);
+}
+
+void MenuManager::StartRace(const MenuVehicle& v, const std::string& scene, const std::string& mode,
+                            const std::string& difficulty, int opponents, int laps) {
     state = State::Loading;
+    Prefs::SetString(data::kPlayerVehicle, v.resourceName);
+    Prefs::SetString(data::kRaceType, mode);
+    Prefs::SetString(data::kAiDifficulty, difficulty);
+    Prefs::SetInt(data::kOpponents, opponents);
+    Prefs::SetInt(data::kLaps, laps);
     SetDescription();
     UpdateUI();
-    Prefs::SetString(data::kPlayerVehicle, v->resourceName);
-    Prefs::SetString(data::kRaceType, race::RaceTypeName(t->raceType));
-    Prefs::SetString(data::kAiDifficulty, MenuAiDifficultyText(t->aiDifficulty));
-    Prefs::SetInt(data::kOpponents, t->aiCount);
-    Prefs::SetInt(data::kLaps, t->laps);
     loading_ = true;
-    StartCoroutine(LoadScene(t->sceneName));
+    StartCoroutine(LoadScene(scene));
     ads::RaceLoading();
 }
 
@@ -546,6 +546,7 @@ Routine MenuManager::LoadScene(std::string sceneName) {
     if (!async) {
         // The message naming the known scenes is already in the log.
         loading_ = false;
+        data::Session::careerRace = false;
         state = State::TrackSelect;
         UpdateUI();
         co_return;
@@ -558,12 +559,14 @@ Routine MenuManager::LoadScene(std::string sceneName) {
 
 void MenuManager::DayTime() {
     daynighttime = 0;
+    Prefs::SetInt(data::kDayNight, 0);
     SetShown(dayMarker.Get(), true);
     SetShown(nightMarker.Get(), false);
 }
 
 void MenuManager::NightTime() {
     daynighttime = 1;
+    Prefs::SetInt(data::kDayNight, 1);
     SetShown(dayMarker.Get(), false);
     SetShown(nightMarker.Get(), true);
 }

@@ -127,8 +127,9 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void SetDescription();
     /// Stores the race preferences of the shown vehicle and track and loads the track.
     void Play();
-    /// Makes a career level the selection: its track, mode, laps, field, difficulty and sky.
-    void SelectLevel(int level);
+    /// Starts a career level's race with the shown vehicle on the level's own track (locked or
+    /// not), mode, laps, field, difficulty and sky; the track page's settings stay the player's.
+    void PlayLevel(int level);
     void DayTime();
     void NightTime();
     void HideBannerAd();
@@ -192,6 +193,9 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
                  bool promptWhenPoor);
     engine::Routine LoadScene(std::string sceneName);
+    /// Stores the race preferences and starts loading `scene`.
+    void StartRace(const MenuVehicle& v, const std::string& scene, const std::string& mode,
+                   const std::string& difficulty, int opponents, int laps);
     /// The stored upgrade of a stat key for vehicle index i (0 when none).
     static float StoredUpgrade(const char* key, int vehicle);
 

@@ -156,8 +156,9 @@ void RaceManager::EndRace(int rank) {
 }
 
 Routine RaceManager::EndRaceRoutine() {
-    // Any finishing position opens the next level.
-    UnlockNextLevel(data::Session::levelNo);
+    // Any finishing position of a career level's race opens the next level; a quick race
+    // opens none.
+    if (data::Session::careerRace) UnlockNextLevel(data::Session::levelNo);
     RaceObserver::TellAll([this](RaceObserver& o) { o.OnPlayerFinished(*this, "RACE COMPLETED"); });
     co_await Wait(3.0f);
     if (autoStartReplay) AutoStartReplay();

@@ -42,6 +42,7 @@ struct FlowState {
         LevelSelection::levelNo = 0;
         garage::MenuManager::daynighttime = 0;
         race::RaceManager::isNext = false;
+        data::Session::careerRace = false;
     }
 };
 
@@ -98,12 +99,9 @@ TEST(LevelSelection, UnlockedLevelsTiersAndThePreselection) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(k < c.tiers, tiers[k]->interactable) << c.stored;
         EXPECT_EQ(c.interactableUpTo, LevelSelection::levelNo);
-        // The highest level is preselected: its track and race settings in the garage.
-        const flow::LevelInfo& info = LevelTable::Get(c.interactableUpTo);
-        garage::MenuManager& menu = *garage::MenuManager::instance;
-        EXPECT_EQ(info.track, menu.ShownTrack()->sceneName);
-        EXPECT_EQ(info.laps, menu.ShownTrack()->laps);
-        EXPECT_EQ(info.night ? 1 : 0, garage::MenuManager::daynighttime);
+        // The highest level is the career's current one; the track page stays the player's.
+        EXPECT_EQ(garage::State::Main, garage::MenuManager::instance->state);
+        EXPECT_EQ(0, garage::MenuManager::daynighttime);
         EXPECT_EQ(c.stored == 77 ? 1 : 0, game.log().Count("is out of range"));
         // The selector covers the preselected button.
         EXPECT_EQ(ls->levelbtns[static_cast<size_t>(c.interactableUpTo)]->transform(),
@@ -121,6 +119,7 @@ TEST(LevelSelection, NextRaceStartsTheFollowingLevelByItself) {
         data::PlayerData::LoadCurrency();
         Prefs::SetInt(data::kUnlockedLevel, c.expect);
         LevelSelection::levelNo = c.from;
+        data::Session::careerRace = true;
         race::RaceManager::isNext = true;
         game.LoadScene("CarMenu");
         EXPECT_FALSE(race::RaceManager::isNext);
@@ -197,6 +196,7 @@ TEST(LoadLevel, ACareerLevelPaysItsOwnRewardsAndUnlocks) {
     FlowState flow;
     GameHarness game;
     LevelSelection::levelNo = 7;  // the win unlocks the mountain pass
+    data::Session::careerRace = true;
     game.LoadScene("Saltmarsh Bay");
     game.Step(2);
     auto& rewards = race::RaceManager::instance->raceRewards;
@@ -204,6 +204,83 @@ TEST(LoadLevel, ACareerLevelPaysItsOwnRewardsAndUnlocks) {
     EXPECT_EQ(LevelTable::RewardCurrency(7, 1), rewards[0].currency);
     EXPECT_EQ("Cragholm PassUnlocked", rewards[0].trackUnlock);
     EXPECT_TRUE(rewards[1].trackUnlock.empty());
+}
+
+/// Loads the garage with `unlocked` levels open and returns its menu.
+garage::MenuManager& Garage(GameHarness& game, int unlocked) {
+    data::PlayerData::LoadCurrency();
+    Prefs::SetInt(data::kUnlockedLevel, unlocked);
+    game.LoadScene("CarMenu");
+    game.Step(1);
+    return *garage::MenuManager::instance;
+}
+
+/// Waits for the race scene `track`, then lets the player finish in `place`.
+race::RaceManager& RaceAndFinish(GameHarness& game, const std::string& track, int place) {
+    EXPECT_TRUE(game.StepUntil([&] { return SceneManager::ActiveSceneName() == track; }, 30.0f));
+    game.Step(2);
+    race::RaceManager& race = *race::RaceManager::instance;
+    race.EndRace(place);
+    game.StepSeconds(4.0f);
+    return race;
+}
+
+TEST(Career, AQuickRaceOnTheCurrentLevelsTrackPaysTheTracksRewardsAndOpensNoLevel) {
+    FlowState flow;
+    GameHarness game;
+    // Level 11 races on the mountain pass and gives the Vortex 600 to its winner.
+    Prefs::SetInt("Cragholm PassUnlocked", 1);
+    garage::MenuManager& menu = Garage(game, 11);
+    for (size_t i = 0; i < menu.menuTracks.size(); ++i)
+        if (menu.menuTracks[i].sceneName == LevelTable::Get(11).track)
+            menu.trackIndex = static_cast<int>(i);
+    menu.ShownTrack()->laps = 1;
+    menu.ShownTrack()->aiCount = 0;
+    menu.Play();
+    EXPECT_FALSE(data::Session::careerRace);
+    EXPECT_EQ(1, Prefs::GetInt(data::kLaps));
+    EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
+    race::RaceManager& race = RaceAndFinish(game, LevelTable::Get(11).track, 1);
+    ASSERT_FALSE(race.raceRewards.empty());
+    EXPECT_NE(LevelTable::RewardCurrency(11, 1), race.raceRewards[0].currency);
+    EXPECT_TRUE(race.raceRewards[0].vehicleUnlock.empty());
+    EXPECT_EQ(0, Prefs::GetInt("Vortex 600Unlocked", 0));
+    EXPECT_EQ(11, Prefs::GetInt(data::kUnlockedLevel)) << "a quick race opens no level";
+}
+
+TEST(Career, ALevelRacesOnItsOwnSettingsOnALockedTrackAndNextRaceFollowsTheLock) {
+    FlowState flow;
+    GameHarness game;
+    garage::MenuManager& menu = Garage(game, 9);
+    ASSERT_EQ(0, Prefs::GetInt("Cragholm PassUnlocked", 0)) << "the pass is not bought";
+    const int laps = menu.ShownTrack()->laps;
+    auto* grid = FindObjectOfType<LevelSelection>();
+    grid->LoadLevel(30);  // not open: the highest open level is raced
+    const flow::LevelInfo& info = LevelTable::Get(9);
+    EXPECT_EQ(9, LevelSelection::levelNo);
+    EXPECT_TRUE(data::Session::careerRace);
+    EXPECT_EQ(info.mode, Prefs::GetString(data::kRaceType));
+    EXPECT_EQ(info.laps, Prefs::GetInt(data::kLaps));
+    EXPECT_EQ(info.opponents, Prefs::GetInt(data::kOpponents));
+    EXPECT_EQ(info.difficulty, Prefs::GetString(data::kAiDifficulty));
+    EXPECT_EQ(laps, menu.ShownTrack()->laps) << "the track page keeps the player's settings";
+    race::RaceManager& race = RaceAndFinish(game, info.track, 2);
+    ASSERT_EQ(3u, race.raceRewards.size());
+    EXPECT_EQ(LevelTable::RewardCurrency(9, 1), race.raceRewards[0].currency);
+    EXPECT_EQ(10, Prefs::GetInt(data::kUnlockedLevel));
+
+    // NEXT RACE starts the level just opened; from a level not yet beaten it is the same one.
+    race.Next();
+    const flow::LevelInfo& next = LevelTable::Get(10);
+    EXPECT_TRUE(
+        game.StepUntil([&] { return SceneManager::ActiveSceneName() == next.track; }, 30.0f));
+    EXPECT_EQ(10, LevelSelection::levelNo);
+    EXPECT_EQ(next.mode, Prefs::GetString(data::kRaceType));
+    race::RaceManager::instance->Next();
+    EXPECT_TRUE(game.StepUntil([] { return SceneManager::ActiveSceneName() == "CarMenu"; }, 5.0f));
+    EXPECT_TRUE(
+        game.StepUntil([&] { return SceneManager::ActiveSceneName() == next.track; }, 30.0f));
+    EXPECT_EQ(10, LevelSelection::levelNo);
 }
 
 TEST(Tutorial, ZonesAndFirstPlayObjectsHideOnceARaceIsCompleted) {
