@@ -219,6 +219,7 @@ void BuildVehicles(Build& b) {
         v.acceleration = offers[i].acceleration;
         v.handling = offers[i].handling;
         v.braking = offers[i].braking;
+        v.canDrift = models[i].car;
         m.menuVehicles.push_back(v);
     }
     const auto& tracks = RegisteredTracks();

@@ -26,6 +26,8 @@
 #include "flow/level_table.h"
 #include "garage/garage_ads.h"
 #include "race/race_mode.h"
+#include "replay/ghost_store.h"
+#include "replay/ghost_vehicle.h"
 
 namespace garage {
 
@@ -54,6 +56,7 @@ bool IsDescendant(Transform* t, Transform* root) {
 
 void MenuManager::Awake() {
     instance = this;
+    raceTypes = race::RaceModes::GarageSlots();
     LoadValues();
     Time::targetFrameRate = 125;
     Time::timeScale = 1.0f;
@@ -367,6 +370,15 @@ void MenuManager::UpdateUI() {
         case State::TrackSelect: {
             SetShown(lockImage.Get(), false);
             if (MenuTrack* t = ShownTrack()) {
+                // A mode the shown vehicle cannot race (drifting on a bike) falls back to the
+                // first one.
+                if (!ModeOffered(race::RaceModes::Of(t->raceType))) {
+                    t->raceType = race::RaceModes::InGarageSlot(1)->Type();
+                    raceTypeIndex = 1;
+                }
+                const race::RaceMode& mode = race::RaceModes::Of(t->raceType);
+                if (mode.GarageSlot() > 0) raceTypeIndex = mode.GarageSlot();
+                SetText(modeDescription, ModeLine(*t, mode));
                 SetShown(raceButton.Get(), t->unlocked);
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
@@ -466,13 +478,32 @@ void MenuManager::LerpStats() {
 
 // ---- Race set-up ---------------------------------------------------------------------------
 
+bool MenuManager::ModeOffered(const race::RaceMode& mode) {
+    MenuVehicle* v = ShownVehicle();
+    return !mode.ScoresDrifts() || (v && v->canDrift);
+}
+
+std::string MenuManager::ModeLine(const MenuTrack& track, const race::RaceMode& mode) {
+    std::string line = mode.GarageSelectorText();
+    MenuVehicle* v = ShownVehicle();
+    if (!mode.HasGhost() || !v) return line;
+    replay::GhostVehicle kept;
+    if (replay::GhostStore::LoadInto(kept, track.sceneName, v->name) && kept.storedLapTime > 0.0f)
+        return line + "\nBEST LAP " + race::RaceManager::FormatTime(kept.storedLapTime) +
+               ": ITS GHOST RIDES WITH YOU";
+    return line + "\nNO LAP KEPT YET: YOUR BEST LAP BECOMES YOUR GHOST";
+}
+
 void MenuManager::AdjustRaceType(int val) {
-    raceTypeIndex = std::clamp(raceTypeIndex + val, 1, raceTypes);
-    MenuTrack* t = ShownTrack();
-    if (const race::RaceMode* mode = race::RaceModes::InGarageSlot(raceTypeIndex); t && mode) {
-        t->raceType = mode->Type();
+    // One step to the next mode the shown vehicle can race; at either end it stays.
+    const int step = val > 0 ? 1 : -1;
+    for (int slot = raceTypeIndex + val; val != 0 && slot >= 1 && slot <= raceTypes; slot += step) {
+        const race::RaceMode* mode = race::RaceModes::InGarageSlot(slot);
+        if (!mode || !ModeOffered(*mode)) continue;
+        raceTypeIndex = slot;
+        if (MenuTrack* t = ShownTrack()) t->raceType = mode->Type();
         SetText(descriptionText, mode->GarageSelectorText());
-        SetText(modeDescription, mode->GarageSelectorText());
+        break;
     }
     UpdateUI();
 }
@@ -522,8 +553,10 @@ void MenuManager::Play() {
     // A quick race: the track's own rewards, no career level.
     data::Session::careerRace = false;
     daynighttime = Prefs::GetInt(data::kDayNight, 0) != 0 ? 1 : 0;
-    StartRace(*v, t->sceneName, race::RaceTypeName(t->raceType),
-              MenuAiDifficultyText(t->aiDifficulty), t->aiCount, t->laps);
+    // A time trial is ridden alone, against the ghost.
+    const race::RaceMode& mode = race::RaceModes::Of(t->raceType);
+    StartRace(*v, t->sceneName, mode.Name(), MenuAiDifficultyText(t->aiDifficulty),
+              mode.HasGhost() ? 0 : t->aiCount, t->laps);
 }
 
 void MenuManager::StartRace(const MenuVehicle& v, const std::string& scene, const std::string& mode,

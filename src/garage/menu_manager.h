@@ -20,6 +20,10 @@ class Text;
 class Toggle;
 }  // namespace engine::ui
 
+namespace race {
+class RaceMode;
+}
+
 namespace garage {
 
 /// The garage menu: one vehicle on a turntable with its stat bars, the pages of the menu, the
@@ -43,7 +47,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     int vehicleIndex = 0, prevVehicleIndex = 0;
     int trackIndex = 0;
     int raceTypeIndex = 1;
-    int raceTypes = 7;
+    /// The number of garage slots of the modes (set when the menu wakes).
+    int raceTypes = 8;
     int aiDiffIndex = 1;
     int maxOpponents = 5;
     bool autoRotateVehicles = true;
@@ -173,6 +178,10 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void Complete() override;
     void AddCurrency(int i);
 
+    /// True when the shown vehicle can race `mode` (a drift race needs a vehicle that drifts).
+    bool ModeOffered(const race::RaceMode& mode);
+    /// The track page's line about the chosen mode; a time trial's names the best lap kept.
+    std::string ModeLine(const MenuTrack& track, const race::RaceMode& mode);
     /// The shown vehicle and track (null when the lists are empty).
     MenuVehicle* ShownVehicle();
     MenuTrack* ShownTrack();

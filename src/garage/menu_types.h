@@ -53,6 +53,8 @@ struct MenuVehicle {
     std::shared_ptr<engine::Material> vehicleBody, VehicleRims;
     /// Stat values shown as bar fills, 0..1 (upgrades may take them a little past 1).
     float speed = 0.5f, acceleration = 0.5f, handling = 0.5f, braking = 0.5f;
+    /// Scores in a drift race (a car; a motorbike's slide scores nothing).
+    bool canDrift = false;
 };
 
 /// One track of the garage with the race settings the track page adjusts.

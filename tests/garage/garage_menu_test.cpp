@@ -27,6 +27,9 @@
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
+#include "replay/ghost_store.h"
+#include "replay/ghost_vehicle.h"
+#include "replay/vehicle_state.h"
 
 namespace {
 
@@ -122,14 +125,6 @@ TEST(GarageMenu, TrackSettingsStayInTheirRanges) {
     ASSERT_TRUE(g.input.TapUi("OPPONENTSMore"));
     EXPECT_EQ(5, t.aiCount);
     EXPECT_EQ("5", g.TextOf(m.opponentsText));
-    m.raceTypeIndex = 5;
-    m.AdjustRaceType(+1);
-    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
-    const std::string text = g.TextOf(m.modeDescription);
-    m.AdjustRaceType(+1);  // index 7: neither mode nor text change
-    EXPECT_EQ(7, m.raceTypeIndex);
-    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
-    EXPECT_EQ(text, g.TextOf(m.modeDescription));
     m.AdjustAiDifficulty(-10);
     EXPECT_EQ(garage::MenuAiDifficulty::Custom, t.aiDifficulty);
     // Paging the tracks wraps; a locked track offers BUY instead of RACE.
@@ -137,6 +132,64 @@ TEST(GarageMenu, TrackSettingsStayInTheirRanges) {
     EXPECT_EQ(2, m.trackIndex);
     EXPECT_TRUE(g.Shown("TrackBuyButton"));
     EXPECT_FALSE(g.Shown("RaceButton"));
+}
+
+// Every mode is in the selector, in slot order; drifting only for a vehicle that can drift.
+TEST(GarageMenu, TheModeSelectorOffersEveryModeAndDriftOnlyToACar) {
+    Garage g;
+    MenuManager& m = g.menu();
+    ASSERT_FALSE(m.ShownVehicle()->canDrift) << "the first vehicle is a bike";
+    m.TrackSelect();
+    garage::MenuTrack& t = *m.ShownTrack();
+    using T = garage::MenuRaceType;
+    const T bikeModes[] = {T::Circuit,     T::Sprint,      T::LapKnockout, T::SpeedTrap,
+                           T::Checkpoints, T::Elimination, T::TimeTrial};
+    m.AdjustRaceType(-10);
+    for (T mode : bikeModes) {
+        EXPECT_EQ(mode, t.raceType) << static_cast<int>(mode);
+        m.AdjustRaceType(+1);
+    }
+    EXPECT_EQ(T::TimeTrial, t.raceType) << "no drift race for a bike";
+    EXPECT_NE(g.TextOf(m.modeDescription).find("NO LAP KEPT YET"), std::string::npos);
+
+    // A car drifts; back on a bike the drift race falls back to the first mode.
+    size_t car = 0;
+    while (!m.menuVehicles[car].canDrift)
+        ++car;
+    m.vehicleIndex = static_cast<int>(car);
+    m.AdjustRaceType(+1);
+    EXPECT_EQ(T::Drift, t.raceType);
+    m.vehicleIndex = 0;
+    m.UpdateUI();
+    EXPECT_EQ(T::Circuit, t.raceType);
+    EXPECT_EQ(1, m.raceTypeIndex);
+}
+
+// A time trial on the track page names the best lap kept for the track and vehicle, and is
+// ridden alone.
+TEST(GarageMenu, ATimeTrialShowsTheKeptLapAndRacesAlone) {
+    Garage g;
+    replay::GhostStore::directoryOverride = g.game.tempDir() + "/ghosts";
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    garage::MenuTrack& t = *m.ShownTrack();
+    replay::GhostVehicle lap;
+    for (int i = 0; i < 10; ++i)
+        lap.vehicleStateCache.push_back(replay::VehicleState(Vector3(float(i), 0.5f, 0.0f),
+                                                             Quat::identity, Vector3(10, 0, 0),
+                                                             Vector3(0.0f), 1.0f, 0, 0, 0));
+    ASSERT_TRUE(replay::GhostStore::Save(lap, t.sceneName, m.ShownVehicle()->name, 61.25f));
+    m.raceTypeIndex = 6;
+    m.AdjustRaceType(+1);
+    ASSERT_EQ(garage::MenuRaceType::TimeTrial, t.raceType);
+    EXPECT_NE(g.TextOf(m.modeDescription).find("BEST LAP " + race::RaceManager::FormatTime(61.25f)),
+              std::string::npos)
+        << g.TextOf(m.modeDescription);
+    t.aiCount = 4;
+    m.Play();
+    EXPECT_EQ("TimeTrial", Prefs::GetString(data::kRaceType));
+    EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
+    replay::GhostStore::directoryOverride.clear();
 }
 
 TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
