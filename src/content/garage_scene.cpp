@@ -254,6 +254,9 @@ void BuildVehicles(Build& b) {
 
 void BuildTopBar(Build& b) {
     auto* canvas = build::CanvasObject("GarageCanvas");
+    // On a screen narrower than 16:9 the pages shrink rather than crowd: the bottom row's
+    // buttons keep clear of the banner's strip in the middle.
+    canvas->keepReferenceArea = true;
     b.canvas = canvas->transform();
     MenuManager& m = *b.menu;
     Transform* c = b.canvas;

@@ -17,7 +17,11 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/material.h"
 #include "engine/render/quality_settings.h"
+#include "engine/platform/ad_service.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
@@ -190,6 +194,40 @@ TEST(GarageMenu, ATimeTrialShowsTheKeptLapAndRacesAlone) {
     EXPECT_EQ("TimeTrial", Prefs::GetString(data::kRaceType));
     EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
     replay::GhostStore::directoryOverride.clear();
+}
+
+// The banner sits at the bottom middle, 320 x 50 points at two canvas units a point on the ad
+// canvas (scaled by height): no control of a page it shows on lies under it, on a wide desktop,
+// a phone, a 4:3 or a 5:4 screen.
+TEST(GarageMenu, NoControlOfAPageWithTheBannerSitsUnderIt) {
+    Garage g;
+    MenuManager& m = g.menu();
+    const int width = Screen::width, height = Screen::height;
+    const engine::AdSizePoints points = engine::PointsOf(engine::AdSize::Banner);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768},
+                        std::pair{1280, 1024}}) {
+        Screen::width = w;
+        Screen::height = h;
+        const float scale = static_cast<float>(h) / 1080.0f;
+        const float bw = 2.0f * static_cast<float>(points.width) * scale;
+        const float bh = 2.0f * static_cast<float>(points.height) * scale;
+        const float left = (static_cast<float>(w) - bw) / 2.0f, right = left + bw;
+        for (auto page : {State::VehicleSelect, State::TrackSelect, State::Settings}) {
+            m.state = page;
+            m.UpdateUI();
+            g.game.Step();
+            for (ui::Selectable* control : FindObjectsOfType<ui::Selectable>()) {
+                if (!control->gameObject()->activeInHierarchy()) continue;
+                Vector2 c[4];
+                control->GetComponent<ui::RectTransform>()->GetScreenCorners(c);
+                const bool under = c[0].y < bh && c[2].x > left && c[0].x < right;
+                EXPECT_FALSE(under) << control->gameObject()->name << " on page "
+                                    << static_cast<int>(page) << " at " << w << "x" << h;
+            }
+        }
+    }
+    Screen::width = width;
+    Screen::height = height;
 }
 
 TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
