@@ -43,6 +43,9 @@ using engine::ui::Button;
 using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::Text;
+
+/// The number of a night race on the career grid.
+const Color kNightBlue(0.55f, 0.75f, 1.0f, 1.0f);
 using engine::ui::UiStyle;
 namespace build = engine::ui::build;
 using garage::MenuManager;
@@ -530,29 +533,30 @@ void BuildTrackPage(Build& b) {
                 if (auto* l = ref.Get()) l->LoadLevel(first);
             },
             &style.panelLight);
-        tier->interactable = false;
         if (auto* label = tier->transform()->Find("Text"))
             if (auto* text = label->GetComponent<Text>()) text->fontSize = 22;
         ls.*tierFields[k] = tier;
     }
     for (int i = 0; i < flow::LevelTable::kLevels; ++i) {
         const int col = i % 9, row = i / 9;
-        Button* level = Action(
-            lc, "LevelButton " + std::to_string(i), std::to_string(i + 1), Vector2(0, 1),
-            Vector2(24.0f + 80.0f * static_cast<float>(col),
-                    -160.0f - 80.0f * static_cast<float>(row)),
-            Vector2(70, 70),
-            [ref = Ref<garage::LevelSelection>(b.levels), i] {
-                if (auto* l = ref.Get()) l->LoadLevel(i);
-            },
-            flow::LevelTable::Get(i).night ? &style.panelLight : nullptr);
+        Button* level =
+            Action(lc, "LevelButton " + std::to_string(i), std::to_string(i + 1), Vector2(0, 1),
+                   Vector2(24.0f + 80.0f * static_cast<float>(col),
+                           -160.0f - 80.0f * static_cast<float>(row)),
+                   Vector2(70, 70), [ref = Ref<garage::LevelSelection>(b.levels), i] {
+                       if (auto* l = ref.Get()) l->LoadLevel(i);
+                   });
+        // A night race's number is moonlight blue; the tile's colour tells its state.
+        if (flow::LevelTable::Get(i).night)
+            if (auto* label = level->transform()->Find("Text"))
+                if (auto* text = label->GetComponent<Text>()) text->color = kNightBlue;
         ls.levelbtns.push_back(level);
     }
     Image* selector = build::Box(lc, "LevelSelector", Vector2(70, 70), Color(1, 1, 1, 0.35f));
     selector->raycastTarget = false;
     ls.selector_Img = selector->GetComponent<RectTransform>();
-    Label(lc, "LevelsHint", "Grey: a night race   Dim: not open yet", 24, Vector2(0.5f, 0),
-          Vector2(0, 14), Vector2(700, 40), TextAnchor::MiddleCenter, style.textDim);
+    ls.hint = Label(lc, "LevelsHint", garage::LevelSelection::kLegend, 22, Vector2(0.5f, 0),
+                    Vector2(0, 14), Vector2(720, 40), TextAnchor::MiddleCenter, style.textDim);
 
     Action(p, "TrackBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
            On(&m, &MenuManager::Back), &style.panelLight);

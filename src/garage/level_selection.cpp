@@ -5,7 +5,10 @@
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_style.h"
 #include "flow/level_table.h"
 #include "garage/menu_manager.h"
 #include "race/race_manager.h"
@@ -40,8 +43,7 @@ void LevelSelection::OnEnable() {
         LoadLevel(NextLevel(u));
         return;
     }
-    for (size_t i = 0; i < levelbtns.size(); ++i)
-        if (ui::Button* b = levelbtns[i].Get()) b->interactable = static_cast<int>(i) <= u;
+    ShowStates(u);
     levelNo = u;
     PlaceSelector(u);
     const std::pair<ui::Button*, int> tiers[] = {
@@ -49,13 +51,38 @@ void LevelSelection::OnEnable() {
         {IntermediateBtn.Get(), flow::LevelTable::kTierStarts[1]},
         {AdvanceBtn.Get(), flow::LevelTable::kTierStarts[2]},
         {ExpertBtn.Get(), flow::LevelTable::kTierStarts[3]}};
+    // A tier not open yet stays pressable too: it says what opens it.
     for (auto [button, first] : tiers)
-        if (button && u >= first) button->interactable = true;
+        if (auto* image = button ? button->GetComponent<ui::Image>() : nullptr)
+            image->color =
+                u >= first ? ui::UiStyle::Default().panelLight : ui::UiStyle::Default().panel;
+}
+
+void LevelSelection::ShowStates(int unlocked) {
+    const ui::UiStyle& style = ui::UiStyle::Default();
+    for (size_t i = 0; i < levelbtns.size(); ++i) {
+        ui::Button* b = levelbtns[i].Get();
+        auto* image = b ? b->GetComponent<ui::Image>() : nullptr;
+        if (!image) continue;
+        const int level = static_cast<int>(i);
+        // A tile not open yet stays pressable: it tells what opens it.
+        image->color = level < unlocked    ? style.good
+                       : level == unlocked ? style.accent
+                                           : style.panelLight;
+    }
+    if (ui::Text* h = hint.Get()) h->text = kLegend;
 }
 
 void LevelSelection::LoadLevel(int i) {
-    // A level that is not open yet is not raced (its button is not pressable either).
-    i = std::clamp(i, 0, UnlockedLevel());
+    i = std::clamp(i, 0, data::kLastLevel);
+    const int unlocked = UnlockedLevel();
+    if (i > unlocked) {
+        if (ui::Text* h = hint.Get())
+            h->text = "Level " + std::to_string(i + 1) + " opens when you finish level " +
+                      std::to_string(i) + " (next to race: level " + std::to_string(unlocked + 1) +
+                      ")";
+        return;
+    }
     levelNo = i;
     PlaceSelector(i);
     if (MenuManager* menu = MM.Get()) menu->PlayLevel(i);

@@ -8,6 +8,7 @@
 namespace engine::ui {
 class Button;
 class RectTransform;
+class Text;
 }  // namespace engine::ui
 
 namespace garage {
@@ -30,9 +31,14 @@ class LevelSelection : public engine::Component {
     /// it; a finished race unlocks the level after it.
     static inline int& levelNo = data::Session::levelNo;
     engine::Ref<engine::ui::Button> BasicBtn, IntermediateBtn, AdvanceBtn, ExpertBtn;
+    /// The line under the grid: what the tiles' looks mean, or what opens a locked level.
+    engine::Ref<engine::ui::Text> hint;
+    /// The legend the hint line shows by default.
+    static constexpr const char* kLegend =
+        "Green: done   Orange: next   Blue number: a night race   Dark: not open yet";
 
     void OnEnable() override;
-    /// Starts career level i (clamped to the levels open).
+    /// Starts career level i when it is open; a level not open yet says what opens it.
     void LoadLevel(int i);
     /// The level NEXT RACE starts: after a career race the one after it once it is open (the
     /// same level again otherwise), after a quick race the highest open level.
@@ -42,6 +48,8 @@ class LevelSelection : public engine::Component {
 
   private:
     void PlaceSelector(int level);
+    /// Tints every tile by its state: done, next, or not open yet.
+    void ShowStates(int unlocked);
 };
 
 }  // namespace garage

@@ -484,14 +484,26 @@ bool MenuManager::ModeOffered(const race::RaceMode& mode) {
 }
 
 std::string MenuManager::ModeLine(const MenuTrack& track, const race::RaceMode& mode) {
-    std::string line = mode.GarageSelectorText();
+    // The selector texts mark their line break with "/n": the mode's name, then what wins.
+    const std::string text = mode.GarageSelectorText();
+    const size_t mark = text.find("/n");
+    const std::string name = text.substr(0, mark == std::string::npos ? text.size() : mark);
+    std::string line = mark == std::string::npos ? "" : text.substr(mark + 2);
     MenuVehicle* v = ShownVehicle();
-    if (!mode.HasGhost() || !v) return line;
-    replay::GhostVehicle kept;
-    if (replay::GhostStore::LoadInto(kept, track.sceneName, v->name) && kept.storedLapTime > 0.0f)
-        return line + "\nBEST LAP " + race::RaceManager::FormatTime(kept.storedLapTime) +
-               ": ITS GHOST RIDES WITH YOU";
-    return line + "\nNO LAP KEPT YET: YOUR BEST LAP BECOMES YOUR GHOST";
+    if (mode.HasGhost() && v) {
+        replay::GhostVehicle kept;
+        line = replay::GhostStore::LoadInto(kept, track.sceneName, v->name) &&
+                       kept.storedLapTime > 0.0f
+                   ? "BEST LAP " + race::RaceManager::FormatTime(kept.storedLapTime) +
+                         " (ITS GHOST RIDES)"
+                   : "NO LAP KEPT YET: SET ONE";
+    }
+    auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    return trim(name) + "\n" + trim(line);
 }
 
 void MenuManager::AdjustRaceType(int val) {

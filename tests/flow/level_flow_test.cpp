@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_style.h"
 #include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "flow/load_level.h"
@@ -35,6 +36,10 @@ using namespace engine;
 using flow::LevelTable;
 using garage::LevelSelection;
 using testing_support::GameHarness;
+
+bool Same(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 struct FlowState {
     FlowState() { content::RegisterAll(); }
@@ -91,13 +96,22 @@ TEST(LevelSelection, UnlockedLevelsTiersAndThePreselection) {
         auto* ls = FindObjectOfType<LevelSelection>();
         ASSERT_NE(nullptr, ls);
         EXPECT_EQ(c.interactableUpTo, Prefs::GetInt(data::kUnlockedLevel, -1)) << c.stored;
-        for (int i = 0; i < LevelTable::kLevels; ++i)
-            EXPECT_EQ(i <= c.interactableUpTo, ls->levelbtns[static_cast<size_t>(i)]->interactable)
+        // Done levels, the next one and those not open yet look apart.
+        const ui::UiStyle& style = ui::UiStyle::Default();
+        for (int i = 0; i < LevelTable::kLevels; ++i) {
+            const Color expected = i < c.interactableUpTo    ? style.good
+                                   : i == c.interactableUpTo ? style.accent
+                                                             : style.panelLight;
+            EXPECT_TRUE(Same(
+                expected, ls->levelbtns[static_cast<size_t>(i)]->GetComponent<ui::Image>()->color))
                 << "stored " << c.stored << ", level " << i;
+        }
         const ui::Button* tiers[] = {ls->BasicBtn.Get(), ls->IntermediateBtn.Get(),
                                      ls->AdvanceBtn.Get(), ls->ExpertBtn.Get()};
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(k < c.tiers, tiers[k]->interactable) << c.stored;
+            EXPECT_TRUE(Same(k < c.tiers ? style.panelLight : style.panel,
+                             tiers[k]->GetComponent<ui::Image>()->color))
+                << c.stored;
         EXPECT_EQ(c.interactableUpTo, LevelSelection::levelNo);
         // The highest level is the career's current one; the track page stays the player's.
         EXPECT_EQ(garage::State::Main, garage::MenuManager::instance->state);
@@ -255,7 +269,11 @@ TEST(Career, ALevelRacesOnItsOwnSettingsOnALockedTrackAndNextRaceFollowsTheLock)
     ASSERT_EQ(0, Prefs::GetInt("Cragholm PassUnlocked", 0)) << "the pass is not bought";
     const int laps = menu.ShownTrack()->laps;
     auto* grid = FindObjectOfType<LevelSelection>();
-    grid->LoadLevel(30);  // not open: the highest open level is raced
+    grid->LoadLevel(30);  // not open: it says what opens it and races nothing
+    EXPECT_EQ("Level 31 opens when you finish level 30 (next to race: level 10)", grid->hint->text);
+    EXPECT_FALSE(data::Session::careerRace);
+    EXPECT_EQ(garage::State::Main, menu.state);
+    grid->LoadLevel(9);
     const flow::LevelInfo& info = LevelTable::Get(9);
     EXPECT_EQ(9, LevelSelection::levelNo);
     EXPECT_TRUE(data::Session::careerRace);
