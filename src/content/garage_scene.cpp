@@ -29,6 +29,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_style.h"
+#include "data/pref_keys.h"
 #include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "garage/garage_keys.h"
@@ -313,20 +314,27 @@ void BuildStats(Build& b) {
         Ref<Image> MenuManager::*bar;
         void (MenuManager::*upgrade)();
         int price;
+        const char* key;
     };
     const Row rows[] = {
-        {"SPEED", &MenuManager::speedBar, &MenuManager::UpgradeTopSpeed, 95000},
-        {"ACCELERATION", &MenuManager::accelerationBar, &MenuManager::UpgradeAcceleration, 8500},
-        {"HANDLING", &MenuManager::handlingBar, &MenuManager::UpgradeHandling, 6500},
-        {"BRAKING", &MenuManager::brakingBar, &MenuManager::UpgradeBraking, 5500},
+        {"SPEED", &MenuManager::speedBar, &MenuManager::UpgradeTopSpeed, 95000, data::kTopSpeed},
+        {"ACCELERATION", &MenuManager::accelerationBar, &MenuManager::UpgradeAcceleration, 8500,
+         data::kAccelerationUpgrade},
+        {"HANDLING", &MenuManager::handlingBar, &MenuManager::UpgradeHandling, 6500,
+         data::kHandlingUpgrade},
+        {"BRAKING", &MenuManager::brakingBar, &MenuManager::UpgradeBraking, 5500,
+         data::kBrakingUpgrade},
     };
     float y = -100;
     for (const Row& r : rows) {
         Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
               Vector2(300, 44), TextAnchor::MiddleLeft);
+        // What one step does in the race, and its price.
+        const std::string effect = MenuManager::UpgradeEffect(r.key);
         Text* price =
-            Label(s, std::string(r.label) + "Price", "+ " + engine::FormatN0(r.price) + " Cr", 26,
-                  Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
+            Label(s, std::string(r.label) + "Price",
+                  effect.substr(0, effect.find(' ')) + "  " + engine::FormatN0(r.price) + " Cr", 24,
+                  Vector2(1, 1), Vector2(-130, y), Vector2(240, 44), TextAnchor::MiddleRight,
                   style.textDim);
         m.upgradeControls.push_back(price->gameObject());
         Image* fill =
@@ -416,8 +424,10 @@ void BuildCustomizePage(Build& b) {
     Label(cp, "RimsTitle", "RIM FINISH", 36, Vector2(0, 1), Vector2(24, -210), Vector2(500, 50),
           TextAnchor::MiddleLeft, style.textDim);
     Swatches(m, cp, "RimButton", m.rims, &MenuManager::SelectRim, -266);
-    Label(cp, "WheelsTitle", "WHEEL SETS", 36, Vector2(0, 1), Vector2(24, -406), Vector2(500, 50),
+    Label(cp, "WheelsTitle", "WHEEL SETS", 36, Vector2(0, 1), Vector2(24, -406), Vector2(300, 50),
           TextAnchor::MiddleLeft, style.textDim);
+    Label(cp, "WheelsNote", "looks only: the same speed and grip", 24, Vector2(1, 1),
+          Vector2(-24, -406), Vector2(500, 50), TextAnchor::MiddleRight, style.textDim);
     for (int k = 0; k < 5; ++k) {
         const float x = 24.0f + 164.0f * static_cast<float>(k);
         Button* fit = Action(cp, "FitWheels " + std::to_string(k), "SET " + std::to_string(k + 1),
@@ -679,8 +689,8 @@ void BuildSettingsAndPanels(Build& b) {
     m.notEnoughMoneyPanel = poor;
     Label(nc, "PoorTitle", "NOT ENOUGH CURRENCY", 52, Vector2(0.5f, 1), Vector2(0, -30),
           Vector2(940, 70), TextAnchor::MiddleCenter, style.accent);
-    Label(nc, "PoorText", "Watch a short video and earn a prize.", 34, Vector2(0.5f, 1),
-          Vector2(0, -120), Vector2(900, 100));
+    m.notEnoughText = Label(nc, "PoorText", "Watch a short video and earn a prize.", 32,
+                            Vector2(0.5f, 1), Vector2(0, -110), Vector2(920, 150));
     Action(nc, "WatchVideoButton", "WATCH VIDEO", Vector2(1, 0), Vector2(-40, 36), Vector2(360, 96),
            On(&m, &MenuManager::WatchVideo));
     Action(nc, "SkipVideoButton", "CLOSE", Vector2(0, 0), Vector2(40, 36), Vector2(320, 96),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     std::vector<engine::Ref<engine::ui::Text>> priceTxt;
     engine::Ref<engine::GameObject> promptPanel, notEnoughMoneyPanel, colorsPanel, apply, buy;
     engine::Ref<engine::ui::Text> promptTitle, promptText;
+    /// The not-enough-currency panel's line: the item, its price and the player's currency.
+    engine::Ref<engine::ui::Text> notEnoughText;
     /// Says what an upgrade needs while the shown vehicle is locked.
     engine::Ref<engine::ui::Text> upgradeInfo;
     /// The stat upgrades' buttons and prices: shown only for a vehicle the player owns.
@@ -156,6 +159,15 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void AcceptPrompt();
     void ClosePromptPanel();
     void CreatePromptPanel(const std::string& title, const std::string& prompt);
+    /// Every purchase goes this way: with enough currency the prompt asks "Buy <item> for
+    /// <price>?" and OK runs `pay` (false when the payment did not go through); without, the
+    /// not-enough-currency panel names the item and offers a video.
+    void ConfirmPurchase(const std::string& item, int price, std::function<bool()> pay,
+                         std::function<void()> onCancel = {});
+    /// Opens the not-enough-currency panel for `item` at `price`.
+    void ShowNotEnoughCurrency(const std::string& item, int price);
+    /// What a stat upgrade step does in the race, e.g. "+4% top speed".
+    static std::string UpgradeEffect(const char* key);
     void BuyRim(int i);
     void SelecctTyreRim(int i);
     void ChangeWheels(int i);
@@ -199,8 +211,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void SetShown(engine::GameObject* go, bool shown);
     void SetText(const engine::Ref<engine::ui::Text>& text, const std::string& value);
     /// Applies a stored upgrade level to the shown vehicle's stat of that name.
-    void Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
-                 bool promptWhenPoor);
+    void Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound);
     engine::Routine LoadScene(std::string sceneName);
     /// Stores the race preferences and starts loading `scene`.
     void StartRace(const MenuVehicle& v, const std::string& scene, const std::string& mode,
@@ -208,6 +219,9 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     /// The stored upgrade of a stat key for vehicle index i (0 when none).
     static float StoredUpgrade(const char* key, int vehicle);
 
+    /// The purchase the open prompt confirms, and what its cancel undoes.
+    std::function<bool()> pendingPurchase_;
+    std::function<void()> pendingCancel_;
     bool dragging_ = false;
     bool loading_ = false;
     engine::Vector2 lastPointer_{0.0f};

@@ -240,8 +240,8 @@ TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     m.NextArrow();
     ASSERT_EQ("Vortex 600", m.ShownVehicle()->name);
     ASSERT_TRUE(g.input.TapUi("BuyButton"));
-    EXPECT_EQ("CONFIRM ACTION", g.TextOf(m.promptTitle));
-    EXPECT_EQ("Do you really want to purchase this vehicle?", g.TextOf(m.promptText));
+    EXPECT_EQ("CONFIRM PURCHASE", g.TextOf(m.promptTitle));
+    EXPECT_EQ("Buy the Vortex 600 for 12,000 Cr?\nYou have 12,000 Cr.", g.TextOf(m.promptText));
     ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_EQ(0, PlayerData::currency);
     EXPECT_EQ(0, Prefs::GetInt(data::kCurrency, -1));
@@ -250,14 +250,17 @@ TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     EXPECT_FALSE(g.Shown("PromptPanel"));
     EXPECT_TRUE(g.Shown("SelectButton"));
 
-    // With nothing left the next bike is refused with the reason, and nothing is taken.
+    // With nothing left the next bike is refused with its name and price, a video on offer,
+    // and nothing is taken.
     m.NextArrow();
     ASSERT_TRUE(g.input.TapUi("BuyButton"));
-    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
-    EXPECT_NE(std::string::npos,
-              g.TextOf(m.promptText).find("enough currency to buy this vehicle"));
-    EXPECT_FALSE(g.Shown("CancelButton"));
-    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+    EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_TRUE(g.Shown("WatchVideoButton"));
+    EXPECT_EQ(0u, g.TextOf(m.notEnoughText)
+                      .find("You need " + engine::FormatN0(m.ShownVehicle()->price) +
+                            " Cr for the Kestrel 750 and have 0 Cr."));
+    ASSERT_TRUE(g.input.TapUi("SkipVideoButton"));
     EXPECT_EQ(0, PlayerData::currency);
     EXPECT_FALSE(m.ShownVehicle()->unlocked);
     EXPECT_FALSE(Prefs::HasKey("Kestrel 750Unlocked"));
@@ -303,7 +306,15 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     Garage g;
     MenuManager& m = g.menu();
     m.Customize();
+    // Every purchase confirms the same way: the cancel buys nothing, OK buys.
     ASSERT_TRUE(g.input.TapUi("BuyWheels 2"));
+    EXPECT_EQ("CONFIRM PURCHASE", g.TextOf(m.promptTitle));
+    EXPECT_NE(std::string::npos, g.TextOf(m.promptText).find("wheel set 3 (looks only"));
+    ASSERT_TRUE(g.input.TapUi("CancelButton"));
+    EXPECT_EQ(5000, PlayerData::currency);
+    EXPECT_TRUE(g.Shown("BuyWheels 2"));
+    ASSERT_TRUE(g.input.TapUi("BuyWheels 2"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_TRUE(g.Shown("FitWheels 2"));
     EXPECT_FALSE(g.Shown("BuyWheels 2"));
     EXPECT_EQ(1, Prefs::GetInt("Rims2"));
@@ -314,9 +325,10 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     Transform* model = m.ShownVehicle()->vehicle.Get();
     EXPECT_TRUE(model->GetChild(2)->gameObject()->activeSelf());
     EXPECT_FALSE(model->GetChild(0)->gameObject()->activeSelf());
-    // Too dear: the not-enough-money panel opens and nothing is taken.
+    // Too dear: the not-enough-money panel names it and nothing is taken.
     ASSERT_TRUE(g.input.TapUi("BuyWheels 4"));
     EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_NE(std::string::npos, g.TextOf(m.notEnoughText).find("for wheel set 5"));
     EXPECT_EQ(2000, PlayerData::currency);
     // Without a loaded video the video control does nothing.
     m.WatchVideo();
@@ -329,12 +341,15 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     m.ShownVehicle()->speed = 0.95f;
     const int before = PlayerData::currency;
     ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
+    EXPECT_NE(std::string::npos, g.TextOf(m.promptText).find("a step of +4% top speed"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_NEAR(1.05f, m.ShownVehicle()->speed, 1e-4f);
     EXPECT_NEAR(0.1f, Prefs::GetFloat("TopSpeed0"), 1e-4f);
     EXPECT_EQ(before - 95000, PlayerData::currency);
     ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
     EXPECT_EQ(before - 95000, PlayerData::currency);
     ASSERT_TRUE(g.input.TapUi("UpgradeBRAKING"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_NEAR(0.1f, Prefs::GetFloat("Braking0"), 1e-4f);
 }
 
@@ -432,7 +447,8 @@ TEST(GarageMenu, AnEditedSaveFallsBackToTheDefaultsWithOneLineEach) {
     m.VehicleSelect();
     m.NextArrow();
     m.Buy();
-    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
+    EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
 }
 
 TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
@@ -461,12 +477,13 @@ TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
     EXPECT_EQ(2, m.vehicleIndex);
     g.input.HoldControllerButton(pad, ControllerButton::B, 1);
     EXPECT_EQ(State::Main, m.state);
-    // An open prompt keeps the focus to itself.
+    // An open panel keeps the focus to itself (a bike too dear: the not-enough panel).
     m.VehicleSelect();
     m.NextArrow();
     m.Buy();
     for (engine::ui::Selectable* s : keys->Reachable())
-        EXPECT_TRUE(s->transform()->IsChildOf(m.promptPanel->transform())) << s->gameObject()->name;
+        EXPECT_TRUE(s->transform()->IsChildOf(m.notEnoughMoneyPanel->transform()))
+            << s->gameObject()->name;
 }
 
 }  // namespace
