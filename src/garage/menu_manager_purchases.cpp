@@ -37,6 +37,12 @@ std::string RimMessage(int index) {
            std::to_string(index) + "] of this customization exists or isn't null.";
 }
 
+/// Pays for a vehicle or track and marks it owned in one commit; true once it is owned.
+bool BuyUnlock(const std::string& name, int price, bool& unlocked) {
+    if (!unlocked) unlocked = PlayerData::Purchase(price, {UnlockKey(name)});
+    return unlocked;
+}
+
 }  // namespace
 
 // ---- Ownership -----------------------------------------------------------------------------
@@ -133,9 +139,7 @@ void MenuManager::Buy() {
         const int index = vehicleIndex;
         ConfirmPurchase("the " + v->name, v->price, [this, index] {
             MenuVehicle& bought = menuVehicles[static_cast<size_t>(index)];
-            if (bought.unlocked) return true;
-            bought.unlocked = PlayerData::Purchase(bought.price, {UnlockKey(bought.name)});
-            return bought.unlocked;
+            return BuyUnlock(bought.name, bought.price, bought.unlocked);
         });
     } else if (state == State::TrackSelect) {
         MenuTrack* t = ShownTrack();
@@ -143,9 +147,7 @@ void MenuManager::Buy() {
         const int index = trackIndex;
         ConfirmPurchase("the track " + t->name, t->price, [this, index] {
             MenuTrack& bought = menuTracks[static_cast<size_t>(index)];
-            if (bought.unlocked) return true;
-            bought.unlocked = PlayerData::Purchase(bought.price, {UnlockKey(bought.name)});
-            return bought.unlocked;
+            return BuyUnlock(bought.name, bought.price, bought.unlocked);
         });
     } else if (state == State::Customize) {
         MenuVehicle* v = ShownVehicle();
