@@ -5,6 +5,7 @@
 #include "ads/modal_panel.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/garage_catalog.h"
+#include "content/garage_links.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_sounds.h"
 #include "content/track/centreline.h"
@@ -296,6 +297,23 @@ void BuildTopBar(Build& b) {
            On(&m, &MenuManager::Settings), &style.panelLight);
     Action(mp, "QuitButton", "QUIT", Vector2(1, 0.5f), Vector2(-60, -130), big,
            On(&m, &MenuManager::QuitGame), &style.panelLight);
+    // The small links under the big choices.
+    m.links = LoadGarageLinks();
+    const struct {
+        const char* name;
+        const char* label;
+        void (MenuManager::*open)();
+    } linkButtons[] = {{"RateButton", "RATE", &MenuManager::RateGame},
+                       {"MoreButton", "MORE", &MenuManager::MoreGames},
+                       {"PrivacyButton", "PRIVACY", &MenuManager::PrivacyPolicy},
+                       {"ShareButton", "SHARE", &MenuManager::ShareGame}};
+    for (size_t i = 0; i < 4; ++i) {
+        Button* link = Action(mp, linkButtons[i].name, linkButtons[i].label, Vector2(1, 0.5f),
+                              Vector2(-60.0f - 110.0f * static_cast<float>(3 - i), -250),
+                              Vector2(104, 56), On(&m, linkButtons[i].open), &style.panelLight);
+        if (auto* label = link->transform()->Find("Text"))
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 20;
+    }
 }
 
 // ---- Step 4: vehicle page, stats and the customise page ------------------------------------

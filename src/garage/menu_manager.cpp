@@ -15,6 +15,8 @@
 #include "engine/platform/ad_service.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/window.h"
+#include "engine/ui/button.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/dropdown.h"
@@ -324,6 +326,44 @@ void MenuManager::Back() {
 void MenuManager::QuitGame() {
     if (GameObject* quit = quitPanel.Get()) quit->SetActive(true);
     ads::QuitPanelOpened();
+}
+
+void MenuManager::RateGame() {
+    OpenLink("RATE", links.rate);
+}
+void MenuManager::MoreGames() {
+    OpenLink("MORE", links.more);
+}
+void MenuManager::PrivacyPolicy() {
+    OpenLink("PRIVACY", links.privacy);
+}
+void MenuManager::ShareGame() {
+    OpenLink("SHARE", links.share);
+}
+
+void MenuManager::OpenLink(const std::string& label, const std::string& url) {
+    ButtonSFX();
+    auto say = [this, &label](const std::string& text) {
+        if (ui::Button* ok = accept.Get()) {
+            ok->onClick.RemoveAllListeners();
+            ok->onClick.AddListener([this] { ClosePromptPanel(); });
+        }
+        if (ui::Button* no = cancel.Get()) no->gameObject()->SetActive(false);
+        CreatePromptPanel(label, text);
+    };
+    if (url.empty()) {
+        say("There is no " + label + " address in this build of the game.");
+        Log::Info("Link " + label + ": no address set (assets/links.json)");
+        return;
+    }
+    if (!Engine::Exists() || !Engine::Get().GetSystem<Window>()) {
+        Log::Info("Link " + label + ": " + url);
+        return;
+    }
+    if (!Window::OpenURL(url)) {
+        say("The browser could not be opened for " + url);
+        Log::Warning("Could not open " + url);
+    }
 }
 
 void MenuManager::Quit() {

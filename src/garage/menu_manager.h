@@ -38,6 +38,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     // Designer lists.
     std::vector<MenuVehicle> menuVehicles;
     std::vector<MenuTrack> menuTracks;
+    MenuLinks links;
     std::vector<VisualUpgrade> bodyColors, rims;
     /// Prices of wheel sets 0..4 (entry 0, the standard set, is free).
     std::vector<int> RimPrices{0, 1500, 3000, 4500, 6000};
@@ -123,6 +124,13 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void Back();
     void QuitGame();
     void Quit();
+    /// The main page's links: each opens its address in the browser, or says there is none.
+    void RateGame();
+    void MoreGames();
+    void PrivacyPolicy();
+    void ShareGame();
+    /// Opens `url` for the control called `label`; without a window the address is logged.
+    void OpenLink(const std::string& label, const std::string& url);
     void UpdateUI();
     void CycleVehicles();
     void CycleTracks();

@@ -38,6 +38,11 @@ enum class MenuAiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 /// "Custom", "Easy", "Medium" or "Hard": the text the race scene reads.
 const char* MenuAiDifficultyText(MenuAiDifficulty d);
 
+/// The addresses the main page's RATE, MORE, PRIVACY and SHARE controls open ("" for none).
+struct MenuLinks {
+    std::string rate, more, privacy, share;
+};
+
 /// One vehicle of the garage.
 struct MenuVehicle {
     /// Displayed name; also the stem of its stored keys.

@@ -230,6 +230,26 @@ TEST(GarageMenu, NoControlOfAPageWithTheBannerSitsUnderIt) {
     Screen::height = height;
 }
 
+// The main page's links open their address, or say that this build has none.
+TEST(GarageMenu, TheLinksOpenTheirAddressOrSaySoWhenThereIsNone) {
+    Garage g;
+    MenuManager& m = g.menu();
+    EXPECT_TRUE(g.Shown("RateButton") && g.Shown("MoreButton") && g.Shown("PrivacyButton") &&
+                g.Shown("ShareButton"));
+    m.links = {};
+    ASSERT_TRUE(g.input.TapUi("RateButton"));
+    EXPECT_TRUE(g.Shown("PromptPanel"));
+    EXPECT_EQ("RATE", g.TextOf(m.promptTitle));
+    EXPECT_EQ("There is no RATE address in this build of the game.", g.TextOf(m.promptText));
+    EXPECT_FALSE(g.Shown("CancelButton"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+    m.links.privacy = "https://leanline.example/privacy";
+    ASSERT_TRUE(g.input.TapUi("PrivacyButton"));
+    EXPECT_TRUE(g.game.log().Contains("Link PRIVACY: https://leanline.example/privacy"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+}
+
 TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     Garage g([] {
         PlayerData::currency = 12000;  // exactly the price of the second bike
