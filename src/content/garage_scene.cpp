@@ -419,9 +419,14 @@ void Swatches(MenuManager& m, Transform* parent, const std::string& prefix,
         const float x = 24.0f + 100.0f * static_cast<float>(i);
         const Color c = looks[i].visualUpgrade.empty() ? Color(1, 1, 1, 1)
                                                        : looks[i].visualUpgrade.front().texture;
-        Button* sw = Action(parent, prefix + " " + std::to_string(looks[i].ID), "", Vector2(0, 1),
-                            Vector2(x, y), Vector2(88, 88), On(&m, select, looks[i].ID), &c);
-        (void)sw;
+        // A frame behind the swatch marks the look the vehicle wears.
+        Image* frame = Card(parent, prefix + "Chosen " + std::to_string(looks[i].ID), Vector2(0, 1),
+                            Vector2(x - 5, y + 5), Vector2(98, 98), UiStyle::Default().good);
+        frame->raycastTarget = false;
+        frame->gameObject()->SetActive(false);
+        looks[i].chosenMarker = frame->gameObject();
+        Action(parent, prefix + " " + std::to_string(looks[i].ID), "", Vector2(0, 1), Vector2(x, y),
+               Vector2(88, 88), On(&m, select, looks[i].ID), &c);
         looks[i].priceText = Label(parent, prefix + "Price " + std::to_string(looks[i].ID), "", 22,
                                    Vector2(0, 1), Vector2(x - 6, y - 92), Vector2(100, 32));
     }

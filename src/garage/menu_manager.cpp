@@ -436,9 +436,18 @@ void MenuManager::UpdateUI() {
         }
         case State::Customize: {
             incartCr = bodyColPrice + rimPrice;
-            for (auto* list : {&bodyColors, &rims})
-                for (VisualUpgrade& look : *list)
-                    SetText(look.priceText, look.unlocked ? "Owned" : engine::FormatN0(look.price));
+            for (auto [list, key] : {std::pair{&bodyColors, data::kCurrentBodyColor},
+                                     std::pair{&rims, data::kCurrentRim}}) {
+                // The look the vehicle wears (its factory look until another is applied).
+                const int worn = v ? Prefs::GetInt(key + v->name, 0) : -1;
+                for (size_t i = 0; i < list->size(); ++i) {
+                    VisualUpgrade& look = (*list)[i];
+                    SetText(look.priceText, look.unlocked || look.price == 0
+                                                ? "Owned"
+                                                : engine::FormatN0(look.price));
+                    SetShown(look.chosenMarker.Get(), static_cast<int>(i) == worn);
+                }
+            }
             SetShown(colorsPanel.Get(), true);
             const bool previewing = selectedColorID >= 0 || selectedRimID >= 0;
             SetShown(apply.Get(), incartCr == 0 && previewing);

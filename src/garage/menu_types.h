@@ -90,6 +90,8 @@ struct CustomizeItem {
     int ID = 0;
     int price = 0;
     engine::Ref<engine::ui::Text> priceText;
+    /// The frame that marks the look the shown vehicle wears.
+    engine::Ref<engine::GameObject> chosenMarker;
     bool unlocked = false;
 };
 

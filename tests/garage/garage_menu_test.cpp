@@ -314,8 +314,11 @@ TEST(GarageMenu, ColourPreviewRevertsAndBuyingTheCartAppliesIt) {
     const Color bought = bike.vehicleBody->color();
     EXPECT_NE(factory, bought);
 
-    // An owned look costs nothing: APPLY shows and BUY hides.
+    // An owned look costs nothing: APPLY shows and BUY hides; the worn look is framed.
     m.Customize();
+    EXPECT_TRUE(g.Shown("ColorButtonChosen 2"));
+    EXPECT_FALSE(g.Shown("ColorButtonChosen 0"));
+    EXPECT_TRUE(g.Shown("RimButtonChosen 0")) << "the factory rims until others are applied";
     ASSERT_TRUE(g.input.TapUi("ColorButton 2"));
     EXPECT_EQ(0, m.incartCr);
     EXPECT_TRUE(g.Shown("ApplyButton"));
