@@ -6,6 +6,7 @@
 #include "content/ads/ad_manager_builder.h"
 #include "content/garage_catalog.h"
 #include "content/garage_links.h"
+#include "content/ads/house_ad_cards.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_sounds.h"
 #include "content/track/centreline.h"
@@ -46,6 +47,8 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::Text;
 
+/// The track page's outline picture, pixels (drawn one canvas unit a pixel).
+constexpr std::pair<int, int> kOutlineSize{400, 170};
 /// The number of a night race on the career grid.
 const Color kNightBlue(0.55f, 0.75f, 1.0f, 1.0f);
 using engine::ui::UiStyle;
@@ -236,6 +239,9 @@ void BuildVehicles(Build& b) {
         t.laps = tracks[i].defaultLaps;
         t.price = TrackPrice(static_cast<int>(i));
         t.unlocked = t.price == 0;
+        t.outline = std::make_shared<engine::ui::Sprite>();
+        t.outline->texture =
+            TrackOutlinePicture(tracks[i], kOutlineSize.first, kOutlineSize.second);
         m.menuTracks.push_back(t);
     }
     auto looks = [&](const std::vector<LookOffer>& offers2,
@@ -489,6 +495,13 @@ void BuildTrackPage(Build& b) {
     Transform* p = page->transform();
     Image* card = Card(p, "TrackCard", Vector2(0, 0.5f), Vector2(40, -10), Vector2(660, 760));
     Transform* tc = card->transform();
+    // The shown track from above, in the gap between the two cards over the vehicle.
+    const Vector2 outlineSize(static_cast<float>(kOutlineSize.first),
+                              static_cast<float>(kOutlineSize.second));
+    m.trackOutline = build::Box(p, "TrackOutline", outlineSize, Color(1, 1, 1, 1));
+    m.trackOutline->raycastTarget = false;
+    m.trackOutline->GetComponent<RectTransform>()->Place(Vector2(0.5f, 1), Vector2(-50, -150),
+                                                         outlineSize);
     Action(tc, "PreviousTrack", "<", Vector2(0, 1), Vector2(20, -20), Vector2(90, 100),
            On(&m, &MenuManager::PreviousArrow));
     Action(tc, "NextTrack", ">", Vector2(1, 1), Vector2(-20, -20), Vector2(90, 100),

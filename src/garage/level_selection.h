@@ -35,7 +35,7 @@ class LevelSelection : public engine::Component {
     engine::Ref<engine::ui::Text> hint;
     /// The legend the hint line shows by default.
     static constexpr const char* kLegend =
-        "Green: done   Orange: next   Blue number: a night race   Dark: not open yet";
+        "Green: done   Orange: next   Blue number: night race   Dark: not open";
 
     void OnEnable() override;
     /// Starts career level i when it is open; a level not open yet says what opens it.

@@ -423,6 +423,10 @@ void MenuManager::UpdateUI() {
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
                 SetText(trackName, t->name);
+                if (ui::Image* outline = trackOutline.Get()) {
+                    outline->sprite = t->outline;
+                    SetShown(outline->gameObject(), t->outline != nullptr);
+                }
                 SetText(trackInfo,
                         t->trackLength +
                             (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));

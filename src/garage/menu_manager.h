@@ -80,6 +80,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     engine::Ref<engine::GameObject> selectButton, customizeButton, buyButton, raceButton,
         trackBuyButton, trackLock;
     engine::Ref<engine::ui::Image> loadingBar;
+    /// The shown track's outline on the track page.
+    engine::Ref<engine::ui::Image> trackOutline;
     engine::Ref<engine::ui::Image> speedBar, accelerationBar, handlingBar, brakingBar;
     engine::Ref<engine::GameObject> dayMarker, nightMarker;
     // Settings controls.

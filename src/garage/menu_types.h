@@ -13,8 +13,9 @@ class GameObject;
 class Material;
 class Transform;
 namespace ui {
+struct Sprite;
 class Text;
-}
+}  // namespace ui
 }  // namespace engine
 
 namespace garage {
@@ -74,6 +75,8 @@ struct MenuTrack {
     int aiCount = 4;
     int price = 0;
     bool unlocked = false;
+    /// The track's outline seen from above, shown on the track page (may be null).
+    std::shared_ptr<engine::ui::Sprite> outline;
 };
 
 /// The look a colour or rim item gives one vehicle.

@@ -1,6 +1,8 @@
 // The garage scene as the game builds it, driven through its buttons and keys.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ads/all_ads_settings.h"
 #include "app/quick_race.h"
 #include "content/content.h"
@@ -19,7 +21,9 @@
 #include "engine/render/quality_settings.h"
 #include "engine/platform/ad_service.h"
 #include "engine/platform/screen.h"
+#include "engine/render/image.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/dropdown.h"
@@ -407,6 +411,27 @@ TEST(GarageMenu, TheTrackPageAndTheTrackListGiveOneLength) {
         EXPECT_NE(std::string::npos, list.find(t.name + "\t" + t.trackLength + "\t"))
             << t.trackLength << "\n"
             << list;
+}
+
+// The track page shows the shown track's outline, a picture of its own for each track.
+TEST(GarageMenu, TheTrackPageShowsEachTracksOutline) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    std::set<const engine::Image*> pictures;
+    for (size_t i = 0; i < m.menuTracks.size(); ++i) {
+        m.trackIndex = static_cast<int>(i);
+        m.UpdateUI();
+        ASSERT_TRUE(g.Shown("TrackOutline"));
+        ASSERT_NE(nullptr, m.trackOutline->sprite);
+        EXPECT_EQ(m.menuTracks[i].outline, m.trackOutline->sprite);
+        ASSERT_NE(nullptr, m.trackOutline->sprite->texture);
+        EXPECT_GT(m.trackOutline->sprite->texture->width, 0);
+        pictures.insert(m.trackOutline->sprite->texture.get());
+    }
+    EXPECT_EQ(m.menuTracks.size(), pictures.size());
+    m.VehicleSelect();
+    EXPECT_FALSE(g.Shown("TrackOutline"));
 }
 
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
