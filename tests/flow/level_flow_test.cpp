@@ -396,23 +396,25 @@ TEST(Tutorial, HintsNameTheControlsInUse) {
     }
 }
 
-TEST(SplashScreen, WaitsThenLoadsTheGarageInTheBackgroundWithAMovingBar) {
+TEST(SplashScreen, TheBarFollowsTheGaragesBuildAndTheGarageTakesOverAfterTheSplashsTime) {
     FlowState flow;
     GameHarness game;
     game.LoadScene("Splash");
     auto* splash = FindObjectOfType<flow::SplashScreen>();
     ASSERT_NE(nullptr, splash);
-    game.StepSeconds(3.9f);
-    EXPECT_EQ(nullptr, splash->async);
     std::set<float> fills;
     ASSERT_TRUE(game.StepUntil(
         [&] {
-            if (SceneManager::ActiveSceneName() == "CarMenu") return true;
             if (splash->Img) fills.insert(splash->Img->fillAmount);
-            return false;
+            return splash->Img && splash->Img->fillAmount >= 1.0f;
         },
-        10.0f));
+        3.0f))
+        << "the garage is built well before the splash's time";
     EXPECT_GE(fills.size(), 4u) << "the bar moves while the garage builds, frame by frame";
+    EXPECT_EQ("Splash", SceneManager::ActiveSceneName());
+    game.StepSeconds(splash->delay - Time::time - 0.05f);
+    EXPECT_EQ("Splash", SceneManager::ActiveSceneName()) << "the splash stays up for its time";
+    ASSERT_TRUE(game.StepUntil([] { return SceneManager::ActiveSceneName() == "CarMenu"; }, 1.0f));
     EXPECT_TRUE(game.log().Contains("Scene: Splash"));
     EXPECT_TRUE(game.log().Contains("Scene: CarMenu"));
 }
