@@ -152,6 +152,36 @@ void MenuManager::LoadValues() {
     }
     CheckForUnlockedVehiclesAndTracks();
     LoadCustomizations();
+    LoadTrackSettings();
+}
+
+void MenuManager::LoadTrackSettings() {
+    for (MenuTrack& t : menuTracks) {
+        const std::string& n = t.name;
+        // An edited save is put back into the ranges the page allows.
+        if (Prefs::HasKey(data::kTrackLaps + n))
+            t.laps = std::clamp(Prefs::GetInt(data::kTrackLaps + n, t.laps), 1, 1000);
+        if (Prefs::HasKey(data::kTrackOpponents + n))
+            t.aiCount =
+                std::clamp(Prefs::GetInt(data::kTrackOpponents + n, t.aiCount), 0, maxOpponents);
+        const std::string difficulty = Prefs::GetString(data::kTrackDifficulty + n);
+        for (int d = 0; d <= 3; ++d)
+            if (difficulty == MenuAiDifficultyText(static_cast<MenuAiDifficulty>(d)))
+                t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
+        if (const race::RaceMode* mode =
+                race::RaceModes::Named(Prefs::GetString(data::kTrackMode + n));
+            mode && mode->GarageSlot() > 0)
+            t.raceType = mode->Type();
+    }
+}
+
+void MenuManager::StoreTrackSettings(const MenuTrack& t) {
+    Prefs::Atomically([&] {
+        Prefs::SetInt(data::kTrackLaps + t.name, t.laps);
+        Prefs::SetInt(data::kTrackOpponents + t.name, t.aiCount);
+        Prefs::SetString(data::kTrackDifficulty + t.name, MenuAiDifficultyText(t.aiDifficulty));
+        Prefs::SetString(data::kTrackMode + t.name, race::RaceTypeName(t.raceType));
+    });
 }
 
 float MenuManager::StoredUpgrade(const char* key, int vehicle) {
@@ -570,23 +600,31 @@ void MenuManager::AdjustRaceType(int val) {
         SetText(descriptionText, mode->GarageSelectorText());
         break;
     }
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustLaps(int val) {
     if (MenuTrack* t = ShownTrack()) t->laps = std::clamp(t->laps + val, 1, 1000);
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustAiCount(int val) {
     if (MenuTrack* t = ShownTrack()) t->aiCount = std::clamp(t->aiCount + val, 0, maxOpponents);
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustAiDifficulty(int val) {
+    MenuTrack* t = ShownTrack();
+    // From the shown track's own difficulty: each track keeps its own.
+    if (t) aiDiffIndex = static_cast<int>(t->aiDifficulty) + 1;
     aiDiffIndex = std::clamp(aiDiffIndex + val, 1, 4);
-    if (MenuTrack* t = ShownTrack())
+    if (t) {
         t->aiDifficulty = static_cast<MenuAiDifficulty>(aiDiffIndex - 1);
+        StoreTrackSettings(*t);
+    }
     UpdateUI();
 }
 

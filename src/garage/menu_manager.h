@@ -213,6 +213,9 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
   private:
     void ShowControlChoice(data::ControlChoice choice);
     void LoadValues();
+    /// The player's own settings of each track, as last left on the track page.
+    void LoadTrackSettings();
+    void StoreTrackSettings(const MenuTrack& track);
     void RotateVehicle();
     void LerpStats();
     void ButtonSFX();

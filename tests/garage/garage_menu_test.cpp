@@ -434,6 +434,35 @@ TEST(GarageMenu, TheTrackPageShowsEachTracksOutline) {
     EXPECT_FALSE(g.Shown("TrackOutline"));
 }
 
+// The track page's settings are the player's own, per track, and survive a restart; a career
+// level leaves them alone.
+TEST(GarageMenu, EachTracksSettingsAndTheTimeOfDaySurviveARestart) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    const int laps = m.menuTracks[0].laps, otherLaps = m.menuTracks[1].laps;
+    m.AdjustLaps(+2);
+    m.AdjustAiCount(-1);
+    m.AdjustAiDifficulty(+1);
+    m.AdjustRaceType(+1);
+    m.NightTime();
+    m.NextArrow();  // another track keeps its own
+    m.AdjustLaps(+5);
+    g.game.engine().LoadSceneNow("CarMenu");  // the next start of the garage
+    g.game.Step(2);
+    MenuManager& again = *MenuManager::instance;
+    const garage::MenuTrack& t = again.menuTracks[0];
+    EXPECT_EQ(laps + 2, t.laps);
+    EXPECT_EQ(3, t.aiCount);
+    EXPECT_EQ(garage::MenuAiDifficulty::Hard, t.aiDifficulty);
+    EXPECT_EQ(garage::MenuRaceType::Sprint, t.raceType);
+    EXPECT_EQ(otherLaps + 5, again.menuTracks[1].laps);
+    EXPECT_TRUE(again.nightMarker->activeSelf());
+    EXPECT_FALSE(again.dayMarker->activeSelf());
+    EXPECT_EQ(1, MenuManager::daynighttime);
+    MenuManager::daynighttime = 0;
+}
+
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
     QualitySettings::SetQualityLevel(2);
     {
