@@ -671,14 +671,15 @@ void BuildSettingsAndPanels(Build& b) {
         const char* label;
         Ref<engine::ui::Toggle> MenuManager::*field;
         float x;
-    } toggles[] = {{"TouchToggle", "TOUCH", &MenuManager::touchToggle, -440},
-                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -250},
+    } toggles[] = {{"KeysToggle", "KEYS", &MenuManager::keysToggle, -480},
+                   {"TouchToggle", "TOUCH", &MenuManager::touchToggle, -340},
+                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -200},
                    {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -60}};
-    // Three of them across the width of the other controls (x is each one's right edge).
+    // Four of them across the width of the other controls (x is each one's right edge).
     for (const auto& t : toggles) {
-        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(180, 58));
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(136, 58));
         toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at),
-                                                     Vector2(180, 58));
+                                                     Vector2(136, 58));
         m.*t.field = toggle;
     }
     m.tiltSlider = slider("TILT SENSITIVITY", "TiltSlider", 0.5f, 2.0f);

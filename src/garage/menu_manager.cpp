@@ -85,6 +85,8 @@ void MenuManager::Start() {
         d->onValueChanged.AddListener([this](int) { SetSpeedUnitFromDropdown(); });
     }
     // The control type is a choice of one: every toggle click picks its own type.
+    if (Toggle* t = keysToggle.Get())
+        t->onValueChanged.AddListener([this](bool) { ToggleKeysControl(true); });
     if (Toggle* t = touchToggle.Get())
         t->onValueChanged.AddListener([this](bool) { ToggleTouchControl(true); });
     if (Toggle* t = tiltToggle.Get())
@@ -743,10 +745,16 @@ void MenuManager::SetSpeedUnitFromDropdown() {
 
 void MenuManager::ShowControlChoice(data::ControlChoice choice) {
     using data::ControlChoice;
+    if (Toggle* t = keysToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Keys);
     if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Touch);
     if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Tilt);
     if (Toggle* t = autoAccelToggle.Get())
         t->SetIsOnWithoutNotify(choice == ControlChoice::AutoAccelerate);
+}
+
+void MenuManager::ToggleKeysControl(bool) {
+    ShowControlChoice(data::ControlChoice::Keys);
+    data::StoreControlChoice(data::ControlChoice::Keys);
 }
 
 void MenuManager::ToggleTouchControl(bool) {

@@ -90,7 +90,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     engine::Ref<engine::ui::Slider> musicSlider, effectsSlider, tiltSlider;
     engine::Ref<engine::ui::InputField> nameField;
     engine::Ref<engine::ui::Dropdown> graphicsDropdown, speedUnitDropdown;
-    engine::Ref<engine::ui::Toggle> touchToggle, tiltToggle, autoAccelToggle;
+    engine::Ref<engine::ui::Toggle> keysToggle, touchToggle, tiltToggle, autoAccelToggle;
 
     // Purchases and looks.
     int selectedColorID = -1, selectedRimID = -1;
@@ -158,6 +158,7 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void GetGrahicLevelFromDropdown();
     void SetGraphicsQuality(int level);
     void SetSpeedUnitFromDropdown();
+    void ToggleKeysControl(bool on);
     void ToggleTouchControl(bool on);
     void ToggleTiltControl(bool on);
     void ToggleAutoAccel(bool on);

@@ -31,6 +31,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "control/player_control.h"
 #include "garage/garage_keys.h"
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
@@ -461,6 +462,28 @@ TEST(GarageMenu, EachTracksSettingsAndTheTimeOfDaySurviveARestart) {
     EXPECT_FALSE(again.dayMarker->activeSelf());
     EXPECT_EQ(1, MenuManager::daynighttime);
     MenuManager::daynighttime = 0;
+}
+
+// A desktop starts on the keyboard and pad; the choice decides the race's controls unless the
+// command line did.
+TEST(GarageMenu, ADesktopDefaultsToTheKeysAndTheChoiceReachesTheRace) {
+    Garage g;
+    MenuManager& m = g.menu();
+    EXPECT_TRUE(m.keysToggle->isOn());
+    EXPECT_FALSE(m.touchToggle->isOn());
+    using control::InputTypes;
+    using control::PlayerControl;
+    EXPECT_EQ(InputTypes::Desktop, PlayerControl::StartingInputType());
+    m.Settings();
+    ASSERT_TRUE(g.input.TapUi("TouchToggle"));
+    EXPECT_FALSE(m.keysToggle->isOn());
+    EXPECT_EQ(InputTypes::Automatic, PlayerControl::StartingInputType());
+    PlayerControl::inputTypeFromCommandLine = true;
+    EXPECT_EQ(PlayerControl::defaultInputType, PlayerControl::StartingInputType());
+    PlayerControl::inputTypeFromCommandLine = false;
+    ASSERT_TRUE(g.input.TapUi("KeysToggle"));
+    EXPECT_EQ(3, Prefs::GetInt(data::kControls));
+    EXPECT_EQ(InputTypes::Desktop, PlayerControl::StartingInputType());
 }
 
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {

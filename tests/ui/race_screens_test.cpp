@@ -301,7 +301,7 @@ TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
     auto shown = [](const Ref<engine::ui::Text>& t) { return RaceUiFixture::TextOf(t); };
     EXPECT_EQ(shown(settings->musicValue), "100%");
     EXPECT_EQ(shown(settings->tiltValue), "1.00x");
-    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
+    EXPECT_EQ(shown(settings->controlsValue), "KEYS");
     EXPECT_EQ(shown(settings->cameraValue), "CHASE");
 
     struct Tap {
@@ -329,7 +329,10 @@ TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
     EXPECT_FLOAT_EQ(AudioListener::effectsVolume(), 0.0f);
     EXPECT_EQ(f.race->_raceState, State::Paused) << "nothing above resumed the race";
 
-    // The controls step round touch, tilt and automatic acceleration with the garage's keys.
+    // The controls step round keys (a desktop's default), touch, tilt and automatic
+    // acceleration with the garage's keys.
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
     ASSERT_TRUE(input.TapUi("ControlsButton"));
     EXPECT_EQ(shown(settings->controlsValue), "TILT");
     EXPECT_EQ(Prefs::GetInt(data::kControls), 2);
