@@ -671,15 +671,19 @@ void BuildSettingsAndPanels(Build& b) {
         const char* label;
         Ref<engine::ui::Toggle> MenuManager::*field;
         float x;
-    } toggles[] = {{"KeysToggle", "KEYS", &MenuManager::keysToggle, -480},
-                   {"TouchToggle", "TOUCH", &MenuManager::touchToggle, -340},
-                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -200},
+    } toggles[] = {{"KeysToggle", "KEYS", &MenuManager::keysToggle, -570},
+                   {"TouchToggle", "TOUCH", &MenuManager::touchToggle, -400},
+                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -230},
                    {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -60}};
-    // Four of them across the width of the other controls (x is each one's right edge).
+    // Four of them from the caption to the card's edge (x is each one's right edge), each
+    // label inside its own place.
+    const Vector2 toggleSize(160, 48);
     for (const auto& t : toggles) {
-        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(136, 58));
-        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at),
-                                                     Vector2(136, 58));
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, toggleSize);
+        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at - 5),
+                                                     toggleSize);
+        if (auto* label = toggle->transform()->Find("Label"))
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 26;
         m.*t.field = toggle;
     }
     m.tiltSlider = slider("TILT SENSITIVITY", "TiltSlider", 0.5f, 2.0f);
