@@ -750,8 +750,20 @@ void BuildSettingsAndPanels(Build& b) {
         },
         &style.panelLight);
 
+    // The daily reward: two close controls, OK and the corner's X.
+    auto [daily, dc] = modal("DailyRewardPanel", Vector2(900, 380));
+    m.dailyRewardPanel = daily;
+    Label(dc, "DailyTitle", "DAILY REWARD", 52, Vector2(0.5f, 1), Vector2(0, -40), Vector2(700, 80),
+          TextAnchor::MiddleCenter, style.accent);
+    m.dailyRewardText =
+        Label(dc, "DailyText", "", 34, Vector2(0.5f, 1), Vector2(0, -140), Vector2(840, 90));
+    Action(dc, "DailyOkButton", "OK", Vector2(0.5f, 0), Vector2(0, 36), Vector2(320, 96),
+           On(&m, &MenuManager::CloseDailyReward));
+    Action(dc, "DailyCloseButton", "X", Vector2(1, 1), Vector2(-16, -16), Vector2(80, 80),
+           On(&m, &MenuManager::CloseDailyReward), &style.panelLight);
+
     auto* keys = c->gameObject()->AddComponent<garage::GarageKeys>();
-    keys->modals = {m.promptPanel, m.notEnoughMoneyPanel, m.quitPanel};
+    keys->modals = {m.promptPanel, m.notEnoughMoneyPanel, m.quitPanel, m.dailyRewardPanel};
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "flow/level_table.h"
+#include "garage/daily_reward.h"
 #include "garage/garage_ads.h"
 #include "race/race_mode.h"
 #include "replay/ghost_store.h"
@@ -113,6 +114,13 @@ void MenuManager::Start() {
     SetShown(nightMarker.Get(), night);
     PrepareWheelSets();
     UpdateUI();
+    // A new day's reward, paid as the garage opens (not when it only passes through to a race).
+    if (state != State::Loading && DailyReward::PayIfDue()) {
+        SetText(dailyRewardText,
+                "Welcome back! Today's reward: " + engine::FormatN0(DailyReward::kAmount) + " Cr");
+        SetShown(dailyRewardPanel.Get(), true);
+        RefreshCurrencyText();
+    }
     ads::MenuStarted();
 }
 

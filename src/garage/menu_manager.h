@@ -99,6 +99,9 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     std::vector<engine::Ref<engine::GameObject>> selectRimButtons, buyButtons, selectedImg;
     std::vector<engine::Ref<engine::ui::Text>> priceTxt;
     engine::Ref<engine::GameObject> promptPanel, notEnoughMoneyPanel, colorsPanel, apply, buy;
+    /// The daily reward's panel and its line.
+    engine::Ref<engine::GameObject> dailyRewardPanel;
+    engine::Ref<engine::ui::Text> dailyRewardText;
     engine::Ref<engine::ui::Text> promptTitle, promptText;
     /// The not-enough-currency panel's line: the item, its price and the player's currency.
     engine::Ref<engine::ui::Text> notEnoughText;
@@ -196,6 +199,8 @@ class MenuManager : public engine::Component, public ::ads::AdRewardReceiver {
     void UpgradeHandling();
     void UpgradeBraking();
     void WatchVideo();
+    /// Either close control of the daily-reward panel: closes it, then the ads' moment.
+    void CloseDailyReward();
     void SkipVideoPanal();
     /// The rewarded video's payment: a random 500..1999.
     void Complete() override;

@@ -441,6 +441,11 @@ void MenuManager::Complete() {
     if (GameObject* panel = notEnoughMoneyPanel.Get()) panel->SetActive(false);
 }
 
+void MenuManager::CloseDailyReward() {
+    SetShown(dailyRewardPanel.Get(), false);
+    ads::DailyRewardClosed();
+}
+
 void MenuManager::SkipVideoPanal() {
     if (GameObject* panel = notEnoughMoneyPanel.Get()) panel->SetActive(false);
 }

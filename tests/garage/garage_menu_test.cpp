@@ -32,6 +32,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "control/player_control.h"
+#include "garage/daily_reward.h"
 #include "garage/garage_keys.h"
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
@@ -484,6 +485,41 @@ TEST(GarageMenu, ADesktopDefaultsToTheKeysAndTheChoiceReachesTheRace) {
     ASSERT_TRUE(g.input.TapUi("KeysToggle"));
     EXPECT_EQ(3, Prefs::GetInt(data::kControls));
     EXPECT_EQ(InputTypes::Desktop, PlayerControl::StartingInputType());
+}
+
+// The daily reward: nothing on a new game's first day, then once on each later day, with its
+// panel; either close control closes it.
+TEST(GarageMenu, TheDailyRewardPaysOnceADayWithItsPanel) {
+    garage::DailyReward::dayOverride = 20000;
+    Garage g;
+    EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+    EXPECT_EQ(5000, PlayerData::currency);
+    auto restart = [&] {
+        g.game.engine().LoadSceneNow("CarMenu");
+        g.game.Step(2);
+    };
+    for (const char* close : {"DailyOkButton", "DailyCloseButton"}) {
+        ++*garage::DailyReward::dayOverride;
+        const int before = PlayerData::currency;
+        restart();
+        ASSERT_TRUE(g.Shown("DailyRewardPanel")) << close;
+        EXPECT_EQ(before + garage::DailyReward::kAmount, PlayerData::currency);
+        EXPECT_EQ(before + garage::DailyReward::kAmount, Prefs::GetInt(data::kCurrency));
+        EXPECT_NE(std::string::npos,
+                  g.TextOf(MenuManager::instance->dailyRewardText).find("500 Cr"));
+        ASSERT_TRUE(g.input.TapUi(close));
+        EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+        restart();  // the same day: nothing more
+        EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+        EXPECT_EQ(before + garage::DailyReward::kAmount, PlayerData::currency);
+    }
+    // A clock set back pays nothing.
+    *garage::DailyReward::dayOverride -= 5;
+    const int before = PlayerData::currency;
+    restart();
+    EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+    EXPECT_EQ(before, PlayerData::currency);
+    garage::DailyReward::dayOverride.reset();
 }
 
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
