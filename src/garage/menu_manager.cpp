@@ -472,7 +472,8 @@ void MenuManager::UpdateUI() {
                             (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));
                 SetText(raceTypeText, race::RaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
-                SetText(opponentsText, std::to_string(t->aiCount));
+                // A time trial is ridden alone, whatever the field says for the other modes.
+                SetText(opponentsText, mode.HasGhost() ? "ALONE" : std::to_string(t->aiCount));
                 SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
             }
             SetText(pageTitle, "TRACK SELECT");

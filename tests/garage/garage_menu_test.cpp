@@ -196,6 +196,7 @@ TEST(GarageMenu, ATimeTrialShowsTheKeptLapAndRacesAlone) {
               std::string::npos)
         << g.TextOf(m.modeDescription);
     t.aiCount = 4;
+    EXPECT_EQ("ALONE", g.TextOf(m.opponentsText));
     m.Play();
     EXPECT_EQ("TimeTrial", Prefs::GetString(data::kRaceType));
     EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
