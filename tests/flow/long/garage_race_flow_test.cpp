@@ -108,6 +108,7 @@ TEST(GarageRaceFlow, BuyABikeAndAColourRaceItAndComeBackForTheNextLevel) {
     EXPECT_EQ(1, garage::LevelSelection::levelNo);
     const flow::LevelInfo& next = flow::LevelTable::Get(1);
     EXPECT_EQ(next.mode, Prefs::GetString(data::kRaceType));
+    EXPECT_EQ("Vortex 600", Prefs::GetString(data::kPlayerVehicle)) << "the chosen bike again";
     ASSERT_TRUE(
         game.StepUntil([&] { return InScene(next.track) && RaceManager::instance; }, 30.0f));
     EXPECT_TRUE(game.log().Contains("Scene: CarMenu"));
