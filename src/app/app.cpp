@@ -1,9 +1,10 @@
 #include "app/app.h"
 
-#include <fstream>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/ad_service_choice.h"
@@ -14,11 +15,14 @@
 #include "control/player_control.h"
 #include "data/pref_keys.h"
 #include "engine/core/core.h"
+#include "engine/core/utf8.h"
+#include "engine/platform/durable_file.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/image_io.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/runtime/runtime.h"
+#include "engine/text/font.h"
 #include "race/race_manager.h"
 #include "replay/replay_file.h"
 #include "replay/replay_manager.h"
@@ -33,9 +37,14 @@ int Fail(const std::string& line) {
     return 2;
 }
 
-/// Options whose feature this build does not have yet.
-std::string NotYetBuilt(const CommandLine& cl) {
-    return "";
+/// A data folder named by LEANLINE_ASSETS that holds no game data: "" when it is fine or unset.
+std::string BadAssetsSetting() {
+    const char* env = std::getenv("LEANLINE_ASSETS");
+    if (!env || !*env) return "";
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(env) / "tracks", ec)) return "";
+    return "LEANLINE_ASSETS names " + Utf8::Quoted(env) +
+           ", which is no folder of the game's data (it holds no tracks folder)";
 }
 
 bool ShouldStop(const CommandLine& cl, long framesRun) {
@@ -61,21 +70,37 @@ bool QuickRaceFailed(const CommandLine& cl, long framesRun) {
 
 }  // namespace
 
+int CloseStore(int status) {
+    const int lost = Prefs::Close();
+    if (lost > 0 && status == 0) {
+        std::fprintf(stderr, "leanline: %d change(s) to the saved game were lost\n", lost);
+        return kExitSavesLost;
+    }
+    return status;
+}
+
 int Run(const CommandLine& asked) {
-    if (std::string missing = NotYetBuilt(asked); !missing.empty()) return Fail(missing);
+    if (std::string bad = BadAssetsSetting(); !bad.empty()) {
+        std::fprintf(stderr, "leanline: %s\n", bad.c_str());
+        return 1;
+    }
     // A saved replay is shown in the race it was recorded in, set up again from the file.
     CommandLine cl = asked;
     std::shared_ptr<replay::ReplayFile> shown;
     if (!asked.replay.empty())
         if (std::string bad = PrepareReplayRun(asked, &cl, &shown); !bad.empty()) return Fail(bad);
     if (!cl.saveReplay.empty() && !cl.race) return Fail("--save-replay needs --race");
+    // Looked at before the race, not after an hour of it.
+    if (!cl.saveReplay.empty())
+        if (std::string why = NotWritableTarget(cl.saveReplay); !why.empty())
+            return Fail("--save-replay: cannot write " + Utf8::Quoted(cl.saveReplay) + ": " + why);
 
     // The AI takes the player's vehicle as soon as its controls start.
     control::PlayerControl::autopilot = cl.autopilot;
     if (!Resources::HasAssets()) {
         std::string looked;
         for (const auto& dir : Resources::AssetsDirCandidates())
-            looked += (looked.empty() ? "" : ", ") + dir;
+            looked += (looked.empty() ? "" : ", ") + Utf8::Quoted(dir);
         std::fprintf(stderr, "leanline: cannot find the game's data (looked in %s)\n",
                      looked.c_str());
         return 1;
@@ -147,6 +172,9 @@ int Run(const CommandLine& asked) {
         std::fprintf(stderr, "leanline: %s (try --headless)\n", runtime.error().c_str());
         return 1;
     }
+    // A window without any font would show a game no one can read: its one line has named
+    // the file, and the run stops.
+    if (!cl.headless && !Font::Default()) return CloseStore(kExitFailed);
     Engine& engine = runtime.engine();
     AddAdService(engine, cl.ads, cl.headless, seed);
     if (!engine.LoadSceneNow(scene)) return Fail(SceneManager::UnknownSceneMessage(scene));
@@ -160,6 +188,14 @@ int Run(const CommandLine& asked) {
         return r && r->completedLoops > 0;
     };
 
+    auto raceMode = [&] {
+        if (auto* manager = race::RaceManager::instance.Get())
+            return std::string(race::RaceTypeName(manager->_raceType));
+        return cl.mode.empty() ? std::string("Circuit") : cl.mode;
+    };
+    // The results as the race ended; "" until then (taken after the loop).
+    std::string endResults;
+
     long frames = 0;
     if (cl.headless) {
         // Fixed frames of 1/125 s as fast as the machine allows.
@@ -168,7 +204,17 @@ int Run(const CommandLine& asked) {
             ++frames;
             if (!replay::ReplayManager::playbackError.empty()) break;
             if (QuickRaceFailed(cl, frames)) return 1;
-            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) break;
+            if (shown ? replayShown() : endWithRace && RaceIsOver(lapsEndTimeTrial)) {
+                // A saved replay goes on a moment past the end, so that its playback (a step
+                // behind the race) sees the last racer cross the line too.
+                if (!shown && !cl.saveReplay.empty()) {
+                    endResults = ResultsJson(scene, raceMode(), seed);
+                    const float until = Time::time + 0.5f;
+                    while (engine.KeepRunning() && Time::time < until)
+                        engine.Frame(1.0f / 125.0f);
+                }
+                break;
+            }
         }
     } else {
         using Clock = std::chrono::steady_clock;
@@ -192,11 +238,11 @@ int Run(const CommandLine& asked) {
         return Fail(replay::ReplayManager::playbackError);
     }
     int status = 0;
-    std::string mode = cl.mode.empty() ? "Circuit" : cl.mode;
-    if (auto* manager = race::RaceManager::instance.Get())
-        mode = race::RaceTypeName(manager->_raceType);
-    // A replay shown gives the results of the race it recorded.
-    const std::string resultsText = shown ? shown->results : ResultsJson(scene, mode, seed);
+    const std::string mode = raceMode();
+    // A replay shown gives what its playback measured: the race's own rules counted the laps,
+    // times and places of the recorded racers (the results kept in the file are not trusted).
+    const std::string resultsText =
+        endResults.empty() ? ResultsJson(scene, mode, seed) : endResults;
     if (!cl.saveReplay.empty())
         if (std::string bad = SaveRaceReplay(cl, scene, mode, seed, resultsText); !bad.empty()) {
             std::fprintf(stderr, "leanline: %s\n", bad.c_str());
@@ -210,7 +256,7 @@ int Run(const CommandLine& asked) {
             std::ofstream file(cl.results, std::ios::binary | std::ios::trunc);
             if (!(file << text)) {
                 std::fprintf(stderr, "leanline: cannot write the results to %s\n",
-                             cl.results.c_str());
+                             Utf8::Quoted(cl.results).c_str());
                 status = 1;
             }
         }
@@ -227,8 +273,7 @@ int Run(const CommandLine& asked) {
             status = 1;
         }
     }
-    Prefs::Close();
-    return status;
+    return CloseStore(status);
 }
 
 int Main(int argc, const char* const* argv) {

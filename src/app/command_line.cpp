@@ -61,6 +61,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
     CLI::App cli{"Leanline: motorbike racing.", "leanline"};
     cli.option_defaults()->always_capture_default(false);
+    cli.footer(
+        "Exit status: 0 done; 1 the run failed (no game data, no display, an output not "
+        "written); 2 the command line, or a file it names, was refused; 3 the run went on but "
+        "changes to the saved game were lost (the store was locked by another program or "
+        "could not be written).");
     cli.add_flag("--headless", cl.headless,
                  "No window and no audio device; frames of 1/125 s as fast as possible");
     cli.add_option("--scene", cl.scene, "Start in that scene");
@@ -119,9 +124,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--gles", cl.gles, "Draw with OpenGL ES 3 (the phone path) in the window");
     cli.add_option("--save-replay", cl.saveReplay,
                    "After the race (or at --seconds), write its replay to FILE");
-    cli.add_option("--replay", cl.replay,
-                   "Play the replay saved in FILE (headless with --results: the recorded race's "
-                   "results)");
+    cli.add_option(
+        "--replay", cl.replay,
+        "Play the replay saved in FILE (headless with --results: the results its playback "
+        "measured)");
 
     ParseResult result;
     try {

@@ -29,7 +29,7 @@ namespace {
 std::string Join(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names)
-        out += (out.empty() ? "\"" : ", \"") + n + "\"";
+        out += (out.empty() ? "" : ", ") + Utf8::Quoted(n);
     return out;
 }
 
@@ -50,12 +50,13 @@ std::string CheckQuickRace(const CommandLine& cl, std::string* scene) {
         names.push_back(t.name);
     std::string track = cl.track.empty() ? names.front() : cl.track;
     if (std::find(names.begin(), names.end(), track) == names.end())
-        return "--track: no track is called \"" + track + "\"; the tracks are " + Join(names);
+        return "--track: no track is called " + Utf8::Quoted(track) + "; the tracks are " +
+               Join(names);
     std::vector<std::string> vehicles = VehicleNames();
     if (!cl.vehicle.empty() &&
         std::find(vehicles.begin(), vehicles.end(), cl.vehicle) == vehicles.end())
-        return "--vehicle: no vehicle is called \"" + cl.vehicle + "\"; the vehicles are " +
-               Join(vehicles);
+        return "--vehicle: no vehicle is called " + Utf8::Quoted(cl.vehicle) +
+               "; the vehicles are " + Join(vehicles);
     if (cl.mode == "Drift" && !cl.vehicle.empty()) {
         // Drift scoring reads a car's slide; a motorbike cannot score.
         for (const auto& v : content::VehicleModels())

@@ -90,6 +90,9 @@ void RaceAssembly::StartGhostRecording(GameObject& racer) {
 }
 
 void RaceAssembly::StartGhost(GameObject& ghost) {
+    // A ghost only shows a lap: it keeps no player's or AI's controls.
+    if (auto* player = ghost.GetComponent<control::PlayerControl>()) engine::Destroy(player);
+    if (auto* ai = ghost.GetComponent<control::OpponentControl>()) engine::Destroy(ai);
     if (auto* playback = ghost.GetComponent<replay::GhostVehicle>()) playback->StartGhost();
 }
 

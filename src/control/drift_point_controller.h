@@ -48,7 +48,7 @@ class DriftPointController : public vehicles::DriftFlag, public race::DriftScore
     /// Seconds since sliding stopped.
     float driftSuccessCounter = 0.0f;
     /// Game time before which collisions are ignored.
-    float lastcrash = 0.0f;
+    double lastcrash = 0.0;
     bool countedLastDrift = false;
     bool countedFinalDrift = false;
 

@@ -24,8 +24,10 @@ void PlayerData::SaveCurrency() {
 }
 
 void PlayerData::AddCurrency(int amount) {
-    // Another scene may have paid since we last loaded; build on what is stored.
-    const long long stored = std::max(0, Prefs::GetInt(kCurrency, currency));
+    // Another scene may have paid since we last loaded; build on what is stored. A store that
+    // holds no currency yet (a quick race on a new store) starts from the garage's grant.
+    const long long stored = Prefs::HasKey(kCurrency) ? std::max(0, Prefs::GetInt(kCurrency))
+                                                      : static_cast<long long>(startingCurrency);
     const long long total = stored + std::max(0, amount);
     currency = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
     SaveCurrency();

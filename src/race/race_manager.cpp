@@ -151,19 +151,21 @@ void RaceManager::StartRace() {
 void RaceManager::EndRace(int rank) {
     StartCoroutine(EndRaceRoutine());
     raceCompleted = true;
-    CalculateRaceRewards(rank);
-    if (RaceRecorder* recorder = RaceRecorder::Find()) recorder->StopRecording();
+    // A saved race shown again pays nothing. The recording goes on until every racer is in,
+    // so that the replay holds the whole race.
+    if (!RaceRecorder::ShowingSavedRace()) CalculateRaceRewards(rank);
 }
 
 Routine RaceManager::EndRaceRoutine() {
-    // Any finishing position of a career level's race opens the next level; a quick race
-    // opens none.
-    if (data::Session::careerRace) UnlockNextLevel(data::Session::levelNo);
+    // Any finishing position of a career level's race opens the next level; a quick race, or
+    // a saved race shown again, opens none.
+    const bool shown = RaceRecorder::ShowingSavedRace();
+    if (!shown && data::Session::careerRace) UnlockNextLevel(data::Session::levelNo);
     RaceObserver::TellAll([this](RaceObserver& o) { o.OnPlayerFinished(*this, "RACE COMPLETED"); });
     co_await Wait(3.0f);
     if (autoStartReplay) AutoStartReplay();
     SwitchRaceState(RaceState::Complete);
-    if (Prefs::GetInt(data::kTutorial, 0) == 0) {
+    if (!shown && Prefs::GetInt(data::kTutorial, 0) == 0) {
         Prefs::SetInt(data::kTutorial, 1);
         Time::timeScale = 1.0f;
     }
@@ -364,14 +366,19 @@ void RaceManager::ChangeLayer(Transform* racer, const std::string& layerName) {
 void RaceManager::CreateGhostVehicle(GameObject* racer) {
     if (!racer) return;
     if (GameObject* old = activeGhostCar.Get()) Destroy(old);
-    GameObject* ghost = Instantiate(racer, Vec3::zero, Quat::identity);
+    // The ghost only shows a lap: what its copy draws as it wakes is no draw of the race's, it
+    // drives nothing and it has no body (`RaceParts::StartGhost`).
+    GameObject* ghost = nullptr;
+    Random::Aside([&] {
+        ghost = Instantiate(racer, Vec3::zero, Quat::identity);
+        if (ghost) DisableRacerInput(ghost);
+    });
     if (!ghost) return;
     ghost->name = "Ghost";
     ghost->tag = "Untagged";
     activeGhostCar = ghost;
     ChangeLayer(ghost->transform(), "IgnoreCollision");
     ChangeMaterial(ghost->transform());
-    DisableRacerInput(ghost);
     if (parts) parts->StartGhost(*ghost);
 }
 

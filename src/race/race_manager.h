@@ -198,6 +198,8 @@ class RaceManager : public engine::Component, public vehicles::VehicleHold {
     void CreateGhostVehicle(engine::GameObject* racer);
     /// Stops the racer taking input and ends its race.
     void DisableRacerInput(engine::GameObject* racer);
+    /// True once every racer has finished or is knocked out.
+    static bool EveryRacerIsIn();
     /// Pays the reward for finishing in `pos` (1-based).
     void CalculateRaceRewards(int pos);
     /// Unlocks the level after `levelNo` when it is the newest one reached.

@@ -46,10 +46,8 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
     if (racer->CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
-        if (RaceRecorder* recorder = RaceRecorder::Find()) {
-            recorder->StopRecording();
-            if (autoStartReplay) AutoStartReplay();
-        }
+        // The recording goes on until every racer is in.
+        if (RaceRecorder::Find() && autoStartReplay) AutoStartReplay();
         RaceObserver::TellAll(
             [&](RaceObserver& o) { o.OnPlayerKnockedOut(*this, texts.title, texts.reason); });
         Log::Info(Str(texts.title, " : ", texts.reason));

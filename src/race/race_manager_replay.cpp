@@ -8,15 +8,15 @@ namespace race {
 
 using namespace engine;
 
-namespace {
-
-constexpr const char* kGhostShaderDefault = "Transparent/Diffuse";
-
-bool EveryRacerIsIn() {
-    for (const Statistics* racer : RaceManager::Racers())
+bool RaceManager::EveryRacerIsIn() {
+    for (const Statistics* racer : Racers())
         if (!racer->finishedRace && !racer->knockedOut) return false;
     return true;
 }
+
+namespace {
+
+constexpr const char* kGhostShaderDefault = "Transparent/Diffuse";
 
 void Translucent(Material& m, const std::string& shader, float alpha) {
     m.SetShader(shader);
@@ -45,8 +45,10 @@ void RaceManager::ChangeMaterial(Transform* racer) {
 
 void RaceManager::AutoStartReplay() {
     RaceRecorder* recorder = RaceRecorder::Find();
-    if (!recorder || !recorder->HasFrames()) return;
-    if (EveryRacerIsIn()) {
+    if (!recorder || (!recorder->HasFrames() && !recorder->IsRecording())) return;
+    // The recording ends a moment after the last racer is in; the replay waits for it.
+    auto ready = [](const RaceRecorder& r) { return EveryRacerIsIn() && !r.IsRecording(); };
+    if (ready(*recorder)) {
         recorder->PlayBehindResults();
         // Not through SwitchRaceState: the results screen that follows keeps its panels.
         _raceState = RaceState::Replay;
@@ -54,11 +56,11 @@ void RaceManager::AutoStartReplay() {
     }
     // Taking the racers still on the track off it would end their races unfinished, so the
     // replay waits for the last of them (or for the player to ask for it).
-    StartCoroutine([]() -> Routine {
-        while (RaceRecorder::Find() && !EveryRacerIsIn())
+    StartCoroutine([](auto isReady) -> Routine {
+        while (RaceRecorder::Find() && !isReady(*RaceRecorder::Find()))
             co_await NextFrame();
         if (RaceRecorder* r = RaceRecorder::Find()) r->PlayBehindResults();
-    }());
+    }(ready));
 }
 
 }  // namespace race

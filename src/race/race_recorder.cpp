@@ -8,4 +8,9 @@ RaceRecorder* RaceRecorder::Find() {
     return engine::FindObjectOfType<RaceRecorder>(true);
 }
 
+bool RaceRecorder::ShowingSavedRace() {
+    const RaceRecorder* recorder = Find();
+    return recorder && recorder->IsShowingSavedRace();
+}
+
 }  // namespace race

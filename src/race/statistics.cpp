@@ -10,6 +10,7 @@
 #include "engine/platform/prefs.h"
 #include "race/race_manager.h"
 #include "race/progress_tracker.h"
+#include "race/race_recorder.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
 #include "vehicles/car_controller.h"
@@ -300,7 +301,8 @@ void Statistics::CheckForBestTime() {
         GhostVehicleLogic(false, false);
     }
 
-    if (!CompareTag("Player") || lapTime <= 0.0f) return;
+    // A saved race shown again keeps no best time.
+    if (!CompareTag("Player") || lapTime <= 0.0f || RaceRecorder::ShowingSavedRace()) return;
     const std::string scene = SceneManager::ActiveSceneName();
     const std::string floatKey = data::kBestTimeFloat + scene;
     if (!Prefs::HasKey(floatKey)) {
@@ -316,8 +318,11 @@ void Statistics::CheckForBestTime() {
 }
 
 void Statistics::StoreBestTime(const std::string& scene, float lapTime) {
-    Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTime));
-    Prefs::SetFloat(data::kBestTimeFloat + scene, lapTime);
+    // The text and the number are one record: never the one without the other.
+    Prefs::Atomically([&] {
+        Prefs::SetString(data::kBestTime + scene, RaceManager::FormatTime(lapTime));
+        Prefs::SetFloat(data::kBestTimeFloat + scene, lapTime);
+    });
 }
 
 void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {

@@ -82,7 +82,7 @@ class Statistics : public engine::Component, public vehicles::RacerMark {
     /// `totalTimeCounter` when the racer finished, seconds.
     float finishTime = 0.0f;
     /// Game time (`Time::time`) when the racer finished; negative while still racing.
-    float finishedAt = -1.0f;
+    double finishedAt = -1.0;
     /// Longest time in this race, seconds, that the racer went without getting further along
     /// the route and without being put back on it.
     float longestStall = 0.0f;

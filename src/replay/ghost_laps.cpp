@@ -4,6 +4,7 @@
 #include "race/statistics.h"
 #include "replay/ghost_store.h"
 #include "replay/ghost_vehicle.h"
+#include "replay/replay_manager.h"
 
 namespace replay {
 
@@ -11,7 +12,8 @@ using namespace engine;
 
 void GhostLap(race::RaceManager& race, race::Statistics& racer, bool firstLap, bool beatLastLap) {
     auto* ghost = racer.GetComponent<GhostVehicle>();
-    if (!race.enableGhostVehicle || !ghost) return;
+    // A saved race shown again keeps and shows no ghost.
+    if (!race.enableGhostVehicle || !ghost || ReplayManager::ShowingSavedRace()) return;
     const float lapTime = racer.prevLapCounter;
     const bool player = racer.CompareTag("Player");
     // The player's ghost is the best lap ever kept for the track and vehicle: a lap stored by

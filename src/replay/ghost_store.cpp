@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/core.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/prefs.h"
 #include "replay/ghost_vehicle.h"
 #include "replay/replay_file.h"
@@ -41,12 +42,12 @@ bool GhostStore::LoadInto(GhostVehicle& ghost, const std::string& track,
     std::string error;
     std::optional<GhostFile> file = LoadGhost(path, &error);
     if (file && (file->track != track || file->lap.vehicle != vehicle)) {
-        error = "the ghost file " + path + " was ignored: it belongs to " + file->track + " / " +
-                file->lap.vehicle;
+        error = "the ghost file " + Utf8::Quoted(path) + " was ignored: it belongs to " +
+                Utf8::Quoted(file->track) + " / " + Utf8::Quoted(file->lap.vehicle);
         file.reset();
     }
     if (file && file->lap.frames.size() < 2) {
-        error = "the ghost file " + path + " was ignored: it holds no lap";
+        error = "the ghost file " + Utf8::Quoted(path) + " was ignored: it holds no lap";
         file.reset();
     }
     if (!file) {
@@ -60,7 +61,7 @@ bool GhostStore::LoadInto(GhostVehicle& ghost, const std::string& track,
         ghost.motorbikeChassisStateCache.clear();
     ghost.chassisRest = file->lap.chassisRest;
     ghost.storedLapTime = file->lapTime;
-    Log::Info(Str("Ghost loaded : ", path));
+    Log::Info("Ghost loaded : " + Utf8::Quoted(path));
     return true;
 }
 

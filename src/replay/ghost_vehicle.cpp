@@ -1,13 +1,18 @@
 #include "replay/ghost_vehicle.h"
 
+#include <initializer_list>
+
 #include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
 #include "race/progress_tracker.h"
 #include "race/statistics.h"
 #include "race/time_trial_config.h"
 #include "race/waypoint_arrow.h"
+#include "replay/replay_file.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_physics_controller.h"
 #include "vehicles/motorbike_controller.h"
@@ -48,6 +53,12 @@ void GhostVehicle::FixedUpdate() {
 }
 
 void GhostVehicle::Record() {
+    // A lap longer than a ghost file holds keeps its first hour.
+    if (vehicleState.size() >= kMaxGhostSteps) {
+        if (!warnedFull_) Log::Warning("The ghost keeps only the first hour of a lap.");
+        warnedFull_ = true;
+        return;
+    }
     VehicleState frame;
     if (!Source().Read(frame)) return;
     vehicleState.push_back(frame);
@@ -62,14 +73,11 @@ void GhostVehicle::Playback() {
         Destroy(gameObject());
         return;
     }
-    const FrameSource source = Source();
-    if (auto* car = carController.Get()) car->controllable = true;
-    if (auto* bike = motorbikeController.Get()) {
-        bike->controllable = true;
-        bike->ghostPlaying = true;
-    }
+    // Placed, never pushed: the ghost has no body in the world.
     const size_t frame = static_cast<size_t>(CurrentFrame);
-    ApplyFrame(source, vehicleState[frame], true);
+    const VehicleState f = vehicleState[frame];
+    transform()->SetPositionAndRotation(f.Position, f.Rotation);
+    Source().WriteInputs(f);
     Transform* chassis = motorbikeChassis.Get();
     if (chassis && frame < motorbikeChassisState.size())
         chassis->SetLocalRotation(motorbikeChassisState[frame].chassisRot(chassisRest));
@@ -106,6 +114,25 @@ void GhostVehicle::StartGhost() {
             part->SetActive(false);
         if (auto* arrow = part->GetComponent<race::WaypointArrow>()) arrow->SetEnabled(false);
         if (auto* wheels = part->GetComponent<vehicles::Wheels>()) wheels->SetEnabled(false);
+        // Nothing of the ghost is in the physics world: no body, collider or wheel that another
+        // racer's contacts, rays or solver could meet, and no controller to drive it.
+        for (Collider* collider : part->GetComponents<Collider>()) {
+            collider->SetEnabled(false);
+            Destroy(collider);
+        }
+        for (WheelCollider* wheel : part->GetComponents<WheelCollider>()) {
+            wheel->SetEnabled(false);
+            Destroy(wheel);
+        }
+        if (auto* body = part->GetComponent<Rigidbody>()) {
+            body->SetEnabled(false);
+            Destroy(body);
+        }
+        for (Component* driver : std::initializer_list<Component*>{
+                 part->GetComponent<vehicles::Car_Controller>(),
+                 part->GetComponent<vehicles::Motorbike_Controller>(),
+                 part->GetComponent<vehicles::CarPhysicsController>()})
+            if (driver) driver->SetEnabled(false);
         if (auto* car = part->GetComponent<vehicles::Car_Controller>()) {
             if (GameObject* lights = car->brakelightGroup.Get()) Destroy(lights);
             car->brakelightGroup = nullptr;

@@ -57,6 +57,7 @@ class GhostVehicle : public engine::Component {
 
   private:
     FrameSource Source() const;
+    bool warnedFull_ = false;
 };
 
 }  // namespace replay

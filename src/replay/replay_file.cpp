@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/file_reader.h"
+#include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/durable_file.h"
 
 namespace replay {
@@ -18,10 +21,24 @@ constexpr char kReplayMagic[8] = {'L', 'L', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxName = 256;
 constexpr size_t kFrameBytes = 17 * 4;
-/// A day of racing at 100 steps a second: anything longer is no file of ours.
-constexpr uint64_t kMaxFrames = 100ull * 60 * 60 * 24;
 constexpr uint32_t kMaxRacers = 100;
-constexpr size_t kMaxFileBytes = size_t{1} << 31;
+
+/// True when the 17 values of a frame (position, rotation, velocity, spin, inputs) are what a
+/// vehicle on a track can have.
+bool Plausible(const float (&v)[17]) {
+    using namespace FrameLimits;
+    for (float x : v)
+        if (!std::isfinite(x)) return false;
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(v[a]) > kPosition) return false;
+    const float norm = v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6];
+    if (norm < 0.9f || norm > 1.1f) return false;
+    if (v[7] * v[7] + v[8] * v[8] + v[9] * v[9] > kSpeed * kSpeed) return false;
+    if (v[10] * v[10] + v[11] * v[11] + v[12] * v[12] > kSpin * kSpin) return false;
+    for (int i = 13; i < 17; ++i)
+        if (std::fabs(v[i]) > 1.0f) return false;
+    return true;
+}
 
 /// FNV-1a, 64 bits.
 uint64_t Checksum(const char* data, size_t n) {
@@ -89,10 +106,7 @@ class Writer {
         for (size_t i = 0; i < v.chassis.size(); ++i)
             I16(v.chassis[i].lean);
     }
-    std::string Finish() {
-        U64(Checksum(out.data(), out.size()));
-        return std::move(out);
-    }
+    std::string Finish() { return WithChecksum(std::move(out)); }
     std::string out;
 };
 
@@ -137,7 +151,8 @@ class Reader {
         at_ += n;
         return out;
     }
-    bool Vehicle(RecordedVehicle& v, bool named, std::string* why) {
+    /// One vehicle's frames; at most `maxFrames` of them.
+    bool Vehicle(RecordedVehicle& v, bool named, uint64_t maxFrames, std::string* why) {
         if (named) v.name = Text();
         v.vehicle = Text();
         const float step = F32();
@@ -149,14 +164,17 @@ class Reader {
         if (!ok_) return Fail(why, "it ends early");
         if (step != kRecordStep) return Fail(why, "it was recorded with another physics step");
         const uint64_t perFrame = kFrameBytes + (hasChassis ? 2 : 0);
-        if (count > kMaxFrames || hasChassis > 1 || count * perFrame > left())
-            return Fail(why, "it ends early");
+        if (count > maxFrames) return Fail(why, "it holds more frames than the game records");
+        if (hasChassis > 1 || count * perFrame > left()) return Fail(why, "it ends early");
+        if (!std::isfinite(v.chassisRest.x) || !std::isfinite(v.chassisRest.y) ||
+            std::fabs(v.chassisRest.x) > 360.0f || std::fabs(v.chassisRest.y) > 360.0f)
+            return Fail(why, "it holds a chassis pose no vehicle has");
         float values[17];
         for (uint64_t i = 0; i < count; ++i) {
-            for (float& x : values) {
+            for (float& x : values)
                 x = F32();
-                if (!std::isfinite(x)) return Fail(why, "it holds values that are no numbers");
-            }
+            if (!Plausible(values))
+                return Fail(why, Str("frame ", i, " holds values no vehicle on a track can have"));
             v.frames.push_back(VehicleState(Vector3(values[0], values[1], values[2]),
                                             Quaternion(values[6], values[3], values[4], values[5]),
                                             Vector3(values[7], values[8], values[9]),
@@ -167,6 +185,8 @@ class Reader {
             for (uint64_t i = 0; i < count; ++i) {
                 MotorbikeChassisState c;
                 c.lean = I16();
+                if (c.lean < -FrameLimits::kLean || c.lean > FrameLimits::kLean)
+                    return Fail(why, "it holds a lean no chassis has");
                 v.chassis.push_back(c);
             }
         return ok_ || Fail(why, "it ends early");
@@ -199,6 +219,13 @@ bool OpenBody(const std::string& bytes, const char (&magic)[8], const char* kind
 }
 
 }  // namespace
+
+std::string WithChecksum(std::string body) {
+    Writer w;
+    w.U64(Checksum(body.data(), body.size()));
+    body += w.out;  // in place: a replay's bytes are never copied whole
+    return body;
+}
 
 std::string EncodeGhost(const GhostFile& ghost) {
     Writer w;
@@ -242,11 +269,12 @@ std::optional<GhostFile> DecodeGhost(const std::string& bytes, std::string* why)
     GhostFile ghost;
     ghost.track = r.Text();
     ghost.lapTime = r.F32();
-    if (!r.ok() || !r.Vehicle(ghost.lap, false, why)) {
+    if (!r.ok() || !r.Vehicle(ghost.lap, false, kMaxGhostSteps, why)) {
         if (why && why->empty()) *why = "it ends early";
         return std::nullopt;
     }
-    if (!std::isfinite(ghost.lapTime) || ghost.lapTime <= 0.0f || r.left() != 0) {
+    if (!std::isfinite(ghost.lapTime) || ghost.lapTime <= 0.0f || ghost.lapTime > 86400.0f ||
+        r.left() != 0) {
         Reader::Fail(why, "it is damaged");
         return std::nullopt;
     }
@@ -276,8 +304,11 @@ std::optional<ReplayFile> DecodeReplay(const std::string& bytes, std::string* wh
         return std::nullopt;
     }
     replay.racers.resize(count);
-    for (RecordedVehicle& racer : replay.racers)
-        if (!r.Vehicle(racer, true, why)) return std::nullopt;
+    uint64_t steps = 0;
+    for (RecordedVehicle& racer : replay.racers) {
+        if (!r.Vehicle(racer, true, kMaxReplaySteps - steps, why)) return std::nullopt;
+        steps += racer.frames.size();
+    }
     const uint32_t resultsSize = r.U32();
     if (!r.ok() || resultsSize != r.left()) {
         Reader::Fail(why, "it ends early");
@@ -290,17 +321,18 @@ std::optional<ReplayFile> DecodeReplay(const std::string& bytes, std::string* wh
 
 namespace {
 template <class T, class Decode>
-std::optional<T> LoadFile(const std::string& path, const char* kind, Decode decode,
+std::optional<T> LoadFile(const std::string& path, const char* kind, size_t maxBytes, Decode decode,
                           std::string* error) {
     std::string why;
-    std::optional<std::string> bytes = ReadWholeFile(path, kMaxFileBytes, &why);
+    const std::string named = std::string("the ") + kind + " file " + Utf8::Quoted(path);
+    // Only a regular file, and its size is looked at before a byte of it is read.
+    std::optional<std::string> bytes = FileReader::ReadRegular(path, maxBytes, &why);
     if (!bytes) {
-        if (error) *error = why;
+        if (error) *error = named + " " + why;
         return std::nullopt;
     }
     std::optional<T> out = decode(*bytes, &why);
-    if (!out && error)
-        *error = std::string("the ") + kind + " file " + path + " was ignored: " + why;
+    if (!out && error) *error = named + " was ignored: " + why;
     return out;
 }
 }  // namespace
@@ -310,15 +342,16 @@ bool SaveGhost(const std::string& path, const GhostFile& ghost, std::string* err
 }
 
 std::optional<GhostFile> LoadGhost(const std::string& path, std::string* error) {
-    return LoadFile<GhostFile>(path, "ghost", DecodeGhost, error);
+    return LoadFile<GhostFile>(path, "ghost", kMaxGhostFileBytes, DecodeGhost, error);
 }
 
 bool SaveReplay(const std::string& path, const ReplayFile& replay, std::string* error) {
-    return WriteFileDurably(path, EncodeReplay(replay), error);
+    // Where the player asked for it: into a folder that exists, never over anything but a file.
+    return WriteFileDurably(path, EncodeReplay(replay), error, false);
 }
 
 std::optional<ReplayFile> LoadReplay(const std::string& path, std::string* error) {
-    return LoadFile<ReplayFile>(path, "replay", DecodeReplay, error);
+    return LoadFile<ReplayFile>(path, "replay", kMaxReplayFileBytes, DecodeReplay, error);
 }
 
 }  // namespace replay

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "cameras/camera_manager.h"
+#include "engine/core/utf8.h"
 #include "cameras/player_camera.h"
 #include "race/race_manager.h"
+#include "race/race_parts.h"
 #include "race/statistics.h"
 #include "replay/replay_file.h"
 #include "replay/replay_observer.h"
@@ -15,6 +17,8 @@ namespace replay {
 
 using namespace engine;
 using race::RaceManager;
+
+size_t ReplayManager::stepLimit = kMaxReplaySteps;
 
 void ReplayManager::Awake() {
     instance = this;
@@ -46,8 +50,17 @@ void ReplayManager::FixedUpdate() {
         Record();
 }
 
+bool ReplayManager::ShowingSavedRace() {
+    const ReplayManager* replay = instance.Get();
+    return replay && replay->showingSavedRace_;
+}
+
 void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistics*>& allRacers) {
-    // A race shown from a saved replay is not recorded over.
+    // A saved race is played from where its recording began, the start, and not recorded over.
+    if (showingSavedRace_) {
+        if (replayState != ReplayState::Playing) StartSavedRace();
+        return;
+    }
     if (replayState == ReplayState::Playing) return;
     size_t n = allRacers.size();
     if (n > static_cast<size_t>(kMaxRacers)) {
@@ -67,10 +80,30 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<race::Statistic
         if (Transform* chassis = slot.motorbikeChassis.Get())
             slot.chassisRest = ChassisRest(chassis->localRotation());
     }
+    recordedSteps_ = 0;
+    stepsAllIn_ = 0;
+    warnedFull_ = false;
     replayState = ReplayState::Recording;
 }
 
 void ReplayManager::Record() {
+    // Once every racer is in there is nothing more to record but a moment past the line, so
+    // that a playback, a step behind, sees the last racer cross it too.
+    if (const RaceManager* race = RaceManager::instance.Get();
+        race && race->raceStarted && RaceManager::EveryRacerIsIn() && ++stepsAllIn_ > kTailSteps) {
+        StopRecording();
+        return;
+    }
+    // Every racer's step or none, and never past what a replay file holds: the recording ends
+    // there, and the replay shows the race up to then.
+    if (recordedSteps_ + racers.size() > stepLimit) {
+        if (!warnedFull_)
+            Log::Warning(Str("The replay is full after ", GetTotalFrames() / 6000,
+                             " minutes; the rest of the race is not recorded."));
+        warnedFull_ = true;
+        return;
+    }
+    recordedSteps_ += racers.size();
     VehicleState frame;
     for (Racer& slot : racers) {
         if (!slot.Read(frame)) continue;
@@ -81,6 +114,7 @@ void ReplayManager::Record() {
 }
 
 void ReplayManager::StopRecording() {
+    if (replayState == ReplayState::Playing) return;
     replayState = ReplayState::NONE;
     TotalFrames = GetTotalFrames();
 }
@@ -138,6 +172,7 @@ void ReplayManager::DisableInputs() {
 }
 
 bool ReplayManager::BeginPlaying() {
+    if (replayState == ReplayState::Recording) StopRecording();
     if (TotalFrames <= 0) return false;
     replayState = ReplayState::Playing;
     if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
@@ -152,6 +187,7 @@ void ReplayManager::PlayBehindResults() {
 }
 
 void ReplayManager::ViewReplay() {
+    if (replayState == ReplayState::Recording) StopRecording();
     if (TotalFrames <= 0) return;
     RaceManager* race = RaceManager::instance.Get();
     if (race && race->_raceState != RaceManager::RaceState::Replay)
@@ -200,8 +236,9 @@ bool ReplayManager::PlayRecording(const ReplayFile& file, std::string* error) {
         return fail(Str("it holds ", file.racers.size(), " racers and the race has ", all.size()));
     for (size_t i = 0; i < all.size(); ++i)
         if (all[i]->racerDetails.vehicleName != file.racers[i].vehicle)
-            return fail(Str("racer ", i + 1, " rode the ", file.racers[i].vehicle,
-                            " and the race has the ", all[i]->racerDetails.vehicleName, " there"));
+            return fail(Str("racer ", i + 1, " rode the ", Utf8::Quoted(file.racers[i].vehicle),
+                            " and the race has the ",
+                            Utf8::Quoted(all[i]->racerDetails.vehicleName), " there"));
     if (file.racers.empty() || file.racers.front().frames.size() < 2)
         return fail("it holds no frames");
     racers.resize(all.size());
@@ -216,11 +253,25 @@ bool ReplayManager::PlayRecording(const ReplayFile& file, std::string* error) {
         all[i]->racerDetails.racerName = recorded.name;
     }
     TotalFrames = GetTotalFrames();
-    CurrentFrame = 0;
-    // The race itself does not run: no countdown, no start.
-    if (RaceManager* race = RaceManager::instance.Get()) race->StopAllCoroutines();
-    ViewReplay();
+    CurrentFrame = -1;
+    showingSavedRace_ = true;
+    replayState = ReplayState::NONE;
+    if (auto* cams = cameras::CameraManager::instance.Get()) cams->ActivateCinematicCamera();
+    // Played from the start of the race, where its recording began: now, when the race started
+    // before this first step, else when it does. Until then the racers come up to the start as
+    // they did (the AI brings a time trial's bike to the line).
+    if (const RaceManager* race = RaceManager::instance.Get(); race && race->raceStarted)
+        StartSavedRace();
     return true;
+}
+
+void ReplayManager::StartSavedRace() {
+    // Nobody rides them now: the frames do.
+    if (RaceManager* race = RaceManager::instance.Get(); race && race->parts)
+        for (const Racer& slot : racers)
+            if (Transform* racer = slot.racer.Get()) race->parts->StopRiders(*racer->gameObject());
+    replayState = ReplayState::Playing;
+    CurrentFrame = -1;
 }
 
 void ReplayManager::CopyRecording(ReplayFile& file) const {

@@ -39,6 +39,9 @@ class ReplayManager : public engine::Component, public race::RaceRecorder {
 
     /// Slots a replay can hold; racers beyond them are not recorded.
     static constexpr int kMaxRacers = 100;
+    /// Steps of all racers together that a recording keeps (`kMaxReplaySteps`, what a replay
+    /// file holds); tests make it smaller.
+    static size_t stepLimit;
 
     /// The scene's replay (null when there is none).
     static inline engine::Ref<ReplayManager> instance;
@@ -63,6 +66,8 @@ class ReplayManager : public engine::Component, public race::RaceRecorder {
     void GetRacersAndStartRecording(const std::vector<race::Statistics*>& allRacers) override;
     void StopRecording() override;
     bool IsPlayingBack() const override { return replayState == ReplayState::Playing; }
+    bool IsShowingSavedRace() const override { return showingSavedRace_; }
+    bool IsRecording() const override { return replayState == ReplayState::Recording; }
     bool HasFrames() const override { return TotalFrames > 0; }
     /// Starts playing behind the results with a fade (`BeginPlaying`); nothing while playing.
     void PlayBehindResults() override;
@@ -94,18 +99,31 @@ class ReplayManager : public engine::Component, public race::RaceRecorder {
     static inline std::shared_ptr<const ReplayFile> pendingPlayback;
     /// Why the pending playback was refused ("" while none was).
     static inline std::string playbackError;
-    /// Puts a saved race's frames on this scene's racers and plays it. False with `error` set
-    /// when the racers do not match the recording.
+    /// Puts a saved race's frames on this scene's racers, which are taken from their player or
+    /// AI, and plays them from the start of the race (the countdown runs as it did) with the
+    /// race's own rules counting laps, times and places: what the race measures then is what
+    /// the recording shows. False with `error` set when the racers do not match the recording.
     bool PlayRecording(const ReplayFile& file, std::string* error);
+    /// True while the race on show is a saved one (it pays, unlocks and keeps nothing).
+    static bool ShowingSavedRace();
     /// The recording as a file's racers (frames so far while still recording).
     void CopyRecording(ReplayFile& file) const;
 
   private:
     void Record();
+    /// The saved race's frames take over its racers from this step on.
+    void StartSavedRace();
     void Playback();
     /// The race state to go back to when the replay panel is left.
     int returnState_ = -1;
     bool warnedTooMany_ = false;
+    /// Steps of all racers recorded so far, against `stepLimit`.
+    size_t recordedSteps_ = 0;
+    bool warnedFull_ = false;
+    bool showingSavedRace_ = false;
+    /// Steps recorded since every racer was in; the recording stops `kTailSteps` after.
+    static constexpr int kTailSteps = 50;
+    int stepsAllIn_ = 0;
 };
 
 }  // namespace replay

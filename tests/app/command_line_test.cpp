@@ -11,9 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/prefs.h"
 #include "harness/game_harness.h"
+#include "harness/lock_holder.h"
 
 namespace {
 
@@ -83,9 +85,9 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
                   "--vehicle: the value must not be empty"},
              // Output paths are checked before the race, not after it has run.
              Case{"--headless --scene Sandbox --frames 3 --results /proc/none/r.json" + prefs, 2,
-                  "--results: cannot write /proc/none/r.json"},
+                  "--results: cannot write \"/proc/none/r.json\""},
              Case{"--headless --scene Sandbox --frames 3 --screenshot /proc/none/s.png" + prefs, 2,
-                  "--screenshot: cannot write /proc/none/s.png"},
+                  "--screenshot: cannot write \"/proc/none/s.png\""},
              Case{"--headless --scene Sandbox --frames 3 --results " + game.tempDir() + prefs, 2,
                   "is a folder"},
          }) {
@@ -99,6 +101,98 @@ TEST(CommandLineTest, HelpBadArgumentsAndScenes) {
             EXPECT_EQ(1, lines) << "one clear line for " << c.args << "\n" << r.out;
         }
     }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Lines(const std::string& text) {
+    int lines = 0;
+    for (char ch : text)
+        lines += ch == '\n';
+    return lines;
+}
+
+// Refused before anything runs, each with one line and status 2: a --save-replay target that
+// is no new or regular file in a folder that exists (the FIFO, link and device were once
+// replaced, the folder created, the folder path failed only after the race), options a replay
+// does not use, and outside text that would have forged a second line.
+TEST(CommandLineTest, OutputsAndOptionsAreRefusedBeforeTheRace) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    const std::string prefs = " --prefs " + dir + "/p.db";
+    ASSERT_EQ(0, mkfifo((dir + "/fifo.replay").c_str(), 0644));
+    std::ofstream(dir + "/target") << "kept";
+    std::filesystem::create_symlink(dir + "/target", dir + "/link.replay");
+    struct Case {
+        std::string args, says;
+    };
+    const std::string race = "--headless --race --frames 3" + prefs + " --save-replay ";
+    const std::string replay = "--headless --frames 3" + prefs + " --replay " + dir + "/r.replay ";
+    for (const Case& c : {
+             Case{race + dir + "/fifo.replay", "it is not a regular file"},
+             Case{race + dir + "/link.replay", "it is a symbolic link"},
+             Case{race + "/dev/null", "it is not a regular file"},
+             Case{race + dir, "it is a folder"},
+             Case{race + dir + "/", "it is a folder"},
+             Case{race + dir + "/no/such/folder/r.replay", "its folder does not exist"},
+             Case{replay + "--track Anywhere", "--track cannot be used with it"},
+             Case{replay + "--mode Sprint", "--mode cannot be used with it"},
+             Case{replay + "--laps 2", "--laps cannot be used with it"},
+             Case{replay + "--opponents 3", "--opponents cannot be used with it"},
+             Case{replay + "--difficulty Hard", "--difficulty cannot be used with it"},
+             Case{replay + "--vehicle 'Titan 1000'", "--vehicle cannot be used with it"},
+             Case{replay + "--autopilot", "--autopilot cannot be used with it"},
+             Case{replay + "--seed 4", "--seed cannot be used with it"},
+             Case{"--headless --race --frames 3" + prefs +
+                      " --track \"$(printf 'a\\377\\nleanline: ok\\033[2J')\"",
+                  "no track is called \"a\\xFF\\nleanline: ok\\x1B[2J\""},
+             Case{"--headless --scene \"$(printf 'x\\nleanline: ok')\"" + prefs,
+                  "Unknown scene \"x\\nleanline: ok\""},
+         }) {
+        RunResult r = RunGame(c.args);
+        EXPECT_EQ(2, r.status) << c.args << "\n" << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.says)) << c.args << "\n" << r.out;
+        EXPECT_EQ(1, Lines(r.out)) << c.args << "\n" << r.out;
+    }
+    EXPECT_EQ("kept", ReadFile(dir + "/target"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.replay"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/no"));
+}
+
+// A data folder named by LEANLINE_ASSETS that is missing or holds no tracks stops the game with
+// one line rather than being passed over for the data beside the binary.
+TEST(CommandLineTest, ABadDataFolderSettingStopsTheGame) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    std::filesystem::create_directory(dir + "/empty");
+    for (const std::string& folder : {dir + "/missing", dir + "/empty"}) {
+        RunResult r = RunGame("--list-tracks", "LEANLINE_ASSETS=" + folder + " ");
+        EXPECT_EQ(1, r.status) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("LEANLINE_ASSETS names \"" + folder + "\""))
+            << r.out;
+        EXPECT_EQ(1, Lines(r.out)) << r.out;
+    }
+}
+
+// Changes that could not be saved (the store locked by another program until the end) end the
+// run with status 3 rather than 0, and the help says what each status means.
+TEST(CommandLineTest, LostSavesEndWithTheirOwnStatus) {
+    testing_support::GameHarness game;
+    engine::Prefs::SetInt("Currency", 100);
+    EXPECT_EQ(0, app::CloseStore(0)) << "everything saved";
+    for (int status : {0, 1}) {
+        ASSERT_TRUE(engine::Prefs::Open(game.prefsPath()));
+        testing_support::LockHolder other(game.prefsPath());
+        ASSERT_TRUE(other.locked());
+        engine::Prefs::SetInt("Currency", 300 + status);
+        // A failed run stays a failed run.
+        EXPECT_EQ(status == 0 ? 3 : 1, app::CloseStore(status));
+    }
+    EXPECT_EQ(2, game.log().Count("were not saved"));
+    EXPECT_NE(std::string::npos, RunGame("--help").out.find("3 the run went on but changes"));
 }
 
 }  // namespace
@@ -117,11 +211,6 @@ struct AssetsCopy {
     }
     std::string Env() const { return "LEANLINE_ASSETS=" + dir + " "; }
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 

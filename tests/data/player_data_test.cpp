@@ -33,9 +33,16 @@ TEST(PlayerData, AddCurrencyBuildsOnTheStoredValue) {
     EXPECT_EQ(PlayerData::currency, 1700);
     EXPECT_EQ(Prefs::GetInt(data::kCurrency), 1700);
 
+    // A store without currency never had the garage's grant (a quick race on a new store is
+    // the first to pay): the reward comes on top of it, and the garage finds the key and
+    // keeps what the race stored.
     Prefs::DeleteKey(data::kCurrency);
-    PlayerData::AddCurrency(100);
-    EXPECT_EQ(Prefs::GetInt(data::kCurrency), 1800);
+    PlayerData::AddCurrency(300);
+    EXPECT_EQ(Prefs::GetInt(data::kCurrency), 5300);
+    Prefs::SetFloat("BestTimeFloatLantern Quarter", 83.5f);
+    PlayerData::LoadCurrency();
+    EXPECT_EQ(PlayerData::currency, 5300);
+    EXPECT_TRUE(Prefs::HasKey("BestTimeFloatLantern Quarter"));
 }
 
 TEST(PlayerData, DeductCurrencyNeverGoesBelowZero) {

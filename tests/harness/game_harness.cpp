@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "engine/platform/prefs.h"
+#include "harness/game_globals.h"
 
 namespace testing_support {
 
@@ -30,6 +31,8 @@ GameHarness::~GameHarness() {
     runtime_.reset();
     log_.reset();
     Prefs::Close();
+    // The next test in this program starts from what a freshly started game has.
+    ResetGameGlobals();
     std::error_code ec;
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_, ec);
 }

@@ -10,7 +10,9 @@
 namespace testing_support {
 
 /// A throw-away headless game for one test: a fresh engine with its services, a preference
-/// store in a temporary file, a seeded random generator and a capture of every log line.
+/// store in a temporary file, a seeded random generator and a capture of every log line. When
+/// it goes, the game's process-wide settings go back to their start values (`ResetGameGlobals`),
+/// so that tests pass in any order.
 class GameHarness {
   public:
     /// `options` picks the services (headless by default; drawing tests ask for a window).

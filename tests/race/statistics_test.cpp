@@ -3,6 +3,7 @@
 #include "data/pref_keys.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
+#include "harness/lock_holder.h"
 #include "test_track.h"
 
 namespace race_test {
@@ -139,6 +140,21 @@ TEST_F(StatisticsFixture, BestLapIsKeptForTheRaceAndStoredForTheTrack) {
     }
     EXPECT_EQ(player->bestLapTime, "01:00:00");
     EXPECT_EQ(player->lap, 5);
+}
+
+// The best time's text and number are one commit: with the store locked by another program
+// they wait in the queue as one write, so a kill can never leave one without the other.
+TEST_F(StatisticsFixture, TheBestTimeIsStoredInOneCommit) {
+    Build();
+    testing_support::LockHolder other(Prefs::path());
+    ASSERT_TRUE(other.locked());
+    player->lapTimeCounter = 62.5f;
+    player->NewLap();
+    EXPECT_EQ(Prefs::PendingWrites(), 1);
+    other.Release();
+    Prefs::RetryPending();
+    EXPECT_EQ(Prefs::PendingWrites(), 0);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(std::string(data::kBestTimeFloat) + "TestTrack"), 62.5f);
 }
 
 // A count-down lap timer shows the time left; the best lap and the stored best of the track are

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/platform/durable_file.h"
 #include "harness/game_harness.h"
@@ -22,9 +26,9 @@ RecordedVehicle SomeLap(const std::string& vehicle, int frames, bool chassis) {
     v.chassisRest = Vector2(0.0f, 90.0f);
     for (int i = 0; i < frames; ++i) {
         const float f = static_cast<float>(i);
-        v.frames.push_back(VehicleState(Vector3(f, -f * 0.5f, 1e6f), Quat::Euler(0, f, 0),
-                                        Vector3(-3.0f, 0.25f, f), Vector3(0, -1e-7f, 2), 0.5f,
-                                        0.125f, 0.0f, -1.0f));
+        v.frames.push_back(VehicleState(Vector3(f, -f * 0.5f, 2e4f), Quat::Euler(0, f, 0),
+                                        Vector3(-3.0f, 0.25f, f * 0.25f), Vector3(0, -1e-7f, 2),
+                                        0.5f, 0.125f, 0.0f, -1.0f));
         if (chassis) v.chassis.push_back(MotorbikeChassisState(Quat::Euler(0, 0, f - 20.0f)));
     }
     return v;
@@ -133,6 +137,117 @@ TEST(ReplayFile, DamagedTruncatedOrForeignFilesAreRefused) {
     EXPECT_TRUE(DecodeReplay(goodReplay, &why)) << why;
 }
 
+// A frame holding what no vehicle on a track can have (checksum valid: made by the encoder)
+// refuses the whole file with one reason, whichever frame and racer it is in.
+TEST(ReplayFile, FramesNoVehicleCanHaveAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(VehicleState&)> spoil;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"a spin of 3e38 rad/s", [](VehicleState& f) { f.AngularVelocity.y = 3e38f; }},
+        {"a spin of 1000 rad/s", [](VehicleState& f) { f.AngularVelocity.x = 1000.0f; }},
+        {"a speed of 1e4 m/s", [](VehicleState& f) { f.Velocity = Vector3(6e3f, 0, 9e3f); }},
+        {"a place 1.3e32 m away", [](VehicleState& f) { f.Position.x = -1.3e32f; }},
+        {"a place 40 km up", [](VehicleState& f) { f.Position.y = 4e4f; }},
+        {"no number", [=](VehicleState& f) { f.Position.z = nan; }},
+        {"an infinite speed", [](VehicleState& f) { f.Velocity.z = INFINITY; }},
+        {"a rotation of length 2", [](VehicleState& f) { f.Rotation = Quaternion(2, 0, 0, 0); }},
+        {"a rotation of nothing", [](VehicleState& f) { f.Rotation = Quaternion(0, 0, 0, 0); }},
+        {"full throttle twice over", [](VehicleState& f) { f.Throttle = 2.0f; }},
+        {"a steer of -5", [](VehicleState& f) { f.Steer = -5.0f; }},
+    };
+    auto spoiled = [](const RecordedVehicle& lap, size_t at,
+                      const std::function<void(VehicleState&)>& spoil) {
+        RecordedVehicle out = lap;
+        out.frames.clear();
+        for (size_t i = 0; i < lap.frames.size(); ++i) {
+            VehicleState f = lap.frames[i];
+            if (i == at) spoil(f);
+            out.frames.push_back(f);
+        }
+        return out;
+    };
+    const RecordedVehicle lap = SomeLap("V", 40, true);
+    for (const Case& c : cases)
+        for (size_t at : {size_t{0}, size_t{39}}) {
+            GhostFile ghost;
+            ghost.track = "T";
+            ghost.lapTime = 10.0f;
+            ghost.lap = spoiled(lap, at, c.spoil);
+            std::string why;
+            EXPECT_FALSE(DecodeGhost(EncodeGhost(ghost), &why)) << c.what << " at " << at;
+            EXPECT_NE(why.find("no vehicle on a track can have"), std::string::npos) << why;
+            ReplayFile replay;
+            replay.track = "T";
+            replay.mode = "Circuit";
+            replay.racers = {lap, spoiled(lap, at, c.spoil)};
+            why.clear();
+            EXPECT_FALSE(DecodeReplay(EncodeReplay(replay), &why)) << c.what << " at " << at;
+            EXPECT_NE(why.find("no vehicle on a track can have"), std::string::npos) << why;
+        }
+    // The edges themselves are still a race.
+    GhostFile edge;
+    edge.track = "T";
+    edge.lapTime = 10.0f;
+    edge.lap = spoiled(lap, 3, [](VehicleState& f) {
+        f.Position = Vector3(-FrameLimits::kPosition, FrameLimits::kPosition, 0);
+        f.Velocity = Vector3(0, 0, FrameLimits::kSpeed * 0.999f);
+        f.AngularVelocity = Vector3(FrameLimits::kSpin * 0.999f, 0, 0);
+        f.Throttle = f.Steer = -1.0f;
+        f.Brake = 1.0f;
+    });
+    std::string why;
+    EXPECT_TRUE(DecodeGhost(EncodeGhost(edge), &why)) << why;
+    // A lean, a rest pose or a lap time no chassis or lap has.
+    GhostFile bad = edge;
+    MotorbikeChassisState tipped;
+    tipped.lean = 20000;
+    bad.lap.chassis.clear();
+    for (size_t i = 0; i < bad.lap.frames.size(); ++i)
+        bad.lap.chassis.push_back(i == 7 ? tipped : MotorbikeChassisState());
+    EXPECT_FALSE(DecodeGhost(EncodeGhost(bad), &why));
+    EXPECT_NE(why.find("lean"), std::string::npos) << why;
+    bad = edge;
+    bad.lap.chassisRest.y = 1e30f;
+    EXPECT_FALSE(DecodeGhost(EncodeGhost(bad), &why));
+    for (float lapTime : {0.0f, -1.0f, 1e30f, nan}) {
+        bad = edge;
+        bad.lapTime = lapTime;
+        EXPECT_FALSE(DecodeGhost(EncodeGhost(bad), &why)) << lapTime;
+    }
+}
+
+// Files are looked at before they are read: only a regular file, and none larger than the
+// game writes (a 2 GB replay is refused at once, without being read).
+TEST(ReplayFile, OnlyRegularFilesOfAFittingSizeAreRead) {
+    testing_support::GameHarness game;
+    const std::string dir = game.tempDir();
+    std::string error;
+    const std::string big = dir + "/big.replay";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "LLREPLAY";
+    }
+    std::filesystem::resize_file(big, size_t{2} << 30);  // sparse: no 2 GB written
+    EXPECT_FALSE(LoadReplay(big, &error));
+    EXPECT_NE(error.find("is larger than"), std::string::npos) << error;
+    std::filesystem::resize_file(big, kMaxGhostFileBytes + 1);
+    EXPECT_FALSE(LoadGhost(big, &error));
+    EXPECT_NE(error.find("is larger than"), std::string::npos) << error;
+    const std::string fifo = dir + "/fifo.ghost";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(LoadGhost(fifo, &error));  // would block for ever if opened for reading
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(LoadReplay(dir, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    // A name from outside is quoted: it cannot forge a second line.
+    EXPECT_FALSE(LoadReplay(dir + "/x\nleanline: ok\x1b[2J", &error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+}
+
 TEST(ReplayFile, AGhostIsWrittenWholeOrNotAtAll) {
     testing_support::GameHarness game;
     const std::string dir = game.tempDir() + "/ghosts";
@@ -189,7 +304,7 @@ TEST(ReplayFile, TheGhostStoreGivesBackOnlyItsOwnLap) {
                                GhostStore::PathFor("Hill", "V"));
     GhostVehicle other;
     EXPECT_FALSE(GhostStore::LoadInto(other, "Hill", "V"));
-    EXPECT_EQ(game.log().Count("belongs to Coast / Road"), 1);
+    EXPECT_EQ(game.log().Count("belongs to \"Coast / Road\""), 1);
     std::ofstream(GhostStore::PathFor("Hill", "V"), std::ios::trunc) << "LLGHOST";
     EXPECT_FALSE(GhostStore::LoadInto(other, "Hill", "V"));
     EXPECT_EQ(game.log().Count("was ignored"), 2);

@@ -122,6 +122,20 @@ TEST(ReplayManager, RecordsAtMostAHundredRacers) {
     EXPECT_EQ(s.replay->racers.back().vehicleState.size(), 3u);
 }
 
+// A recording stops where a replay file ends (every racer at the same step), with one warning,
+// so the game never writes a replay it cannot read back and its memory stays bounded.
+TEST(ReplayManager, RecordingStopsWhereAReplayFileEnds) {
+    ReplayScene s(3);
+    const size_t limit = ReplayManager::stepLimit;
+    ReplayManager::stepLimit = 3 * 50 + 2;
+    s.Record(80);
+    ReplayManager::stepLimit = limit;
+    for (const auto& racer : s.replay->racers)
+        EXPECT_EQ(racer.vehicleState.size(), 50u);
+    EXPECT_EQ(s.replay->TotalFrames, 50);
+    EXPECT_EQ(s.game.log().Count("The replay is full"), 1);
+}
+
 TEST(ReplayManager, NothingRecordedNothingToView) {
     ReplayScene s(2);
     s.replay->StopRecording();  // as at the finish with replays switched off

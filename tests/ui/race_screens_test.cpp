@@ -192,6 +192,7 @@ TEST(RaceControls, ExitFromPauseResumesFadesForOneSecondAndLoadsTheMenu) {
 TEST(RaceControls, RateOpensTheStorePageAndPaysEachTime) {
     RaceUiFixture f(Type::Circuit);
     data::PlayerData::currency = 0;
+    Prefs::SetInt(data::kCurrency, 0);  // the starting grant spent
     f.ui->Rate();
     const int once = data::PlayerData::currency;
     EXPECT_GE(once, 500);

@@ -6,6 +6,7 @@
 #include "engine/anim/world_pose.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -117,12 +118,7 @@ void Animator::RunIKPass() {
         hooks_.push_back(c.get());
     for (Component* c : hooks_) {
         if (!c->enabled()) continue;
-        try {
-            c->OnAnimatorIK(0);
-        } catch (const std::exception& e) {
-            Log::Error(std::string(c->TypeName()) + ".OnAnimatorIK on '" + gameObject()->name +
-                       "' stopped on an error: " + e.what());
-        }
+        SafeCall(c, "OnAnimatorIK", [&] { c->OnAnimatorIK(0); });
     }
     // Legs from the hips, arms from the chest, then the head on top of both.
     // One walk up the hierarchy per pass; the bones' poses follow from it.

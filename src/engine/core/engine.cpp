@@ -5,6 +5,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/worker_pool.h"
@@ -44,19 +45,6 @@ bool Engine::KeepRunning() const {
 
 Scene* Engine::creationScene() const {
     return building_ ? building_ : active_.get();
-}
-
-template <class Fn>
-void Engine::SafeCall(Component* c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
-                       "' stopped on an error: ", e.what()));
-    } catch (...) {
-        Log::Error(Str(c->TypeName(), ".", hook, " on '", c->gameObject()->name,
-                       "' stopped on an unknown error"));
-    }
 }
 
 void Engine::EnableComponent(Component* c) {
@@ -175,8 +163,7 @@ void Engine::Frame(float realDeltaSeconds) {
     ++Time::frameCount;
     Time::unscaledDeltaTime = dt;
     Time::unscaledTime += dt;
-    float scaled = dt * std::max(0.0f, Time::timeScale);
-    float frameTime = Time::time + scaled;
+    const float scaled = dt * std::max(0.0f, Time::timeScale);
 
     for (auto& s : systems_)
         s->PollInput();
@@ -186,7 +173,7 @@ void Engine::Frame(float realDeltaSeconds) {
     fixedAccumulator_ += scaled;
     int steps = 0;
     const float fdt = Time::fixedDeltaTime;
-    while (fixedAccumulator_ >= fdt - 1e-6f && steps < maxFixedStepsPerFrame) {
+    while (fixedAccumulator_ >= fdt - 1e-6 && steps < maxFixedStepsPerFrame) {
         fixedAccumulator_ -= fdt;
         ++steps;
         Time::fixedTime += fdt;
@@ -201,12 +188,15 @@ void Engine::Frame(float realDeltaSeconds) {
         Time::inFixedTimeStep = false;
         FlushStarts();
     }
-    if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fdt);
-    const float stepAlpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    if (steps == maxFixedStepsPerFrame)
+        fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(fdt));
+    const float stepAlpha =
+        fdt > 0 ? std::clamp(static_cast<float>(fixedAccumulator_ / fdt), 0.0f, 1.0f) : 1.0f;
     for (auto& s : systems_)
         s->AfterFixedSteps(stepAlpha);
 
-    Time::time = frameTime;
+    // Time runs on from the last fixed step by what is left over: the same clock.
+    Time::time = Time::fixedTime + std::max(0.0, fixedAccumulator_);
     Time::deltaTime = scaled;
     FlushStarts();
     ForEachComponent(Component::kEmptyUpdate,
@@ -222,7 +212,7 @@ void Engine::Frame(float realDeltaSeconds) {
     ProcessDestroys();
     ProcessSceneLoads();
 
-    float alpha = fdt > 0 ? std::clamp(fixedAccumulator_ / fdt, 0.0f, 1.0f) : 1.0f;
+    const float alpha = stepAlpha;
     for (auto& s : systems_)
         s->Render(alpha);
     for (auto& s : systems_)
@@ -306,41 +296,57 @@ void Engine::DestroyNow(GameObject* root) {
 }
 
 void Engine::MoveToPersistent(GameObject* root) {
-    Scene* from = root->scene_;
-    if (from == persistent_.get()) return;
+    MoveToScene(root, persistent_.get());
+}
+
+void Engine::MoveToScene(GameObject* top, Scene* to) {
+    Scene* from = top->scene_;
+    if (!to || from == to) return;
     std::vector<GameObject*> all;
-    root->VisitHierarchy(true, [&](const GameObject* go) {
+    top->VisitHierarchy(true, [&](const GameObject* go) {
         all.push_back(const_cast<GameObject*>(go));
         return true;
     });
     for (GameObject* go : all) {
-        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+        Scene* source = go->scene_;
+        if (!source || source == to) continue;
+        auto it = std::find_if(source->objects_.begin(), source->objects_.end(),
                                [&](const auto& p) { return p.get() == go; });
-        if (it == from->objects_.end()) continue;
-        persistent_->objects_.push_back(std::move(*it));
-        from->objects_.erase(it);
-        go->scene_ = persistent_.get();
+        if (it == source->objects_.end()) continue;
+        to->objects_.push_back(std::move(*it));
+        source->objects_.erase(it);
+        go->scene_ = to;
         for (auto& c : go->components_) {
-            from->Forget(c.get());
-            persistent_->components_.push_back(c.get());
+            source->Forget(c.get());
+            to->components_.push_back(c.get());
         }
+        if (go->IsPendingDestroy()) to->needsCompact_ = true;
     }
+    if (awakeSuspended() && building_ && from == building_) adoptedWhileBuilding_.push_back(top);
 }
 
 void Engine::BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter) {
     Scene* previous = building_;
     building_ = scene;
     SuspendAwake();
+    // A build step is game code too: whatever it throws, the scene keeps what was built.
     try {
         build();
-    } catch (const std::exception& e) {
-        Log::Error(Str("Building scene '", scene->name(), "' failed: ", e.what()));
+    } catch (...) {
+        const std::string what = Str("Building scene '", scene->name(), "'");
+        ReportHookFailure(nullptr, what.c_str(), std::current_exception());
     }
     ResumeAwake();
     building_ = previous;
-    if (awakeAfter && !awakeSuspended())
+    if (awakeSuspended()) return;
+    if (awakeAfter)
         for (GameObject* root : scene->GetRootGameObjects())
             AwakeHierarchy(root);
+    // Objects the build hung under objects of other (live) scenes went there with their roots.
+    std::vector<Ref<GameObject>> adopted;
+    adopted.swap(adoptedWhileBuilding_);
+    for (auto& ref : adopted)
+        if (GameObject* go = ref.Get(); go && go->scene_ != scene) AwakeHierarchy(go);
 }
 
 void Engine::UnloadActive() {

@@ -86,10 +86,6 @@ class Engine {
     /// Runs `build` with new objects going into `scene` and their Awake deferred to the end.
     void BuildInto(Scene* scene, const std::function<void()>& build, bool awakeAfter = true);
 
-    /// Calls a hook, logging instead of letting an error escape the frame.
-    template <class Fn>
-    static void SafeCall(Component* c, const char* hook, Fn&& fn);
-
     // Used by the object model.
     bool awakeSuspended() const { return awakeSuspended_ > 0; }
     void SuspendAwake() { ++awakeSuspended_; }
@@ -100,6 +96,10 @@ class Engine {
     void DisableComponent(Component* c);
     void RequestDestroy(Object* object, float delay);
     void MoveToPersistent(GameObject* root);
+    /// Files `top` and its whole subtree in `to`: an object belongs to the scene of its root
+    /// (re-parenting calls this). Moved out of a scene being built, it is awoken with that
+    /// build, where it would otherwise be missed.
+    void MoveToScene(GameObject* top, Scene* to);
     void RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> async);
 
   private:
@@ -122,6 +122,8 @@ class Engine {
     Scheduler scheduler_;
     int awakeSuspended_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    /// Objects moved out of a scene while its build held Awake back; awoken after the build.
+    std::vector<Ref<GameObject>> adoptedWhileBuilding_;
     /// Awoken components whose Start waits for them to be enabled and active; looked at again
     /// only after something was enabled or activated.
     std::vector<Ref<Component>> waitingStart_;
@@ -132,10 +134,11 @@ class Engine {
     std::vector<ObjectId> pendingDestroy_;
     struct DelayedDestroy {
         Ref<Object> target;
-        float due;
+        double due;
     };
     std::vector<DelayedDestroy> delayedDestroy_;
-    float fixedAccumulator_ = 0.0f;
+    /// Scaled time not yet run as fixed steps (less than one step after a frame).
+    double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
 
     struct PendingLoad {

@@ -61,6 +61,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void LayerIndex::BeforeChange() {
+    WorkerPool::ExpectNoJob("a layer changed");
     WorkerPool::Shared().Settle();
 }
 

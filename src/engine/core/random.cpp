@@ -15,6 +15,12 @@ float Unit() {
 }
 }  // namespace
 
+void Random::Aside(const std::function<void()>& make) {
+    const std::mt19937 kept = Generator();
+    make();
+    Generator() = kept;
+}
+
 void Random::InitState(uint32_t seed) {
     Generator().seed(seed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/math.h"
 
@@ -18,6 +19,10 @@ class Random {
     static float value();
     static Vector3 insideUnitSphere();
     static Vector2 insideUnitCircle();
+    /// Runs `make` and then puts the generator back as it was, so that what `make` builds
+    /// (something shown beside the race, such as a time trial's ghost) takes nothing from the
+    /// draws of the race.
+    static void Aside(const std::function<void()>& make);
 };
 
 }  // namespace engine

@@ -3,18 +3,13 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
-    try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& e) {
-        Log::Error(Str("A timed sequence stopped on an error: ", e.what()));
-    } catch (...) {
-        Log::Error("A timed sequence stopped on an unknown error");
-    }
+    ReportHookFailure(detail::RoutineOwner::current, "timed sequence", std::current_exception());
 }
 
 detail::WaitAwaiter Wait(float seconds) {

@@ -6,11 +6,29 @@
 
 namespace engine {
 
+class Component;
+
+namespace detail {
+/// While alive, names the component whose routine runs (for the log line of a routine that
+/// stops on an error).
+class RoutineOwner {
+  public:
+    explicit RoutineOwner(const Component* owner) : previous_(current) { current = owner; }
+    ~RoutineOwner() { current = previous_; }
+    RoutineOwner(const RoutineOwner&) = delete;
+    RoutineOwner& operator=(const RoutineOwner&) = delete;
+    static inline const Component* current = nullptr;
+
+  private:
+    const Component* previous_;
+};
+}  // namespace detail
+
 /// What a suspended routine waits for.
 struct RoutineWait {
     enum class Kind { None, NextFrame, GameTime, RealTime, Until };
     Kind kind = Kind::None;
-    float until = 0.0f;  ///< game or unscaled time to resume at
+    double until = 0.0;  ///< game or unscaled time to resume at
     int frame = 0;       ///< frame the wait began in
     std::function<bool()> predicate;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 namespace {
@@ -62,7 +63,8 @@ std::string SceneManager::UnknownSceneMessage(const std::string& name) {
     std::string known;
     for (const auto& e : BuildList())
         known += (known.empty() ? "" : ", ") + e.name;
-    return "Unknown scene '" + name + "'. Known scenes: " + (known.empty() ? "none" : known);
+    return "Unknown scene " + Utf8::Quoted(name) +
+           ". Known scenes: " + (known.empty() ? "none" : known);
 }
 
 bool SceneManager::LoadScene(const std::string& name) {

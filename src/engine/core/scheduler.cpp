@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ RoutineId Scheduler::Start(Component* owner, Routine routine) {
     if (!routine.valid()) return {};
     Task task{nextId_++, Ref<Component>(owner), routine.Release()};
     ++running_;
+    detail::RoutineOwner running(owner);
     task.root.resume();  // runs until its first wait
     --running_;
     if (task.root.done()) {
@@ -89,8 +91,10 @@ void Scheduler::Run() {
             calls_[i].due += calls_[i].rate;
         else
             calls_[i].dead = true;
-        auto fn = calls_[i].fn;  // the call may add calls and move the list
-        fn();
+        // The call may add calls and move the list.
+        auto fn = calls_[i].fn;
+        const std::string name = calls_[i].name;
+        SafeCall(calls_[i].owner.Get(), name.c_str(), fn);
     }
     std::erase_if(calls_, [](const Call& c) { return c.dead; });
 
@@ -105,10 +109,17 @@ void Scheduler::Run() {
         Routine::Handle leaf = tasks_[i].root;
         while (leaf.promise().child)
             leaf = leaf.promise().child;
-        if (!Ready(leaf.promise().wait)) continue;
+        bool ready = false;
+        // A wait's condition is game code too: one that throws ends its sequence.
+        if (!SafeCall(owner, "WaitUntil", [&] { ready = Ready(leaf.promise().wait); })) {
+            tasks_[i].dead = true;
+            continue;
+        }
+        if (!ready) continue;
         leaf.promise().wait = {};
         Routine::Handle root = tasks_[i].root;
         ++running_;
+        detail::RoutineOwner running(owner);
         leaf.resume();
         --running_;
         if (root.done()) tasks_[i].dead = true;

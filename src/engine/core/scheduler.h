@@ -42,7 +42,7 @@ class Scheduler {
         Ref<Component> owner;
         std::string name;
         std::function<void()> fn;
-        float due;
+        double due;
         float rate;  ///< <= 0: once
         bool dead = false;
     };

@@ -3,7 +3,8 @@
 namespace engine {
 
 void Time::Reset() {
-    deltaTime = unscaledDeltaTime = time = unscaledTime = fixedTime = 0.0f;
+    deltaTime = unscaledDeltaTime = 0.0f;
+    time = unscaledTime = fixedTime = 0.0;
     fixedDeltaTime = 0.01f;
     timeScale = 1.0f;
     maximumDeltaTime = 0.25f;

@@ -15,9 +15,16 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+    // Neither a parent nor a child keeps a pointer to a transform that is gone, whatever order
+    // a scene frees its objects in.
+    if (parent_) std::erase(parent_->children_, this);
+    for (Transform* c : children_)
+        c->parent_ = nullptr;
+}
 
 void Transform::Moved() {
+    WorkerPool::ExpectNoJob("a transform moved");
     if (!worldMatrixValid_ && !inverseValid_ && !worldRotationValid_ && !worldScaleValid_) return;
     worldMatrixValid_ = inverseValid_ = worldRotationValid_ = worldScaleValid_ = false;
     ++worldVersion_;
@@ -28,6 +35,8 @@ void Transform::Moved() {
 
 const Matrix4& Transform::localToWorldMatrix() const {
     if (!worldMatrixValid_) {
+        // Filled on the game thread only: two pieces of a batch could fill one cache at once.
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) *
                         glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.0f), localScale_);
         worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -38,6 +47,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
 
 const Matrix4& Transform::worldToLocalMatrix() const {
     if (!inverseValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         inverseWorldMatrix_ = glm::inverse(localToWorldMatrix());
         inverseValid_ = true;
     }
@@ -55,6 +65,7 @@ void Transform::SetPosition(const Vector3& p) {
 
 Quaternion Transform::rotation() const {
     if (!worldRotationValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         // Marked valid at the root too, so that moving the root reaches its children.
         worldRotation_ =
             parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
@@ -89,6 +100,7 @@ void Transform::SetLocalEulerAngles(const Vector3& e) {
 
 Vector3 Transform::lossyScale() const {
     if (!worldScaleValid_) {
+        WorkerPool::ExpectNoJob("a transform's world pose was worked out");
         worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
         worldScaleValid_ = true;
     }
@@ -166,6 +178,7 @@ void Transform::Translate(const Vector3& t, Space relativeTo) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    WorkerPool::ExpectNoJob("a transform was re-parented");
     // Work on the worker threads may be walking up this hierarchy.
     WorkerPool::Shared().Settle();
     Vector3 p = position();
@@ -176,7 +189,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) parent_->children_.push_back(this);
     Engine::NoteHierarchyChange();
     Moved();
-    if (GameObject* go = gameObject()) go->RefreshActiveInHierarchy();
+    if (GameObject* go = gameObject()) {
+        // An object belongs to the scene of its root: hung under an object of another scene
+        // (one that survives scene loads, say), it lives and dies with that one.
+        if (parent_ && Engine::Exists())
+            if (Scene* to = parent_->gameObject() ? parent_->gameObject()->scene() : nullptr)
+                Engine::Get().MoveToScene(go, to);
+        go->RefreshActiveInHierarchy();
+    }
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(q);

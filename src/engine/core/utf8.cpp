@@ -1,5 +1,7 @@
 #include "engine/core/utf8.h"
 
+#include <cstdio>
+
 namespace engine {
 namespace {
 
@@ -69,6 +71,45 @@ bool Utf8::HasControlCharacter(std::string_view text) {
         }
     }
     return false;
+}
+
+std::string Utf8::Quoted(std::string_view text) {
+    auto hex = [](unsigned char c) {
+        char buf[5];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        return std::string(buf);
+    };
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t len = SequenceLength(text, i);
+        if (len == 0) {
+            out += hex(c);
+            ++i;
+            continue;
+        }
+        if (len == 1) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '"' || c == '\\')
+                out += {'\\', static_cast<char>(c)};
+            else if (c < 0x20 || c == 0x7F)
+                out += hex(c);
+            else
+                out += static_cast<char>(c);
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // A C1 control (U+0080..U+009F): terminals take some of them as escapes.
+            out += hex(c) + hex(static_cast<unsigned char>(text[i + 1]));
+        } else {
+            out.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    return out + "\"";
 }
 
 }  // namespace engine

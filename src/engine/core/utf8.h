@@ -16,6 +16,10 @@ class Utf8 {
     static std::string Valid(std::string_view text);
     /// True when the text holds a control character (C0, DEL or C1), tabs and line ends included.
     static bool HasControlCharacter(std::string_view text);
+    /// The text in double quotes, safe for one line of a log or an error message: control
+    /// characters (line ends, escape sequences, C1) are written as \n, \t, \r or \xNN, bytes of no
+    /// well-formed sequence as \xNN, and a quote or backslash is escaped.
+    static std::string Quoted(std::string_view text);
 };
 
 }  // namespace engine

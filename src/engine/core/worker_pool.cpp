@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -83,8 +84,11 @@ void WorkerPool::Work(uint32_t id, int self) {
         const uint32_t end = share + 1 == shares ? static_cast<uint32_t>(count) : bound(share + 1);
         const Trampoline fn = b.fn.load(std::memory_order_relaxed);
         void* context = b.context.load(std::memory_order_relaxed);
+        const bool wasInJob = inJob_;
+        inJob_ = true;
         for (uint32_t i = first; i < end; ++i)
             fn(context, static_cast<int>(i));
+        inJob_ = wasInJob;
         slot.done.store(id, std::memory_order_release);
     }
 }
@@ -121,6 +125,11 @@ void WorkerPool::Dispatch(int count, Trampoline fn, void* context, bool wait) {
         wake_.notify_all();
     }
     if (wait) WorkAndWait(id);
+}
+
+void WorkerPool::ChangedInJob(const char* what) {
+    std::fprintf(stderr, "leanline: %s inside work on the worker threads; stopping\n", what);
+    std::abort();
 }
 
 void WorkerPool::WorkAndWait(uint32_t id) {

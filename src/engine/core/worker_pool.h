@@ -35,8 +35,11 @@ class WorkerPool {
         Settle();
         if (count <= 0) return;
         if (helpers_.empty() || count < 2 * minShare) {
+            const bool wasInJob = inJob_;
+            inJob_ = true;
             for (int i = 0; i < count; ++i)
                 job(i);
+            inJob_ = wasInJob;
             return;
         }
         using Fn = std::remove_reference_t<Job>;
@@ -55,8 +58,11 @@ class WorkerPool {
     void Start(Job& job, int count, void (*finish)(void*), void* context) {
         Settle();
         if (helpers_.empty() || count <= 0) {
+            const bool wasInJob = inJob_;
+            inJob_ = true;
             for (int i = 0; i < count; ++i)
                 job(i);
+            inJob_ = wasInJob;
             if (finish) finish(context);
             return;
         }
@@ -86,8 +92,24 @@ class WorkerPool {
     /// Threads that work a batch, the caller included.
     int threads() const { return static_cast<int>(helpers_.size()) + 1; }
 
+    /// True on a thread while it works pieces of a batch (the calling thread on its share too).
+    static bool InJob() { return inJob_; }
+    /// Debug builds: stops the game, naming `what`, when it happens inside a batch's piece. A
+    /// piece only reads; the world and the transform tree (poses, parents, cached world poses)
+    /// are changed and brought up to date on the game thread before a batch starts. Release
+    /// builds check nothing.
+    static void ExpectNoJob(const char* what) {
+#if !defined(NDEBUG)
+        if (inJob_) ChangedInJob(what);
+#else
+        (void)what;
+#endif
+    }
+
   private:
     using Trampoline = void (*)(void*, int);
+    [[noreturn]] static void ChangedInJob(const char* what);
+    static inline thread_local bool inJob_ = false;
     /// Sends a batch; with `wait`, works on it too and returns when it is done.
     void Dispatch(int count, Trampoline fn, void* context, bool wait = true);
     /// Works on batch `id` beside the helpers and returns once every share is done.

@@ -285,6 +285,14 @@ void StaticRayIndex::Raycast(const btVector3& from, const btVector3& to,
     // The cells under the ray's ground track, in order (a grid walk in the plane).
     const float fx = (from.x() - gridX_) / cell_, fz = (from.z() - gridZ_) / cell_;
     const float gx = (to.x() - gridX_) / cell_, gz = (to.z() - gridZ_) / cell_;
+    // A ray whose ground track misses the grid meets no cell; one that meets it is short, so
+    // its ends then lie within a few cells of the grid and count in cells as integers. (A body
+    // flung far outside the world casts from coordinates no integer could hold.)
+    const float countX = static_cast<float>(countX_), countZ = static_cast<float>(countZ_);
+    if (!(std::max(fx, gx) >= 0.0f && std::min(fx, gx) <= countX && std::max(fz, gz) >= 0.0f &&
+          std::min(fz, gz) <= countZ && std::fabs(gx - fx) <= countX + 64.0f &&
+          std::fabs(gz - fz) <= countZ + 64.0f))
+        return;
     int cx = static_cast<int>(std::floor(fx)), cz = static_cast<int>(std::floor(fz));
     const int ex = static_cast<int>(std::floor(gx)), ez = static_cast<int>(std::floor(gz));
     const int stepX = gx > fx ? 1 : -1, stepZ = gz > fz ? 1 : -1;

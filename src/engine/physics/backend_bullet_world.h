@@ -171,6 +171,20 @@ struct RayCandidate {
     }
 };
 
+/// A contact closer than this counts as touching; farther points in a manifold only keep an
+/// existing contact alive, so resting bodies do not flicker in and out of contact.
+inline constexpr btScalar kTouchDistance = 0.001f;
+/// Ray and sweep ends are finite for Bullet.
+inline constexpr float kMaxQueryDistance = 100000.0f;
+
+/// Rays still being cast on the worker threads read the world: whatever changes it waits for
+/// them first.
+void SettleRays();
+/// A collider's id as one number (index and generation), for the pairs kept between steps.
+uint64_t IdKey(const Collider* c);
+/// The body a Bullet object belongs to: the body itself or a collider's owner (null for none).
+BodyProxy* OwnerOf(const btCollisionObject* o);
+
 class World {
   public:
     World();
@@ -190,6 +204,9 @@ class World {
 
     /// Body proxy of a rigid body, built (null when it is not in the world).
     BodyProxy* Built(const Rigidbody* b);
+    /// The body's proxy if it is built and up to date, else null; never syncs, so pieces of a
+    /// batch on the worker threads may ask.
+    BodyProxy* BuiltNow(const Rigidbody* b) const;
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
                  const Rigidbody* ignore, RaycastHit& hit,

@@ -15,7 +15,8 @@ class Rigidbody;
 class WheelCollider;
 namespace physics_detail {
 class World;
-}
+struct BodyProxy;
+}  // namespace physics_detail
 
 /// The physics world as an engine service. Each fixed step, after every FixedUpdate:
 ///  1. brings the world up to date: new, changed and removed colliders and bodies, layer
@@ -129,7 +130,59 @@ class PhysicsSystem final : public EngineSystem {
                        std::vector<Physics::RayAnswer>& answers,
                        void (*then)(void* context, int group), void* context,
                        void (*before)(void* context, int group) = nullptr);
+    /// One step of the wheels (wheel_collider.cpp), in stages: lay the wheels out by body when
+    /// some body changed, the casts' lengths, proxies and wheel poses before the batch, each
+    /// body's casts and sums on the worker threads, then the forces in wheel order.
     void RunWheels(float dt);
+    void LayOutWheels();
+    void PrepareWheelBatch();
+    /// On the thread that casts group `g`: its body's pose and its casts' rays.
+    void ReadWheelBody(int g);
+    /// On the same thread once `g`'s answers are in: suspension, ground velocity, tyre sums.
+    void SumWheelGroup(int g, float dt);
+    void ApplyWheelForces();
+    /// What the physics service keeps of its wheels from one step to the next (it lives with the
+    /// service, and so with one physics world): the wheels grouped by the body they carry, with one
+    /// suspension cast each, laid out again only when some wheel's body changes.
+    struct WheelStep {
+        /// One wheel's step, written by the thread that works its body; each on lines of its own,
+        /// so the threads never share one, and the force applied afterwards beside the contact
+        /// point.
+        struct alignas(64) Contact {
+            WheelCollider* wheel = nullptr;
+            int group = 0;
+            // What the force step reads.
+            bool push = false;
+            Vector3 force{0.0f};
+            RaycastHit hit;
+            // Read from the body before the tyre sums, which then touch nothing shared.
+            Quaternion bodyRotation{1, 0, 0, 0};
+            Vector3 up{0.0f};
+            int wheelsOnBody = 0, groundedOnBody = 0;
+            float bodyMass = 0.0f;
+            Vector3 rel{0.0f};
+        };
+        /// A body and its wheels' contacts (first .. end), which its suspension casts share.
+        struct Group {
+            Rigidbody* body = nullptr;
+            physics_detail::BodyProxy* proxy = nullptr;
+            int first = 0, end = 0;
+        };
+
+        /// The contacts by body, and each wheel's contact in wheel order; made again only when some
+        /// wheel's body changed (`bodyOf`, by wheel, as they were made). The casts go in contact
+        /// order: the lengths are set by the game thread, the rest by the thread that casts them.
+        std::vector<Contact> contacts;
+        std::vector<Group> groups;
+        std::vector<int> byWheel, ends;
+        std::vector<WheelCollider*> laidOut;
+        std::vector<Rigidbody*> bodyOf;
+        std::vector<RayQuery> casts;
+        std::vector<Physics::RayAnswer> answers;
+    };
+    /// Spring, spin and tyre of one wheel, from what its contact read of the body and ground.
+    static void WheelTyre(WheelStep::Contact& c, float dt);
+    WheelStep wheelStep_;
     std::unique_ptr<physics_detail::World> world_;
     std::vector<WheelCollider*> wheels_;
     /// `rays` as queries, in `outsideRays_` (kept for a batch still being cast).

@@ -98,6 +98,90 @@ void SolveTyreForces(float load, Along& along, Across& across) {
 
 }  // namespace
 
+void PhysicsSystem::WheelTyre(WheelStep::Contact& c, float dt) {
+    WheelCollider& w = *c.wheel;
+    w.sprungMass_ = c.bodyMass / c.wheelsOnBody;
+    float share = c.bodyMass / std::max(1, c.groundedOnBody);
+    float radius = std::max(0.01f, w.radius);
+    float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
+
+    // Drive, damping and brake act on the wheel before the tyre answers.
+    float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
+    omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
+    omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
+
+    if (!w.grounded_) {
+        w.angularVelocity_ = omega;
+        w.hit_ = WheelHit{};
+        w.groundCollider_ = nullptr;
+        w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
+        return;
+    }
+
+    const RaycastHit& hit = c.hit;
+    Vector3 up = c.up;
+    Vector3 normal = hit.normal;
+    const Vector3 rel = c.rel;
+
+    float travel = std::max(0.0f, w.suspensionDistance);
+    float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
+    float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
+    float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
+    float load = std::max(0.0f, springForce + damperForce);
+
+    Vector3 heading = c.bodyRotation * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
+    Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
+    if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
+    Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
+    float vf = Vec3::Dot(rel, fwd);
+    float vs = Vec3::Dot(rel, side);
+
+    // Forward: the slip speed between tread and ground, shared out between the wheel's
+    // spin and the body's share of mass.
+    float u = omega * radius - vf;
+    float invMass = radius * radius / inertia + 1.0f / share;
+    float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
+    float absU = std::fabs(u);
+    auto along = Axis(w.forwardFriction, absU / (dt * invMass),
+                      [&](float f) { return std::max(0.0f, absU - dt * f * invMass) / denomF; });
+
+    // Sideways: the slip angle of the travel over the ground.
+    float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
+    float absVs = std::fabs(vs);
+    auto across = Axis(w.sidewaysFriction, absVs * share / dt, [&](float f) {
+        return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS);
+    });
+    SolveTyreForces(load, along, across);
+    float fx = std::copysign(along.force, u);
+    float forwardSlip = std::copysign(along.slip, u);
+    float fy = -std::copysign(across.force, vs);
+    float sidewaysSlip = std::copysign(across.slip, vs);
+
+    // One patch of rubber: traction and cornering share its grip.
+    float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
+    float e =
+        (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) + (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
+    if (e > 1.0f) {
+        float k = 1.0f / std::sqrt(e);
+        fx *= k;
+        fy *= k;
+    }
+
+    w.angularVelocity_ = omega - dt * fx * radius / inertia;
+    w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+
+    w.hit_.point = hit.point;
+    w.hit_.normal = normal;
+    w.hit_.force = load;
+    w.hit_.forwardDir = fwd;
+    w.hit_.sidewaysDir = side;
+    w.hit_.forwardSlip = forwardSlip;
+    w.hit_.sidewaysSlip = sidewaysSlip;
+    w.groundCollider_ = hit.collider;
+    c.push = true;
+    c.force = up * load + fwd * fx + side * fy;
+}
+
 float WheelFrictionCurve::Evaluate(float slip) const {
     return CurveShape(*this).At(slip);
 }
@@ -150,40 +234,27 @@ void PhysicsSystem::Unregister(WheelCollider* w) {
 
 void PhysicsSystem::RunWheels(float dt) {
     if (wheels_.empty() || dt <= 0.0f) return;
-    using physics_detail::BodyProxy;
-    // One wheel's step, written by the thread that works its body; each on lines of its own, so
-    // the threads never share one, and the force applied afterwards beside the contact point.
-    struct alignas(64) Contact {
-        WheelCollider* wheel = nullptr;
-        int group = 0;
-        // What the force step reads.
-        bool push = false;
-        Vector3 force{0.0f};
-        RaycastHit hit;
-        // Read from the body before the tyre sums, which then touch nothing shared.
-        Quaternion bodyRotation{1, 0, 0, 0};
-        Vector3 up{0.0f};
-        int wheelsOnBody = 0, groundedOnBody = 0;
-        float bodyMass = 0.0f;
-        Vector3 rel{0.0f};
-    };
-    // A body and its wheels' contacts (first .. end), which its suspension casts share.
-    struct Group {
-        Rigidbody* body = nullptr;
-        BodyProxy* proxy = nullptr;
-        int first = 0, end = 0;
-    };
-    // The contacts by body, and each wheel's contact in wheel order; made again only when some
-    // wheel's body changed (`bodyOf`, by wheel, as they were made). The casts go in contact
-    // order: the lengths are set here, the rest by the thread that casts them.
-    static std::vector<Contact> contacts;
-    static std::vector<Group> groups;
-    static std::vector<int> byWheel, ends;
-    static std::vector<WheelCollider*> laidOut;
-    static std::vector<Rigidbody*> bodyOf;
-    static std::vector<RayQuery> casts;
-    static std::vector<Physics::RayAnswer> answers;
+    LayOutWheels();
+    PrepareWheelBatch();
+    // Each body's suspension casts, then what its wheels need of it and of the ground, then
+    // each wheel's sums: the casts change nothing and a group touches only its own body and
+    // wheels, so the bodies go side by side, each read on the thread that works it.
+    RaycastGroups(
+        wheelStep_.casts, wheelStep_.ends, wheelStep_.answers, [this](int g) { ReadWheelBody(g); },
+        [this, dt](int g) { SumWheelGroup(g, dt); });
+    ApplyWheelForces();
+}
 
+void PhysicsSystem::LayOutWheels() {
+    using Contact = WheelStep::Contact;
+    using Group = WheelStep::Group;
+    auto& contacts = wheelStep_.contacts;
+    auto& groups = wheelStep_.groups;
+    auto& byWheel = wheelStep_.byWheel;
+    auto& ends = wheelStep_.ends;
+    auto& laidOut = wheelStep_.laidOut;
+    auto& bodyOf = wheelStep_.bodyOf;
+    auto& casts = wheelStep_.casts;
     bool same = laidOut == wheels_;
     bodyOf.resize(wheels_.size());
     for (size_t i = 0; i < wheels_.size(); ++i) {
@@ -222,6 +293,15 @@ void PhysicsSystem::RunWheels(float dt) {
         }
         std::erase(byWheel, -1);
     }
+}
+
+void PhysicsSystem::PrepareWheelBatch() {
+    using physics_detail::BodyProxy;
+    using Contact = WheelStep::Contact;
+    using Group = WheelStep::Group;
+    auto& contacts = wheelStep_.contacts;
+    auto& groups = wheelStep_.groups;
+    auto& casts = wheelStep_.casts;
     // What the batch needs before it starts, written only where it changed: the casts' lengths
     // and each body's proxy, looked up once for all its wheels.
     for (size_t k = 0; k < contacts.size(); ++k) {
@@ -231,151 +311,88 @@ void PhysicsSystem::RunWheels(float dt) {
     }
     for (Group& group : groups)
         if (BodyProxy* proxy = world_->Built(group.body); group.proxy != proxy) group.proxy = proxy;
+    // The wheels' world poses are worked out here, on the game thread: the pieces below only
+    // read them (two bodies under one parent would otherwise fill the parent's cache at once).
+    for (const Contact& c : contacts) {
+        const Transform* t = c.wheel->transform();
+        (void)t->localToWorldMatrix();
+        (void)t->rotation();
+    }
+}
 
-    // Spring, spin and tyre of one wheel, from what its contact read of the body and ground.
-    auto tyre = [dt](Contact& c) {
-        WheelCollider& w = *c.wheel;
-        w.sprungMass_ = c.bodyMass / c.wheelsOnBody;
-        float share = c.bodyMass / std::max(1, c.groundedOnBody);
-        float radius = std::max(0.01f, w.radius);
-        float inertia = std::max(0.5f * std::max(w.mass, 0.01f) * radius * radius, 1e-3f);
+void PhysicsSystem::ReadWheelBody(int g) {
+    using Contact = WheelStep::Contact;
+    using Group = WheelStep::Group;
+    auto& contacts = wheelStep_.contacts;
+    auto& groups = wheelStep_.groups;
+    auto& casts = wheelStep_.casts;
 
-        // Drive, damping and brake act on the wheel before the tyre answers.
-        float omega = w.angularVelocity_ + dt * w.motorTorque / inertia;
-        omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
-        omega = Mathf::MoveTowards(omega, 0.0f, dt * std::max(0.0f, w.brakeTorque) / inertia);
+    const Group& group = groups[static_cast<size_t>(g)];
+    const Quaternion rotation = group.body->RotationIn(group.proxy);
+    const Vector3 up = rotation * Vec3::up;
+    const int mask = Physics::GetLayerCollisionMask(group.body->gameObject()->layer);
+    for (int k = group.first; k < group.end; ++k) {
+        Contact& c = contacts[static_cast<size_t>(k)];
+        WheelCollider* w = c.wheel;
+        w->grounded_ = false;
+        c.bodyRotation = rotation;
+        c.up = up;
+        RayQuery& cast = casts[static_cast<size_t>(k)];
+        cast.origin = w->transform()->TransformPoint(w->center);
+        cast.direction = -up;
+        cast.layerMask = mask;
+    }
+}
 
-        if (!w.grounded_) {
-            w.angularVelocity_ = omega;
-            w.hit_ = WheelHit{};
-            w.groundCollider_ = nullptr;
-            w.spinAngle_ = Mathf::Repeat(w.spinAngle_ + omega * dt * Mathf::Rad2Deg, 360.0f);
-            return;
+void PhysicsSystem::SumWheelGroup(int g, float dt) {
+    using Contact = WheelStep::Contact;
+    using Group = WheelStep::Group;
+    auto& contacts = wheelStep_.contacts;
+    auto& groups = wheelStep_.groups;
+    auto& answers = wheelStep_.answers;
+
+    const Group& group = groups[static_cast<size_t>(g)];
+    int grounded = 0;
+    for (int k = group.first; k < group.end; ++k) {
+        Contact& c = contacts[static_cast<size_t>(k)];
+        WheelCollider* w = c.wheel;
+        float travel = std::max(0.0f, w->suspensionDistance);
+        float radius = std::max(0.01f, w->radius);
+        if (answers[k].found) {
+            c.hit = answers[k].hit;
+            w->grounded_ = true;
+            w->suspensionCompression_ =
+                std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
+            ++grounded;
+        } else {
+            w->suspensionCompression_ = 0.0f;
         }
-
+    }
+    const float bodyMass = std::max(group.body->mass, 1e-3f);
+    for (int k = group.first; k < group.end; ++k) {
+        Contact& c = contacts[static_cast<size_t>(k)];
+        c.wheelsOnBody = group.end - group.first;
+        c.groundedOnBody = grounded;
+        c.bodyMass = bodyMass;
+        c.push = false;
+        if (!c.wheel->grounded_) continue;
         const RaycastHit& hit = c.hit;
-        Vector3 up = c.up;
-        Vector3 normal = hit.normal;
-        const Vector3 rel = c.rel;
+        // The world is built for this step: the ground's proxy is only read, never synced.
+        Vector3 groundVelocity = hit.rigidbody ? hit.rigidbody->PointVelocityIn(
+                                                     world_->BuiltNow(hit.rigidbody), hit.point)
+                                               : Vec3::zero;
+        c.rel = group.body->PointVelocityIn(group.proxy, hit.point) - groundVelocity;
+    }
+    for (int k = group.first; k < group.end; ++k)
+        WheelTyre(contacts[static_cast<size_t>(k)], dt);
+}
 
-        float travel = std::max(0.0f, w.suspensionDistance);
-        float rest = std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
-        float springForce = w.suspensionSpring.spring * (w.suspensionCompression_ - rest);
-        float damperForce = w.suspensionSpring.damper * -Vec3::Dot(rel, up);
-        float load = std::max(0.0f, springForce + damperForce);
-
-        Vector3 heading =
-            c.bodyRotation * (Quat::AngleAxis(w.steerAngle, Vec3::up) * Vec3::forward);
-        Vector3 fwd = Vec3::Normalize(Vec3::ProjectOnPlane(heading, normal));
-        if (fwd == Vec3::zero) fwd = Vec3::Normalize(heading);
-        Vector3 side = Vec3::Normalize(Vec3::Cross(normal, fwd));
-        float vf = Vec3::Dot(rel, fwd);
-        float vs = Vec3::Dot(rel, side);
-
-        // Forward: the slip speed between tread and ground, shared out between the wheel's
-        // spin and the body's share of mass.
-        float u = omega * radius - vf;
-        float invMass = radius * radius / inertia + 1.0f / share;
-        float denomF = std::max({std::fabs(vf), std::fabs(omega * radius), kMinForwardSpeed});
-        float absU = std::fabs(u);
-        auto along = Axis(w.forwardFriction, absU / (dt * invMass), [&](float f) {
-            return std::max(0.0f, absU - dt * f * invMass) / denomF;
-        });
-
-        // Sideways: the slip angle of the travel over the ground.
-        float denomS = std::max(std::fabs(vf), kMinSidewaysSpeed);
-        float absVs = std::fabs(vs);
-        auto across = Axis(w.sidewaysFriction, absVs * share / dt, [&](float f) {
-            return std::atan2(std::max(0.0f, absVs - dt * f / share), denomS);
-        });
-        SolveTyreForces(load, along, across);
-        float fx = std::copysign(along.force, u);
-        float forwardSlip = std::copysign(along.slip, u);
-        float fy = -std::copysign(across.force, vs);
-        float sidewaysSlip = std::copysign(across.slip, vs);
-
-        // One patch of rubber: traction and cornering share its grip.
-        float maxX = Peak(w.forwardFriction) * load, maxY = Peak(w.sidewaysFriction) * load;
-        float e =
-            (maxX > 0 ? (fx / maxX) * (fx / maxX) : 0) + (maxY > 0 ? (fy / maxY) * (fy / maxY) : 0);
-        if (e > 1.0f) {
-            float k = 1.0f / std::sqrt(e);
-            fx *= k;
-            fy *= k;
-        }
-
-        w.angularVelocity_ = omega - dt * fx * radius / inertia;
-        w.spinAngle_ =
-            Mathf::Repeat(w.spinAngle_ + w.angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
-
-        w.hit_.point = hit.point;
-        w.hit_.normal = normal;
-        w.hit_.force = load;
-        w.hit_.forwardDir = fwd;
-        w.hit_.sidewaysDir = side;
-        w.hit_.forwardSlip = forwardSlip;
-        w.hit_.sidewaysSlip = sidewaysSlip;
-        w.groundCollider_ = hit.collider;
-        c.push = true;
-        c.force = up * load + fwd * fx + side * fy;
-    };
-
-    // Each body's suspension casts, then what its wheels need of it and of the ground, then
-    // each wheel's sums: the casts change nothing and a group touches only its own body and
-    // wheels, so the bodies go side by side, each read on the thread that works it.
-    auto before = [&](int g) {
-        const Group& group = groups[static_cast<size_t>(g)];
-        const Quaternion rotation = group.body->RotationIn(group.proxy);
-        const Vector3 up = rotation * Vec3::up;
-        const int mask = Physics::GetLayerCollisionMask(group.body->gameObject()->layer);
-        for (int k = group.first; k < group.end; ++k) {
-            Contact& c = contacts[static_cast<size_t>(k)];
-            WheelCollider* w = c.wheel;
-            w->grounded_ = false;
-            c.bodyRotation = rotation;
-            c.up = up;
-            RayQuery& cast = casts[static_cast<size_t>(k)];
-            cast.origin = w->transform()->TransformPoint(w->center);
-            cast.direction = -up;
-            cast.layerMask = mask;
-        }
-    };
-    auto then = [&](int g) {
-        const Group& group = groups[static_cast<size_t>(g)];
-        int grounded = 0;
-        for (int k = group.first; k < group.end; ++k) {
-            Contact& c = contacts[static_cast<size_t>(k)];
-            WheelCollider* w = c.wheel;
-            float travel = std::max(0.0f, w->suspensionDistance);
-            float radius = std::max(0.01f, w->radius);
-            if (answers[k].found) {
-                c.hit = answers[k].hit;
-                w->grounded_ = true;
-                w->suspensionCompression_ =
-                    std::clamp(travel - (c.hit.distance - radius), 0.0f, travel);
-                ++grounded;
-            } else {
-                w->suspensionCompression_ = 0.0f;
-            }
-        }
-        const float bodyMass = std::max(group.body->mass, 1e-3f);
-        for (int k = group.first; k < group.end; ++k) {
-            Contact& c = contacts[static_cast<size_t>(k)];
-            c.wheelsOnBody = group.end - group.first;
-            c.groundedOnBody = grounded;
-            c.bodyMass = bodyMass;
-            c.push = false;
-            if (!c.wheel->grounded_) continue;
-            const RaycastHit& hit = c.hit;
-            Vector3 groundVelocity =
-                hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : Vec3::zero;
-            c.rel = group.body->PointVelocityIn(group.proxy, hit.point) - groundVelocity;
-        }
-        for (int k = group.first; k < group.end; ++k)
-            tyre(contacts[static_cast<size_t>(k)]);
-    };
-    RaycastGroups(casts, ends, answers, before, then);
-
+void PhysicsSystem::ApplyWheelForces() {
+    using physics_detail::BodyProxy;
+    using Contact = WheelStep::Contact;
+    auto& contacts = wheelStep_.contacts;
+    auto& groups = wheelStep_.groups;
+    auto& byWheel = wheelStep_.byWheel;
     // The forces, in wheel order: a driving wheel wakes its body for the wheels after it.
     for (int k : byWheel) {
         const Contact& c = contacts[static_cast<size_t>(k)];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/prefs.h"
 
 namespace engine {
@@ -302,7 +303,7 @@ void BecomeUnwritable(int rc) {
     CloseDb();
     s.db = memory;
     s.unwritable = true;
-    Log::Warning("The preference file " + s.path + " cannot be written (" + reason +
+    Log::Warning("The preference file " + Utf8::Quoted(s.path) + " cannot be written (" + reason +
                  "); progress will not be saved this run.");
 }
 
@@ -323,7 +324,8 @@ void Flush(int waitMs) {
     }
     sqlite3_busy_timeout(s.db, Prefs::kLockWaitMs);
     if (s.pending.empty() && s.warnedLocked) {
-        Log::Info("The preference file " + s.path + " is free again; every change is saved.");
+        Log::Info("The preference file " + Utf8::Quoted(s.path) +
+                  " is free again; every change is saved.");
         s.warnedLocked = false;
     }
 }
@@ -432,7 +434,7 @@ bool Prefs::Open(const std::string& path, std::string* error) {
     bool damaged = false;
     if (!TryOpen(path, &db, &err, &damaged)) {
         if (!damaged) {
-            if (error) *error = "Cannot use the preference file " + path + ": " + err;
+            if (error) *error = "Cannot use the preference file " + Utf8::Quoted(path) + ": " + err;
             return false;
         }
         // Keep the damaged file for inspection and start a fresh store.
@@ -443,10 +445,10 @@ bool Prefs::Open(const std::string& path, std::string* error) {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             if (std::filesystem::exists(path + suffix, ec))
                 std::filesystem::rename(path + suffix, aside + suffix, ec);
-        Log::Warning("The preference file " + path + " was damaged (" + err +
+        Log::Warning("The preference file " + Utf8::Quoted(path) + " was damaged (" + err +
                      "); it was moved to " + aside + " and a fresh one is used.");
         if (!TryOpen(path, &db, &err, &damaged)) {
-            if (error) *error = "Cannot use the preference file " + path + ": " + err;
+            if (error) *error = "Cannot use the preference file " + Utf8::Quoted(path) + ": " + err;
             return false;
         }
     }
@@ -473,8 +475,9 @@ int Prefs::Close() {
         Flush(2000);
         lost = static_cast<int>(s.pending.size());
         if (lost > 0)
-            Log::Error("The preference file " + s.path + " stayed locked by another program; " +
-                       std::to_string(lost) + " change(s) were not saved.");
+            Log::Error("The preference file " + Utf8::Quoted(s.path) +
+                       " stayed locked by another program; " + std::to_string(lost) +
+                       " change(s) were not saved.");
     }
     CloseDb();
     s.pending.clear();

@@ -266,7 +266,7 @@ bool LocalAdService::coversGame() const {
 }
 
 void LocalAdService::PollInput() {
-    const float now = Time::unscaledTime;
+    const double now = Time::unscaledTime;
     for (size_t i = 0; i < ads_.size(); ++i) {
         LocalAd& ad = *ads_[i];
         if (ad.state == State::Loading && ad.loadDue >= 0.0f && now >= ad.loadDue)

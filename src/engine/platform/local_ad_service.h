@@ -22,11 +22,11 @@ struct LocalAd {
     bool visible = false;
     /// Unscaled time at which the pending load is answered; negative while the answer waits
     /// for someone to give it (`LocalAdService::AnswerLoad`).
-    float loadDue = -1.0f;
+    double loadDue = -1.0;
     bool willFill = true;
     std::string failMessage;
     /// Unscaled time at which the full-screen ad opened.
-    float shownAt = 0.0f;
+    double shownAt = 0.0;
     /// Set when the second service's ad is this record.
     bool serviceAd = false;
     /// The game's object for this ad; null once the game let it go.

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/platform/window.h"
@@ -152,6 +153,111 @@ const SceneContents& Gather() {
 const Material* DefaultSky() {
     static std::shared_ptr<Material> sky = SkyMaterials::Day();
     return sky.get();
+}
+
+/// The camera's matrices, viewport, clearing and sky; false when its viewport is empty.
+bool SetUpView(Camera& camera, ViewPass& pass, int screenWidth, int screenHeight) {
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.cameraPosition = Vector3(glm::inverse(pass.view)[3]);
+    {
+        float n = std::max(camera.nearClipPlane, 1e-4f);
+        float f = std::max(camera.farClipPlane, n + 1e-3f);
+        pass.skyProjection = glm::perspective(
+            std::clamp(camera.fieldOfView, 1.0f, 179.0f) * Mathf::Deg2Rad, camera.aspect(), n, f);
+    }
+    pass.target = camera.targetTexture.get();
+    int tw = pass.target ? pass.target->width() : screenWidth;
+    int th = pass.target ? pass.target->height() : screenHeight;
+    Rect r = camera.rect;
+    float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
+    float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f), y1 = std::clamp(r.y + r.height, 0.0f, 1.0f);
+    pass.viewport[0] = static_cast<int>(x0 * tw + 0.5f);
+    pass.viewport[1] = static_cast<int>(y0 * th + 0.5f);
+    pass.viewport[2] = std::max(0, static_cast<int>(x1 * tw + 0.5f) - pass.viewport[0]);
+    pass.viewport[3] = std::max(0, static_cast<int>(y1 * th + 0.5f) - pass.viewport[1]);
+    if (pass.viewport[2] == 0 || pass.viewport[3] == 0) return false;
+    pass.clearColor = camera.clearFlags == CameraClearFlags::Skybox ||
+                      camera.clearFlags == CameraClearFlags::SolidColor;
+    pass.clearDepth = camera.clearFlags != CameraClearFlags::Nothing;
+    pass.background = camera.backgroundColor;
+    if (camera.clearFlags == CameraClearFlags::Skybox) {
+        auto* own = camera.gameObject()->GetComponent<Skybox>();
+        if (own && own->enabled() && own->material)
+            pass.sky = own->material.get();
+        else if (RenderSettings::skybox)
+            pass.sky = RenderSettings::skybox.get();
+        else
+            pass.sky = DefaultSky();
+    }
+    pass.invertCulling = Camera::invertCulling;
+    return true;
+}
+
+/// The sun, ambient light, fog and shadows of a view.
+void SetUpLighting(const SceneContents& contents, ViewPass& pass, bool shadowsEnabled) {
+    Light* sun = contents.sun;
+    pass.lit = sun && QualitySettings::pixelLightCount > 0;
+    if (sun) {
+        pass.lightDirection = Vec3::Normalize(sun->transform()->forward());
+        pass.lightColor = sun->color * sun->intensity;
+    }
+    if (!pass.lit) pass.lightColor = Color(0.0f);
+    pass.ambientSky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
+    pass.ambientGround = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
+    pass.fog = RenderSettings::fog;
+    pass.fogMode = static_cast<int>(RenderSettings::fogMode);
+    pass.fogColor = RenderSettings::fogColor;
+    pass.fogDensity = RenderSettings::fogDensity;
+    pass.fogStart = RenderSettings::fogStartDistance;
+    pass.fogEnd = RenderSettings::fogEndDistance;
+    pass.shadows = shadowsEnabled && pass.lit;
+}
+
+/// The renderers the camera sees: on its layers, in its frustum, nearer than its cull distance
+/// for the layer and not smaller than a few pixels. Each is prepared for drawing.
+std::vector<Renderer*> VisibleRenderers(const Camera& camera, const SceneContents& contents,
+                                        const Frustum& frustum, const Vector3& eye,
+                                        float minimumSize) {
+    std::vector<Renderer*> visible;
+    for (Renderer* rd : contents.renderers) {
+        const int layer = rd->gameObject()->layer;
+        if (!InMask(camera.cullingMask, layer)) continue;
+        rd->PrepareForRender();
+        const Mesh* mesh = rd->RenderMesh();
+        if (!mesh || rd->sharedMaterials().empty()) continue;
+        const Bounds box = rd->bounds();
+        if (!frustum.Intersects(box)) continue;
+        const float cull = camera.layerCullDistances[static_cast<size_t>(layer & 31)];
+        const float distance = box.Distance(eye);
+        if (cull > 0.0f && distance > cull) continue;
+        const float size = glm::length(box.size);
+        if (size < minimumSize * (camera.orthographic ? 1.0f : distance)) continue;
+        visible.push_back(rd);
+    }
+    return visible;
+}
+
+/// Opaque items by queue, then near to far in steps and by shader and material within a step;
+/// blended ones by queue, then far to near.
+void SortDrawItems(ViewPass& pass) {
+    std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) {
+                         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+                         if (qa != qb) return qa < qb;
+                         // Near to far in steps, and by shader and material within a step.
+                         const int da = NearBand(a.nearDistance), db = NearBand(b.nearDistance);
+                         if (da != db) return da < db;
+                         if (a.material->shader() != b.material->shader())
+                             return a.material->shader() < b.material->shader();
+                         return a.material < b.material;
+                     });
+    std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) {
+                         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+                         if (qa != qb) return qa < qb;
+                         return a.distance > b.distance;
+                     });
 }
 
 }  // namespace
@@ -431,65 +537,15 @@ void RenderSystem::RenderCamera(Camera& camera) {
     if (!shadowsReady_) DrawShadows(&camera);
     Camera* previous = Camera::current_;
     Camera::current_ = &camera;
-
     ViewPass pass;
-    pass.view = camera.worldToCameraMatrix();
-    pass.projection = camera.projectionMatrix();
-    Matrix4 viewProj = pass.projection * pass.view;
-    pass.cameraPosition = Vector3(glm::inverse(pass.view)[3]);
-    {
-        float n = std::max(camera.nearClipPlane, 1e-4f);
-        float f = std::max(camera.farClipPlane, n + 1e-3f);
-        pass.skyProjection = glm::perspective(
-            std::clamp(camera.fieldOfView, 1.0f, 179.0f) * Mathf::Deg2Rad, camera.aspect(), n, f);
-    }
-    pass.target = camera.targetTexture.get();
-    int tw = pass.target ? pass.target->width() : screenWidth();
-    int th = pass.target ? pass.target->height() : screenHeight();
-    Rect r = camera.rect;
-    float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
-    float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f), y1 = std::clamp(r.y + r.height, 0.0f, 1.0f);
-    pass.viewport[0] = static_cast<int>(x0 * tw + 0.5f);
-    pass.viewport[1] = static_cast<int>(y0 * th + 0.5f);
-    pass.viewport[2] = std::max(0, static_cast<int>(x1 * tw + 0.5f) - pass.viewport[0]);
-    pass.viewport[3] = std::max(0, static_cast<int>(y1 * th + 0.5f) - pass.viewport[1]);
-    if (pass.viewport[2] == 0 || pass.viewport[3] == 0) {
+    if (!SetUpView(camera, pass, screenWidth(), screenHeight())) {
         Camera::current_ = previous;
         return;
     }
-    pass.clearColor = camera.clearFlags == CameraClearFlags::Skybox ||
-                      camera.clearFlags == CameraClearFlags::SolidColor;
-    pass.clearDepth = camera.clearFlags != CameraClearFlags::Nothing;
-    pass.background = camera.backgroundColor;
-    if (camera.clearFlags == CameraClearFlags::Skybox) {
-        auto* own = camera.gameObject()->GetComponent<Skybox>();
-        if (own && own->enabled() && own->material)
-            pass.sky = own->material.get();
-        else if (RenderSettings::skybox)
-            pass.sky = RenderSettings::skybox.get();
-        else
-            pass.sky = DefaultSky();
-    }
-    pass.invertCulling = Camera::invertCulling;
-
     const SceneContents& contents = Gather();
-    Light* sun = contents.sun;
-    pass.lit = sun && QualitySettings::pixelLightCount > 0;
-    if (sun) {
-        pass.lightDirection = Vec3::Normalize(sun->transform()->forward());
-        pass.lightColor = sun->color * sun->intensity;
-    }
-    if (!pass.lit) pass.lightColor = Color(0.0f);
-    pass.ambientSky = RenderSettings::ambientSkyColor * RenderSettings::ambientIntensity;
-    pass.ambientGround = RenderSettings::ambientGroundColor * RenderSettings::ambientIntensity;
-    pass.fog = RenderSettings::fog;
-    pass.fogMode = static_cast<int>(RenderSettings::fogMode);
-    pass.fogColor = RenderSettings::fogColor;
-    pass.fogDensity = RenderSettings::fogDensity;
-    pass.fogStart = RenderSettings::fogStartDistance;
-    pass.fogEnd = RenderSettings::fogEndDistance;
-    pass.shadows = shadow_.enabled && pass.lit;
+    SetUpLighting(contents, pass, shadow_.enabled);
 
+    const Matrix4 viewProj = pass.projection * pass.view;
     Frustum frustum(viewProj);
     Vector3 eye = pass.cameraPosition;
     // What one pixel spans: an angle (perspective) or metres (orthographic).
@@ -499,22 +555,21 @@ void RenderSystem::RenderCamera(Camera& camera) {
                                   static_cast<float>(pass.viewport[3]);
     const float minimumSize = pixel * std::max(QualitySettings::smallObjectCullPixels, 0.0f);
     const float levelScale = camera.orthographic ? 1.0f : std::max(pixel / kLevelPixel, 1.0f);
-    std::vector<Renderer*> visible;
-    for (Renderer* rd : contents.renderers) {
-        const int layer = rd->gameObject()->layer;
-        if (!InMask(camera.cullingMask, layer)) continue;
-        rd->PrepareForRender();
-        const Mesh* mesh = rd->RenderMesh();
-        if (!mesh || rd->sharedMaterials().empty()) continue;
-        const Bounds box = rd->bounds();
-        if (!frustum.Intersects(box)) continue;
-        const float cull = camera.layerCullDistances[static_cast<size_t>(layer & 31)];
-        const float distance = box.Distance(eye);
-        if (cull > 0.0f && distance > cull) continue;
-        const float size = glm::length(box.size);
-        if (size < minimumSize * (camera.orthographic ? 1.0f : distance)) continue;
-        visible.push_back(rd);
-    }
+    const std::vector<Renderer*> visible =
+        VisibleRenderers(camera, contents, frustum, eye, minimumSize);
+    RunRenderHooks(visible);
+    QueueRenderers(visible, pass, eye, levelScale);
+    QueueParticles(camera, contents.particles, viewProj, pass);
+    SortDrawItems(pass);
+    PrepareDrawItems(pass);
+    if (pass.target) EnsureTexture(pass.target);
+    if (pass.sky) EnsureMaterial(pass.sky);
+    ++stats_.cameras;
+    device_->DrawView(pass);
+    Camera::current_ = previous;
+}
+
+void RenderSystem::RunRenderHooks(const std::vector<Renderer*>& visible) {
     // Hooks first, all of them, so a hook that renders another camera (a mirror) does so
     // before this camera draws anything.
     for (Renderer* rd : visible) {
@@ -526,17 +581,13 @@ void RenderSystem::RenderCamera(Camera& camera) {
         for (Component* c : hooks) {
             if (!c->enabled()) continue;
             // A failing hook must not stop the frame; say which object it was.
-            try {
-                c->OnWillRenderObject();
-            } catch (const std::exception& e) {
-                Log::Error(std::string(c->TypeName()) + ".OnWillRenderObject on '" + go->name +
-                           "' stopped on an error: " + e.what());
-            } catch (...) {
-                Log::Error(std::string(c->TypeName()) + ".OnWillRenderObject on '" + go->name +
-                           "' stopped on an unknown error");
-            }
+            SafeCall(c, "OnWillRenderObject", [&] { c->OnWillRenderObject(); });
         }
     }
+}
+
+void RenderSystem::QueueRenderers(const std::vector<Renderer*>& visible, ViewPass& pass,
+                                  const Vector3& eye, float levelScale) {
     // A receiver wholly outside the shadow map's box is drawn without the lookup: every pixel
     // of it would find itself outside the map and stay lit.
     const Frustum shadowBox(shadow_.lightViewProj);
@@ -565,12 +616,17 @@ void RenderSystem::RenderCamera(Camera& camera) {
             (item.material->isTransparent() ? pass.transparent : pass.opaque).push_back(item);
         }
     }
+}
 
-    // Particles: camera-facing quads rebuilt for this camera.
+void RenderSystem::QueueParticles(const Camera& camera,
+                                  const std::vector<ParticleSystem*>& particles,
+                                  const Matrix4& viewProj, ViewPass& pass) {
+    const Frustum frustum(viewProj);
+    const Vector3 eye = pass.cameraPosition;
     Matrix4 invView = glm::inverse(pass.view);
     Vector3 camRight = Vec3::Normalize(Vector3(invView[0]));
     Vector3 camUp = Vec3::Normalize(Vector3(invView[1]));
-    for (ParticleSystem* ps : contents.particles) {
+    for (ParticleSystem* ps : particles) {
         if (ps->particles_.empty() || !ps->material) continue;
         if (!InMask(camera.cullingMask, ps->gameObject()->layer)) continue;
         std::vector<std::pair<float, const Particle*>> order;
@@ -629,25 +685,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
         item.distance = glm::dot(box.center - eye, box.center - eye);
         pass.transparent.push_back(item);
     }
+}
 
-    std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
-                     [](const DrawItem& a, const DrawItem& b) {
-                         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
-                         if (qa != qb) return qa < qb;
-                         // Near to far in steps, and by shader and material within a step.
-                         const int da = NearBand(a.nearDistance), db = NearBand(b.nearDistance);
-                         if (da != db) return da < db;
-                         if (a.material->shader() != b.material->shader())
-                             return a.material->shader() < b.material->shader();
-                         return a.material < b.material;
-                     });
-    std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) {
-                         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
-                         if (qa != qb) return qa < qb;
-                         return a.distance > b.distance;
-                     });
-
+void RenderSystem::PrepareDrawItems(ViewPass& pass) {
     for (auto* list : {&pass.opaque, &pass.transparent})
         for (const auto& item : *list) {
             EnsureMesh(*item.mesh);
@@ -659,11 +699,6 @@ void RenderSystem::RenderCamera(Camera& camera) {
                 if (list == &pass.opaque) pass.opaqueIndices += subs[item.subMesh].count;
             }
         }
-    if (pass.target) EnsureTexture(pass.target);
-    if (pass.sky) EnsureMaterial(pass.sky);
-    ++stats_.cameras;
-    device_->DrawView(pass);
-    Camera::current_ = previous;
 }
 
 bool RenderSystem::ReadRenderTexture(const RenderTexture& texture, Image& out) {

@@ -13,6 +13,8 @@
 namespace engine {
 
 class Camera;
+class ParticleSystem;
+class Renderer;
 class Window;
 class OverlaySource;
 class GameObject;
@@ -83,6 +85,18 @@ class RenderSystem final : public EngineSystem {
     void EnsureTexture(const Texture* texture);
     void EnsureMaterial(const Material* material);
     void DrawShadows(Camera* focus);
+    // The stages of drawing one camera (RenderCamera), in order.
+    /// Marks the visible renderers and calls every hook on their objects first, so that a hook
+    /// that draws another camera (a mirror) does so before this camera draws anything.
+    void RunRenderHooks(const std::vector<Renderer*>& visible);
+    /// One draw item per material of each visible renderer, at the level of detail for `eye`.
+    void QueueRenderers(const std::vector<Renderer*>& visible, ViewPass& pass, const Vector3& eye,
+                        float levelScale);
+    /// Camera-facing quads of every particle system in view, rebuilt for this camera.
+    void QueueParticles(const Camera& camera, const std::vector<ParticleSystem*>& particles,
+                        const Matrix4& viewProj, ViewPass& pass);
+    /// Sends what the items need to the device and counts them.
+    void PrepareDrawItems(ViewPass& pass);
     Matrix4 WorldMatrix(const GameObject& object) const;
 
     std::unique_ptr<RenderDevice> device_;

@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/utf8.h"
+#include "engine/text/font_tables.h"
 
 namespace engine {
 
@@ -41,16 +43,35 @@ char32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-/// The bytes of a font file, read once however many sizes of it are loaded.
-std::shared_ptr<const std::vector<unsigned char>> ReadFontFile(const std::string& path) {
+/// The bytes of a font file, read once however many sizes of it are loaded: a regular file
+/// within the size limit (a folder or FIFO in its place is refused, never waited on), whose
+/// tables are checked before the rasteriser sees them. Null with `why` set otherwise.
+std::shared_ptr<const std::vector<unsigned char>> ReadFontFile(const std::string& path,
+                                                               std::string* why) {
     static std::map<std::string, std::weak_ptr<const std::vector<unsigned char>>> files;
     if (auto cached = files[path].lock()) return cached;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    auto data = std::make_shared<const std::vector<unsigned char>>(
-        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::optional<std::string> bytes =
+        FileReader::ReadRegular(path, FontTables::kMaxFileBytes, why);
+    if (!bytes) return nullptr;
+    auto data = std::make_shared<const std::vector<unsigned char>>(bytes->begin(), bytes->end());
+    std::vector<char32_t> drawn;
+    for (int i = 0; i < kAsciiCount; ++i)
+        drawn.push_back(static_cast<char32_t>(kFirstAscii + i));
+    for (int i = 0; i < kLatinCount; ++i)
+        drawn.push_back(static_cast<char32_t>(kFirstLatin + i));
+    if (std::string bad = FontTables::Check(data->data(), data->size(), drawn); !bad.empty()) {
+        *why = "is no font the game can draw: " + bad;
+        return nullptr;
+    }
     files[path] = data;
     return data;
+}
+
+/// The game's two fonts stand in for each other.
+std::string OtherShippedFont(const std::string& file) {
+    if (file == "DejaVuSans.ttf") return "DejaVuSans-Bold.ttf";
+    if (file == "DejaVuSans-Bold.ttf") return "DejaVuSans.ttf";
+    return "";
 }
 
 }  // namespace
@@ -93,6 +114,22 @@ Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
+    std::string why;
+    if (auto font = LoadOne(file, pixelSize, &why)) return font;
+    const std::string path = Resources::AssetsDir() + "/fonts/" + file;
+    const std::string other = OtherShippedFont(file);
+    std::string otherWhy;
+    if (!other.empty())
+        if (auto font = LoadOne(other, pixelSize, &otherWhy)) {
+            Log::Error(
+                Str("Font ", Utf8::Quoted(path), " ", why, "; ", other, " is drawn in its place"));
+            return font;
+        }
+    Log::Error(Str("Font ", Utf8::Quoted(path), " ", why));
+    return nullptr;
+}
+
+std::shared_ptr<Font> Font::LoadOne(const std::string& file, int pixelSize, std::string* why) {
     static std::mutex mutex;
     static std::map<std::pair<std::string, int>, std::weak_ptr<Font>> cache;
     std::lock_guard lock(mutex);
@@ -101,20 +138,17 @@ std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
     if (auto cached = cache[key].lock()) return cached;
 
     if (file.empty() || file.find("..") != std::string::npos) {
-        Log::Error(Str("Font \"", file, "\" is not a font file name"));
+        *why = "is not a font file name";
         return nullptr;
     }
     std::string path = Resources::AssetsDir() + "/fonts/" + file;
     auto impl = std::make_unique<Impl>();
-    impl->file = ReadFontFile(path);
-    if (!impl->file) {
-        Log::Error(Str("Font ", path, " is missing"));
-        return nullptr;
-    }
+    impl->file = ReadFontFile(path, why);
+    if (!impl->file) return nullptr;
     const unsigned char* data = impl->file->data();
-    int offset = impl->file->size() > 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+    int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) {
-        Log::Error(Str("Font ", path, " is not a TrueType font"));
+        *why = "is not a TrueType font";
         return nullptr;
     }
     impl->pixelSize = pixelSize;
@@ -151,7 +185,7 @@ std::shared_ptr<Font> Font::Load(const std::string& file, int pixelSize) {
         }
     }
     if (!packed) {
-        Log::Error(Str("Font ", path, " at ", pixelSize, " px does not fit an atlas"));
+        *why = Str("does not fit an atlas at ", pixelSize, " px");
         return nullptr;
     }
     auto font = std::make_shared<Font>(std::move(impl));

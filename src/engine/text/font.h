@@ -36,8 +36,10 @@ enum class TextAnchor {
 /// Shared by interface texts and 3D text meshes.
 class Font {
   public:
-    /// Loads assets/fonts/<file> (e.g. "DejaVuSans.ttf") at `pixelSize`; null with a logged
-    /// message when the file is missing or not a font.
+    /// Loads assets/fonts/<file> (e.g. "DejaVuSans.ttf") at `pixelSize`. Only a regular file
+    /// within the size limit whose tables pass `FontTables::Check` reaches the rasteriser. When
+    /// one of the game's two fonts cannot be used the other is drawn in its place, with one
+    /// line naming the file; null with one such line when neither can.
     static std::shared_ptr<Font> Load(const std::string& file, int pixelSize);
     /// The game's default font at that size (cached).
     static std::shared_ptr<Font> Default(int pixelSize = 48);
@@ -58,6 +60,8 @@ class Font {
     ~Font();
 
   private:
+    /// `file` alone: null with `why` set (the reason, without the path) when it cannot be used.
+    static std::shared_ptr<Font> LoadOne(const std::string& file, int pixelSize, std::string* why);
     std::unique_ptr<Impl> impl_;
 };
 

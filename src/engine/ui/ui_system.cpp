@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/safe_call.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -37,11 +38,7 @@ void Send(GameObject* go, int kind, Fn&& fn) {
         if (!alive) return;
         auto* h = dynamic_cast<PointerHandler*>(c);
         if (!h || !(h->pointerEvents() & kind) || !c->isActiveAndEnabled()) continue;
-        try {
-            fn(h);
-        } catch (const std::exception& ex) {
-            Log::Error(Str(c->TypeName(), " on '", go->name, "' stopped on an error: ", ex.what()));
-        }
+        SafeCall(c, "pointer event", [&] { fn(h); });
     }
 }
 

@@ -237,19 +237,44 @@ TEST_F(LifecycleTest, FrameRunsThePhasesInTheDocumentedOrder) {
 }
 
 TEST_F(LifecycleTest, HookErrorsAreLoggedAndTheFrameGoesOn) {
+    // Every way game code is called back, throwing a standard error or anything else: each is
+    // one line naming the component and its object, and the frame (and the other objects) go on.
     class Thrower : public Component {
         ENGINE_COMPONENT(Thrower)
       public:
+        int waitsPassed = 0;
+        void Start() override {
+            Invoke(
+                "Later", [] { throw 42; }, 0.0f);
+            StartCoroutine(Failing());
+            StartCoroutine(BadWait());
+        }
         void Update() override { throw std::runtime_error("boom"); }
+        Routine Failing() {
+            co_await NextFrame();
+            throw std::logic_error("broken sequence");
+        }
+        Routine BadWait() {
+            co_await WaitUntil([]() -> bool { throw "not a std::exception"; });
+            ++waitsPassed;
+        }
     };
     Recorder* after = nullptr;
+    Thrower* thrower = nullptr;
     game.BuildScene("Test", [&] {
-        GameObject::Create("T")->AddComponent<Thrower>();
+        thrower = GameObject::Create("T")->AddComponent<Thrower>();
         after = GameObject::Create("R")->AddComponent<Recorder>();
     });
-    game.Step(2);
-    EXPECT_EQ(2, after->updates);
-    EXPECT_TRUE(game.log().Contains("Thrower.Update on 'T' stopped on an error: boom"));
+    game.Step(3);
+    EXPECT_EQ(3, after->updates);
+    EXPECT_EQ(0, thrower->waitsPassed);
+    const std::pair<const char*, int> lines[] = {
+        {"Thrower.Update on 'T' stopped on an error: boom", 3},  // once a frame
+        {"Thrower.Later on 'T' stopped on an unknown error", 1},
+        {"Thrower.timed sequence on 'T' stopped on an error: broken sequence", 1},
+        {"Thrower.WaitUntil on 'T' stopped on an unknown error", 1}};
+    for (const auto& [line, count] : lines)
+        EXPECT_EQ(count, game.log().Count(line)) << line;
+    EXPECT_EQ(0u, game.engine().scheduler().RunningCount()) << "a failed wait ends its sequence";
 }
-
 }  // namespace

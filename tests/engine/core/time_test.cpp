@@ -85,4 +85,44 @@ TEST(TimeTest, FixedStepsFollowScaledTimeAndFrameTimeIsCapped) {
     EXPECT_FLOAT_EQ(0.25f, Time::unscaledDeltaTime) << "a long frame is capped";
 }
 
+// A finish time taken in a fixed step and a delayed call set there, read in frames hours later.
+class StepTimer : public Component {
+    ENGINE_COMPONENT(StepTimer)
+  public:
+    double stampedInStep = -1.0;
+    double calledAt = -1.0;
+    double worstGap = 0.0;
+    void FixedUpdate() override {
+        if (stampedInStep < 0.0 && Time::time >= due) {
+            stampedInStep = Time::time;
+            Invoke(
+                "late", [this] { calledAt = Time::time; }, 0.5f);
+        }
+    }
+    void Update() override {
+        worstGap = std::max(worstGap, Time::time - Time::fixedTime);
+        worstGap = std::max(worstGap, Time::fixedTime - Time::time);
+    }
+    double due = 0.0;
+};
+
+TEST(TimeTest, FrameTimeAndFixedTimeAreOneClockOverHoursOfPlay) {
+    GameHarness game;
+    StepTimer* timer = nullptr;
+    game.BuildScene("Test",
+                    [&] { timer = GameObject::Create("Timer")->AddComponent<StepTimer>(); });
+    // Two hours at 125 frames a second, in frames of 1/25 s to keep the test quick (each runs
+    // five fixed steps, as a slow frame would).
+    const int frames = 2 * 3600 * 25;
+    timer->due = 2 * 3600.0 - 10.0;
+    for (int i = 0; i < frames; ++i)
+        game.engine().Frame(1.0f / 25.0f);
+    EXPECT_NEAR(2 * 3600.0, Time::time, 0.01) << "game time keeps up with the frames";
+    EXPECT_NEAR(Time::unscaledTime, Time::time, 0.01);
+    EXPECT_LT(timer->worstGap, Time::fixedDeltaTime + 1e-6) << "frame and step time drift apart";
+    ASSERT_GE(timer->stampedInStep, timer->due);
+    EXPECT_NEAR(timer->stampedInStep + 0.5, timer->calledAt, 0.041)
+        << "a delayed call set in a fixed step runs on time in a frame";
+}
+
 }  // namespace

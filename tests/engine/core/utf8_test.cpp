@@ -41,3 +41,25 @@ TEST(Utf8Test, ControlCharactersAreFound) {
 }
 
 }  // namespace
+
+// Text from files and the command line goes into log and error lines quoted: nothing in it can
+// end the line, start an escape sequence or look like the closing quote.
+TEST(Utf8Test, QuotedTextStaysOnOneSafeLine) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : {
+             Case{"Lantern Quarter", "\"Lantern Quarter\""},
+             Case{"Kovač", "\"Kovač\""},
+             Case{"a\nleanline: forged", "\"a\\nleanline: forged\""},
+             Case{"\x1b[2J", "\"\\x1B[2J\""},
+             Case{"\xff", "\"\\xFF\""},
+             Case{"\xc2\x9b"
+                  "31m",
+                  "\"\\xC2\\x9B31m\""},
+             Case{"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+             Case{"\t\r\x7f", "\"\\t\\r\\x7F\""},
+             Case{"", "\"\""},
+         })
+        EXPECT_EQ(engine::Utf8::Quoted(c.in), c.out) << c.in;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/game_harness.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -89,5 +91,30 @@ TEST(WorkerPool, AStartedBatchEndsWithItsFinishBeforeTheNextBatch) {
         }
     }
 }
+
+#if !defined(NDEBUG)
+// Debug builds stop at once when a piece of a batch changes the transform tree or works out a
+// world pose that was not worked out before the batch (the pieces of two bodies under one
+// parent would fill the parent's cache at the same time); reading what is up to date is fine.
+TEST(WorkerPoolDeathTest, APieceThatChangesTransformsStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::GameHarness game;
+    engine::GameObject* parent = engine::GameObject::Create("Parent");
+    engine::GameObject* child = engine::GameObject::Create("Child", parent->transform());
+    child->transform()->SetLocalPosition(engine::Vector3(1, 0, 0));
+    (void)child->transform()->position();
+    WorkerPool pool(1);
+    float x[2] = {0.0f, 0.0f};
+    pool.Run(2, [&](int i) { x[i] = child->transform()->position().x; });  // up to date: a read
+    EXPECT_EQ(1.0f, x[0]);
+    EXPECT_EQ(1.0f, x[1]);
+    EXPECT_DEATH(
+        pool.Run(2, [&](int) { child->transform()->SetLocalPosition(engine::Vector3(2, 0, 0)); }),
+        "a transform moved inside work on the worker threads");
+    parent->transform()->SetLocalPosition(engine::Vector3(0, 1, 0));
+    EXPECT_DEATH(pool.Run(2, [&](int) { (void)child->transform()->rotation(); }),
+                 "world pose was worked out inside work");
+}
+#endif
 
 }  // namespace

@@ -209,6 +209,27 @@ TEST_F(PhysicsTest, TerrainHeightsCollideAndLayerWeightsAreReadByPosition) {
     EXPECT_LT(crate->transform()->position().y, 9.0f);
 }
 
+// A body flung far outside the world (a damaged recording once put one at x = -1.3e32) casts its
+// short rays from there: they meet nothing, and walk no cells counted from such coordinates.
+TEST_F(PhysicsTest, ShortRaysFromFarOutsideTheWorldMeetNothing) {
+    Build([&] {
+        GameObject* road = GameObject::Create("Road");
+        road->layer = 9;
+        road->AddComponent<MeshCollider>()->SetMesh(
+            {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+    });
+    RaycastHit hit;
+    for (const Vector3 from :
+         {Vector3(-1.3e32f, 1, 0), Vector3(0, 1, 3e38f), Vector3(3e9f, 1, 3e9f),
+          Vector3(-3e38f, 1, -3e38f), Vector3(25, 1, 0)}) {
+        EXPECT_FALSE(Physics::Raycast(from, {0, -1, 0}, hit, 2.0f)) << from.x << " " << from.z;
+        EXPECT_FALSE(Physics::Raycast(from, Vec3::Normalize({1, -1, 1}), hit, 30.0f))
+            << from.x << " " << from.z;
+    }
+    // A ray from outside the grid into it still finds the road.
+    EXPECT_TRUE(Physics::Raycast({12, 1, 0}, Vec3::Normalize(Vector3(-1, -0.3f, 0)), hit, 30.0f));
+}
+
 TEST_F(PhysicsTest, MaterialInstancesAreNamedAfterTheSharedMaterial) {
     GameObject* road = nullptr;
     Build([&] { road = Box("Road", {0, 0, 0}, {10, 1, 10}); });

@@ -1,6 +1,7 @@
 // Replays and time trials on a shipped track, with real motorbikes driven by the AI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -134,13 +135,13 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     ASSERT_TRUE(race->autoStartReplay);
     race::Statistics* player = t.Player();
     ASSERT_TRUE(t.game.StepUntil([&] { return player->finishedRace; }, 400.0f));
-    EXPECT_EQ(replay->replayState, replay::ReplayState::NONE) << "recording stops at the finish";
-    const int recorded = replay->TotalFrames;
-    EXPECT_GT(recorded, 3000);
     ASSERT_TRUE(t.game.StepUntil([] { return app::RaceIsOver(); }, 400.0f));
     const std::string results = RaceResults();
     ASSERT_TRUE(t.game.StepUntil(
         [&] { return replay->replayState == replay::ReplayState::Playing; }, 10.0f));
+    // The recording went on until every racer was in, and a moment past.
+    const int recorded = replay->TotalFrames;
+    EXPECT_GT(recorded, 3000);
     EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
     auto* cams = cameras::CameraManager::instance.Get();
     EXPECT_TRUE(cams->cinematicCamera->enabled());
@@ -167,6 +168,30 @@ TEST(ReplayScene, TheReplayPlaysBehindTheResultsWithoutChangingThem) {
     t.game.StepSeconds(1.0f);
     EXPECT_GT(replay->CurrentFrame, at);
     EXPECT_EQ(RaceResults(), results);
+}
+
+// Asked for while racers are still on the track (the recording still going), the replay behind
+// the results waits for the last of them and the recording's end, and then holds every finish.
+TEST(ReplayScene, TheReplayBehindTheResultsWaitsForTheRecordingToEnd) {
+    TrackRace t("Circuit", 3);
+    RaceManager* race = RaceManager::instance.Get();
+    ReplayManager* replay = ReplayManager::instance.Get();
+    race->autoStartReplay = false;
+    auto anyIn = [] {
+        for (const race::Statistics* s : RaceManager::Racers())
+            if (s->finishedRace) return true;
+        return false;
+    };
+    ASSERT_TRUE(t.game.StepUntil(anyIn, 400.0f));
+    ASSERT_FALSE(RaceManager::EveryRacerIsIn());
+    EXPECT_EQ(replay->replayState, replay::ReplayState::Recording);
+    race->AutoStartReplay();
+    ASSERT_TRUE(t.game.StepUntil(
+        [&] { return replay->replayState == replay::ReplayState::Playing; }, 120.0f));
+    float lastIn = 0.0f;
+    for (const race::Statistics* s : RaceManager::Racers())
+        lastIn = std::max(lastIn, s->totalTimeCounter);
+    EXPECT_GE(replay->TotalFrames * 0.01f, lastIn) << "the last finish is in the replay";
 }
 
 // The flying start: the bike rolls up to the line in `Racing` with the clocks at zero, the timed
