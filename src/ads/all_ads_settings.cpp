@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ads/ad_reward_receiver.h"
+#include "ads/modal_panel.h"
 #include "engine/platform/system_info.h"
 #include "engine/render/quality_settings.h"
 #include "race/race_manager.h"
@@ -34,11 +35,17 @@ bool ActiveSceneIsBuildIndex(int index) {
     return scene && scene->buildIndex() == index;
 }
 
-/// A race in progress with time flowing: no full-screen ad may cover it.
-bool RaceIsRunning() {
+using RaceState = race::RaceManager::RaceState;
+
+bool InProgress(RaceState state) {
+    return state == RaceState::StartingGrid || state == RaceState::Racing ||
+           state == RaceState::Paused;
+}
+
+/// A race on the grid, racing or paused: no full-screen ad the game opens may cover it.
+bool RaceInProgress() {
     race::RaceManager* race = race::RaceManager::instance.Get();
-    return race && race->_raceState == race::RaceManager::RaceState::Racing &&
-           engine::Time::timeScale > 0.0f;
+    return race && InProgress(race->_raceState);
 }
 
 }  // namespace
@@ -287,17 +294,24 @@ void AllAdsSettings::HideRectBanner() {
     if (RectBannerView) RectBannerView->Hide();
 }
 
-void AllAdsSettings::QueueFullScreen(FullScreen which) {
-    // One full-screen ad at a time: the first asked for in a frame opens.
-    if (queued_ != FullScreen::None) return;
+void AllAdsSettings::QueueFullScreen(FullScreen which, engine::AdOpener opener) {
+    // One full-screen ad at a time: the first asked for in a frame opens, unless the player
+    // asked for a video, which goes before the game's own.
+    if (queued_ != FullScreen::None && opener != engine::AdOpener::Player) return;
     queued_ = which;
+    queuedOpener_ = opener;
     queuedFrame_ = engine::Time::frameCount;
 }
 
 void AllAdsSettings::OpenQueuedFullScreen() {
     const FullScreen which = queued_;
+    const engine::AdOpener opener = queuedOpener_;
     queued_ = FullScreen::None;
-    if (RaceIsRunning()) return;
+    queuedOpener_ = engine::AdOpener::Game;
+    if (RaceInProgress() || (opener == engine::AdOpener::Game && ModalPanel::AnyOpen())) {
+        Say("Full-screen ad held back: a race or a dialog is open");
+        return;
+    }
     switch (which) {
         case FullScreen::Interstitial:
             if (isInterstitialLoaded()) interstitial->Show();
@@ -308,7 +322,7 @@ void AllAdsSettings::OpenQueuedFullScreen() {
         case FullScreen::Rewarded:
             if (isRewardedAdLoaded()) {
                 shownVideo_ = rewardedAd.get();
-                rewardedAd->Show();
+                rewardedAd->Show(opener);
             }
             break;
         case FullScreen::Service:
@@ -339,6 +353,29 @@ void AllAdsSettings::ShowRewardedAd() {
         QueueFullScreen(FullScreen::Rewarded);
     else
         RequestRewardedAd();
+}
+
+void AllAdsSettings::ShowRewardedAdAsked() {
+    if (!AdServices::sdk()) return;
+    if (isRewardedAdLoaded()) {
+        videoAsked_ = false;
+        QueueFullScreen(FullScreen::Rewarded, engine::AdOpener::Player);
+        return;
+    }
+    // A load already asked for answers the ask; otherwise one goes out now.
+    const bool waiting = videoAsked_;
+    videoAsked_ = true;
+    if (!waiting) RequestRewardedAd();
+}
+
+void AllAdsSettings::OnRaceStateChanged(race::RaceManager& race) {
+    if (race._raceState == RaceState::Racing)
+        if (AdService* sdk = AdServices::sdk()) sdk->ReportPlay();
+    if (InProgress(race._raceState)) {
+        videoAsked_ = false;
+        HideBanner();
+        HideBannerGP();
+    }
 }
 
 void AllAdsSettings::ShowServiceAd() {
@@ -412,9 +449,9 @@ void AllAdsSettings::MenuRefreshed(MenuPage page) {
 }
 
 bool AllAdsSettings::WatchVideo(int& rewardType) {
-    if (!isRewardedAdLoaded()) return false;
+    if (!AdServices::sdk()) return false;
     rewardType = 1;
-    ShowRewardedAd();
+    ShowRewardedAdAsked();
     return true;
 }
 
@@ -488,10 +525,13 @@ void AllAdsSettings::OnInterstitialSplashAdClosed(InterstitialAd&) {
 
 void AllAdsSettings::onRewardedAdLoaded(RewardedAd&) {
     Say("RewardedAdLoaded event received");
+    if (videoAsked_) ShowRewardedAdAsked();
 }
 
 void AllAdsSettings::onRewardedAdFailedToLoad(RewardedAd&, const std::string& message) {
     Say("RewardedAdFailedToLoad event received with message: " + message);
+    // The player is waiting for a video: ask the network again.
+    if (videoAsked_) RequestRewardedAd();
 }
 
 void AllAdsSettings::onRewardedAdFailedToShow(RewardedAd&, const std::string& message) {

@@ -23,7 +23,11 @@ enum class MenuPage { Main, VehicleSelect, TrackSelect, Customize, Settings, Loa
 ///
 /// Nothing here ever waits for an ad or reports back to the caller: a show request for an ad
 /// that is not ready requests a new one and returns. Full-screen ads open at the start of the
-/// next frame, and never while a race is running (the race in `Racing` with time flowing).
+/// next frame. One the game opens by itself never covers a race in progress (on the grid,
+/// racing or paused) or an open dialog (a `ModalPanel`), and the service's frequency cap may
+/// hold it back; a video the player asks for with a watch control is always served, as soon as
+/// one has loaded. The banners are off while a race is in progress, so they cover none of its
+/// controls; the race's start tells the service that the player has begun to play.
 class AllAdsSettings final : public engine::Component, public race::RaceObserver {
     ENGINE_COMPONENT(AllAdsSettings)
   public:
@@ -87,10 +91,17 @@ class AllAdsSettings final : public engine::Component, public race::RaceObserver
     void ShowInterstitial();
     void ShowInterstitialSplash();
     void ShowRewardedAd();
+    /// A rewarded video the player asked for: shown when loaded, otherwise as soon as one loads
+    /// (a failed load asks again), over a dialog too and outside the frequency cap.
+    void ShowRewardedAdAsked();
+    /// True while a video the player asked for waits for its load.
+    bool videoAskedPending() const { return videoAsked_; }
     /// The second service's ad, when it is ready; otherwise nothing.
     void ShowServiceAd();
-    /// A pause opens the second service's ad.
+    /// A pause asks for the second service's ad.
     void OnPausing(race::RaceManager&) override { ShowServiceAd(); }
+    /// The race's start reports play to the service; a race in progress has no banner.
+    void OnRaceStateChanged(race::RaceManager& race) override;
 
     // Queries.
     bool isInterstitialLoaded() const;
@@ -116,8 +127,8 @@ class AllAdsSettings final : public engine::Component, public race::RaceObserver
     void MenuBack();
     /// The menu was refreshed on `page`.
     void MenuRefreshed(MenuPage page);
-    /// The watch-video control of the not-enough-currency panel: when a video is loaded,
-    /// sets `rewardType` to 1, shows the video and returns true; otherwise changes nothing.
+    /// The watch-video control of the not-enough-currency panel: sets `rewardType` to 1 and
+    /// asks for a video for the player (`ShowRewardedAdAsked`); false when no service runs.
     bool WatchVideo(int& rewardType);
     /// A close control of the daily-reward panel closed it.
     void DailyRewardClosed();
@@ -154,14 +165,17 @@ class AllAdsSettings final : public engine::Component, public race::RaceObserver
                            void (AllAdsSettings::*failed)(engine::BannerView&, const std::string&));
     void RequestInterstitialSlot(std::unique_ptr<engine::InterstitialAd>& slot,
                                  const std::string& unit, bool splash);
-    void QueueFullScreen(FullScreen which);
+    void QueueFullScreen(FullScreen which, engine::AdOpener opener = engine::AdOpener::Game);
     void OpenQueuedFullScreen();
     void Say(const std::string& message) const;
 
     /// The full-screen ad asked for and the frame it was asked in; it opens at the start of a
     /// later frame, when the race is not running.
     FullScreen queued_ = FullScreen::None;
+    engine::AdOpener queuedOpener_ = engine::AdOpener::Game;
     long queuedFrame_ = 0;
+    /// A video the player asked for waits for its load.
+    bool videoAsked_ = false;
     /// Views and ads replaced by a new request; kept until the next frame, since the one
     /// replaced may be the one whose event is being handled.
     std::vector<std::shared_ptr<void>> retired_;

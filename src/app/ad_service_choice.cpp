@@ -15,6 +15,7 @@ void AddAdService(engine::Engine& engine, const std::string& choice, bool headle
         auto scripted = std::make_unique<engine::ScriptedAdService>();
         scripted->answer = engine::ScriptedAdService::Answer::Load;
         scripted->closeShownAds = true;
+        scripted->frequencyCap.rules = engine::AdFrequencyCap::Rules{};
         engine.AddSystem(std::move(scripted));
         return;
     }

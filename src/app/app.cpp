@@ -119,10 +119,12 @@ std::optional<int> PlanRun(const CommandLine& asked, RunPlan& plan) {
                      looked.c_str());
         return 1;
     }
-    if (!cl.controls.empty())
+    if (!cl.controls.empty()) {
+        control::PlayerControl::inputTypeFromCommandLine = true;
         control::PlayerControl::defaultInputType = cl.controls == "desktop"
                                                        ? control::InputTypes::Desktop
                                                        : control::InputTypes::Automatic;
+    }
     content::RegisterAll();
     if (cl.listTracks || cl.listVehicles) {
         std::fputs((cl.listTracks ? TrackList() : std::string()).c_str(), stdout);

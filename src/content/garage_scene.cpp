@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "ads/modal_panel.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/garage_catalog.h"
+#include "content/garage_links.h"
+#include "content/ads/house_ad_cards.h"
 #include "content/mesh/mesh_objects.h"
 #include "content/race_sounds.h"
 #include "content/track/centreline.h"
@@ -28,6 +31,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_style.h"
+#include "data/pref_keys.h"
 #include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "garage/garage_keys.h"
@@ -42,6 +46,11 @@ using engine::ui::Button;
 using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::Text;
+
+/// The track page's outline picture, pixels (drawn one canvas unit a pixel).
+constexpr std::pair<int, int> kOutlineSize{400, 170};
+/// The number of a night race on the career grid.
+const Color kNightBlue(0.55f, 0.75f, 1.0f, 1.0f);
 using engine::ui::UiStyle;
 namespace build = engine::ui::build;
 using garage::MenuManager;
@@ -218,6 +227,7 @@ void BuildVehicles(Build& b) {
         v.acceleration = offers[i].acceleration;
         v.handling = offers[i].handling;
         v.braking = offers[i].braking;
+        v.canDrift = models[i].car;
         m.menuVehicles.push_back(v);
     }
     const auto& tracks = RegisteredTracks();
@@ -229,6 +239,9 @@ void BuildVehicles(Build& b) {
         t.laps = tracks[i].defaultLaps;
         t.price = TrackPrice(static_cast<int>(i));
         t.unlocked = t.price == 0;
+        t.outline = std::make_shared<engine::ui::Sprite>();
+        t.outline->texture =
+            TrackOutlinePicture(tracks[i], kOutlineSize.first, kOutlineSize.second);
         m.menuTracks.push_back(t);
     }
     auto looks = [&](const std::vector<LookOffer>& offers2,
@@ -252,6 +265,9 @@ void BuildVehicles(Build& b) {
 
 void BuildTopBar(Build& b) {
     auto* canvas = build::CanvasObject("GarageCanvas");
+    // On a screen narrower than 16:9 the pages shrink rather than crowd: the bottom row's
+    // buttons keep clear of the banner's strip in the middle.
+    canvas->keepReferenceArea = true;
     b.canvas = canvas->transform();
     MenuManager& m = *b.menu;
     Transform* c = b.canvas;
@@ -287,6 +303,23 @@ void BuildTopBar(Build& b) {
            On(&m, &MenuManager::Settings), &style.panelLight);
     Action(mp, "QuitButton", "QUIT", Vector2(1, 0.5f), Vector2(-60, -130), big,
            On(&m, &MenuManager::QuitGame), &style.panelLight);
+    // The small links under the big choices.
+    m.links = LoadGarageLinks();
+    const struct {
+        const char* name;
+        const char* label;
+        void (MenuManager::*open)();
+    } linkButtons[] = {{"RateButton", "RATE", &MenuManager::RateGame},
+                       {"MoreButton", "MORE", &MenuManager::MoreGames},
+                       {"PrivacyButton", "PRIVACY", &MenuManager::PrivacyPolicy},
+                       {"ShareButton", "SHARE", &MenuManager::ShareGame}};
+    for (size_t i = 0; i < 4; ++i) {
+        Button* link = Action(mp, linkButtons[i].name, linkButtons[i].label, Vector2(1, 0.5f),
+                              Vector2(-60.0f - 110.0f * static_cast<float>(3 - i), -250),
+                              Vector2(104, 56), On(&m, linkButtons[i].open), &style.panelLight);
+        if (auto* label = link->transform()->Find("Text"))
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 20;
+    }
 }
 
 // ---- Step 4: vehicle page, stats and the customise page ------------------------------------
@@ -305,20 +338,27 @@ void BuildStats(Build& b) {
         Ref<Image> MenuManager::*bar;
         void (MenuManager::*upgrade)();
         int price;
+        const char* key;
     };
     const Row rows[] = {
-        {"SPEED", &MenuManager::speedBar, &MenuManager::UpgradeTopSpeed, 95000},
-        {"ACCELERATION", &MenuManager::accelerationBar, &MenuManager::UpgradeAcceleration, 8500},
-        {"HANDLING", &MenuManager::handlingBar, &MenuManager::UpgradeHandling, 6500},
-        {"BRAKING", &MenuManager::brakingBar, &MenuManager::UpgradeBraking, 5500},
+        {"SPEED", &MenuManager::speedBar, &MenuManager::UpgradeTopSpeed, 95000, data::kTopSpeed},
+        {"ACCELERATION", &MenuManager::accelerationBar, &MenuManager::UpgradeAcceleration, 8500,
+         data::kAccelerationUpgrade},
+        {"HANDLING", &MenuManager::handlingBar, &MenuManager::UpgradeHandling, 6500,
+         data::kHandlingUpgrade},
+        {"BRAKING", &MenuManager::brakingBar, &MenuManager::UpgradeBraking, 5500,
+         data::kBrakingUpgrade},
     };
     float y = -100;
     for (const Row& r : rows) {
         Label(s, std::string(r.label) + "Label", r.label, 32, Vector2(0, 1), Vector2(28, y),
               Vector2(300, 44), TextAnchor::MiddleLeft);
+        // What one step does in the race, and its price.
+        const std::string effect = MenuManager::UpgradeEffect(r.key);
         Text* price =
-            Label(s, std::string(r.label) + "Price", "+ " + engine::FormatN0(r.price) + " Cr", 26,
-                  Vector2(1, 1), Vector2(-130, y), Vector2(220, 44), TextAnchor::MiddleRight,
+            Label(s, std::string(r.label) + "Price",
+                  effect.substr(0, effect.find(' ')) + "  " + engine::FormatN0(r.price) + " Cr", 24,
+                  Vector2(1, 1), Vector2(-130, y), Vector2(240, 44), TextAnchor::MiddleRight,
                   style.textDim);
         m.upgradeControls.push_back(price->gameObject());
         Image* fill =
@@ -385,9 +425,14 @@ void Swatches(MenuManager& m, Transform* parent, const std::string& prefix,
         const float x = 24.0f + 100.0f * static_cast<float>(i);
         const Color c = looks[i].visualUpgrade.empty() ? Color(1, 1, 1, 1)
                                                        : looks[i].visualUpgrade.front().texture;
-        Button* sw = Action(parent, prefix + " " + std::to_string(looks[i].ID), "", Vector2(0, 1),
-                            Vector2(x, y), Vector2(88, 88), On(&m, select, looks[i].ID), &c);
-        (void)sw;
+        // A frame behind the swatch marks the look the vehicle wears.
+        Image* frame = Card(parent, prefix + "Chosen " + std::to_string(looks[i].ID), Vector2(0, 1),
+                            Vector2(x - 5, y + 5), Vector2(98, 98), UiStyle::Default().good);
+        frame->raycastTarget = false;
+        frame->gameObject()->SetActive(false);
+        looks[i].chosenMarker = frame->gameObject();
+        Action(parent, prefix + " " + std::to_string(looks[i].ID), "", Vector2(0, 1), Vector2(x, y),
+               Vector2(88, 88), On(&m, select, looks[i].ID), &c);
         looks[i].priceText = Label(parent, prefix + "Price " + std::to_string(looks[i].ID), "", 22,
                                    Vector2(0, 1), Vector2(x - 6, y - 92), Vector2(100, 32));
     }
@@ -408,8 +453,10 @@ void BuildCustomizePage(Build& b) {
     Label(cp, "RimsTitle", "RIM FINISH", 36, Vector2(0, 1), Vector2(24, -210), Vector2(500, 50),
           TextAnchor::MiddleLeft, style.textDim);
     Swatches(m, cp, "RimButton", m.rims, &MenuManager::SelectRim, -266);
-    Label(cp, "WheelsTitle", "WHEEL SETS", 36, Vector2(0, 1), Vector2(24, -406), Vector2(500, 50),
+    Label(cp, "WheelsTitle", "WHEEL SETS", 36, Vector2(0, 1), Vector2(24, -406), Vector2(300, 50),
           TextAnchor::MiddleLeft, style.textDim);
+    Label(cp, "WheelsNote", "looks only: the same speed and grip", 24, Vector2(1, 1),
+          Vector2(-24, -406), Vector2(500, 50), TextAnchor::MiddleRight, style.textDim);
     for (int k = 0; k < 5; ++k) {
         const float x = 24.0f + 164.0f * static_cast<float>(k);
         Button* fit = Action(cp, "FitWheels " + std::to_string(k), "SET " + std::to_string(k + 1),
@@ -448,6 +495,13 @@ void BuildTrackPage(Build& b) {
     Transform* p = page->transform();
     Image* card = Card(p, "TrackCard", Vector2(0, 0.5f), Vector2(40, -10), Vector2(660, 760));
     Transform* tc = card->transform();
+    // The shown track from above, in the gap between the two cards over the vehicle.
+    const Vector2 outlineSize(static_cast<float>(kOutlineSize.first),
+                              static_cast<float>(kOutlineSize.second));
+    m.trackOutline = build::Box(p, "TrackOutline", outlineSize, Color(1, 1, 1, 1));
+    m.trackOutline->raycastTarget = false;
+    m.trackOutline->GetComponent<RectTransform>()->Place(Vector2(0.5f, 1), Vector2(-50, -150),
+                                                         outlineSize);
     Action(tc, "PreviousTrack", "<", Vector2(0, 1), Vector2(20, -20), Vector2(90, 100),
            On(&m, &MenuManager::PreviousArrow));
     Action(tc, "NextTrack", ">", Vector2(1, 1), Vector2(-20, -20), Vector2(90, 100),
@@ -525,29 +579,30 @@ void BuildTrackPage(Build& b) {
                 if (auto* l = ref.Get()) l->LoadLevel(first);
             },
             &style.panelLight);
-        tier->interactable = false;
         if (auto* label = tier->transform()->Find("Text"))
             if (auto* text = label->GetComponent<Text>()) text->fontSize = 22;
         ls.*tierFields[k] = tier;
     }
     for (int i = 0; i < flow::LevelTable::kLevels; ++i) {
         const int col = i % 9, row = i / 9;
-        Button* level = Action(
-            lc, "LevelButton " + std::to_string(i), std::to_string(i + 1), Vector2(0, 1),
-            Vector2(24.0f + 80.0f * static_cast<float>(col),
-                    -160.0f - 80.0f * static_cast<float>(row)),
-            Vector2(70, 70),
-            [ref = Ref<garage::LevelSelection>(b.levels), i] {
-                if (auto* l = ref.Get()) l->LoadLevel(i);
-            },
-            flow::LevelTable::Get(i).night ? &style.panelLight : nullptr);
+        Button* level =
+            Action(lc, "LevelButton " + std::to_string(i), std::to_string(i + 1), Vector2(0, 1),
+                   Vector2(24.0f + 80.0f * static_cast<float>(col),
+                           -160.0f - 80.0f * static_cast<float>(row)),
+                   Vector2(70, 70), [ref = Ref<garage::LevelSelection>(b.levels), i] {
+                       if (auto* l = ref.Get()) l->LoadLevel(i);
+                   });
+        // A night race's number is moonlight blue; the tile's colour tells its state.
+        if (flow::LevelTable::Get(i).night)
+            if (auto* label = level->transform()->Find("Text"))
+                if (auto* text = label->GetComponent<Text>()) text->color = kNightBlue;
         ls.levelbtns.push_back(level);
     }
     Image* selector = build::Box(lc, "LevelSelector", Vector2(70, 70), Color(1, 1, 1, 0.35f));
     selector->raycastTarget = false;
     ls.selector_Img = selector->GetComponent<RectTransform>();
-    Label(lc, "LevelsHint", "Grey: a night race   Dim: not open yet", 24, Vector2(0.5f, 0),
-          Vector2(0, 14), Vector2(700, 40), TextAnchor::MiddleCenter, style.textDim);
+    ls.hint = Label(lc, "LevelsHint", garage::LevelSelection::kLegend, 22, Vector2(0.5f, 0),
+                    Vector2(0, 14), Vector2(720, 40), TextAnchor::MiddleCenter, style.textDim);
 
     Action(p, "TrackBackButton", "BACK", Vector2(0, 0), Vector2(40, 40), Vector2(300, 100),
            On(&m, &MenuManager::Back), &style.panelLight);
@@ -616,14 +671,19 @@ void BuildSettingsAndPanels(Build& b) {
         const char* label;
         Ref<engine::ui::Toggle> MenuManager::*field;
         float x;
-    } toggles[] = {{"TouchToggle", "TOUCH", &MenuManager::touchToggle, -440},
-                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -250},
+    } toggles[] = {{"KeysToggle", "KEYS", &MenuManager::keysToggle, -570},
+                   {"TouchToggle", "TOUCH", &MenuManager::touchToggle, -400},
+                   {"TiltToggle", "TILT", &MenuManager::tiltToggle, -230},
                    {"AutoAccelToggle", "AUTO", &MenuManager::autoAccelToggle, -60}};
-    // Three of them across the width of the other controls (x is each one's right edge).
+    // Four of them from the caption to the card's edge (x is each one's right edge), each
+    // label inside its own place.
+    const Vector2 toggleSize(160, 48);
     for (const auto& t : toggles) {
-        auto* toggle = build::ToggleControl(sc, t.name, t.label, Vector2(180, 58));
-        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at),
-                                                     Vector2(180, 58));
+        auto* toggle = build::ToggleControl(sc, t.name, t.label, toggleSize);
+        toggle->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(t.x, at - 5),
+                                                     toggleSize);
+        if (auto* label = toggle->transform()->Find("Label"))
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 26;
         m.*t.field = toggle;
     }
     m.tiltSlider = slider("TILT SENSITIVITY", "TiltSlider", 0.5f, 2.0f);
@@ -648,6 +708,7 @@ void BuildSettingsAndPanels(Build& b) {
     auto modal = [&](const std::string& name, Vector2 size) {
         GameObject* panel = Layer(c, name);
         panel->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
+        panel->AddComponent<ads::ModalPanel>();
         Image* box = Card(panel->transform(), "Card", Vector2(0.5f), Vector2(0), size,
                           UiStyle::Default().panel);
         panel->SetActive(false);
@@ -669,8 +730,8 @@ void BuildSettingsAndPanels(Build& b) {
     m.notEnoughMoneyPanel = poor;
     Label(nc, "PoorTitle", "NOT ENOUGH CURRENCY", 52, Vector2(0.5f, 1), Vector2(0, -30),
           Vector2(940, 70), TextAnchor::MiddleCenter, style.accent);
-    Label(nc, "PoorText", "Watch a short video and earn a prize.", 34, Vector2(0.5f, 1),
-          Vector2(0, -120), Vector2(900, 100));
+    m.notEnoughText = Label(nc, "PoorText", "Watch a short video and earn a prize.", 32,
+                            Vector2(0.5f, 1), Vector2(0, -110), Vector2(920, 150));
     Action(nc, "WatchVideoButton", "WATCH VIDEO", Vector2(1, 0), Vector2(-40, 36), Vector2(360, 96),
            On(&m, &MenuManager::WatchVideo));
     Action(nc, "SkipVideoButton", "CLOSE", Vector2(0, 0), Vector2(40, 36), Vector2(320, 96),
@@ -689,8 +750,20 @@ void BuildSettingsAndPanels(Build& b) {
         },
         &style.panelLight);
 
+    // The daily reward: two close controls, OK and the corner's X.
+    auto [daily, dc] = modal("DailyRewardPanel", Vector2(900, 380));
+    m.dailyRewardPanel = daily;
+    Label(dc, "DailyTitle", "DAILY REWARD", 52, Vector2(0.5f, 1), Vector2(0, -40), Vector2(700, 80),
+          TextAnchor::MiddleCenter, style.accent);
+    m.dailyRewardText =
+        Label(dc, "DailyText", "", 34, Vector2(0.5f, 1), Vector2(0, -140), Vector2(840, 90));
+    Action(dc, "DailyOkButton", "OK", Vector2(0.5f, 0), Vector2(0, 36), Vector2(320, 96),
+           On(&m, &MenuManager::CloseDailyReward));
+    Action(dc, "DailyCloseButton", "X", Vector2(1, 1), Vector2(-16, -16), Vector2(80, 80),
+           On(&m, &MenuManager::CloseDailyReward), &style.panelLight);
+
     auto* keys = c->gameObject()->AddComponent<garage::GarageKeys>();
-    keys->modals = {m.promptPanel, m.notEnoughMoneyPanel, m.quitPanel};
+    keys->modals = {m.promptPanel, m.notEnoughMoneyPanel, m.quitPanel, m.dailyRewardPanel};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "control/mobile_control_manager.h"
 #include "control/opponent_control.h"
 #include "control/ui_button.h"
+#include "data/control_choice.h"
 #include "data/pref_keys.h"
 #include "engine/input/input.h"
 #include "engine/platform/ad_service.h"
@@ -43,6 +44,12 @@ float ButtonValue(const Ref<UIButton>& button) {
 }
 
 }  // namespace
+
+InputTypes PlayerControl::StartingInputType() {
+    if (inputTypeFromCommandLine) return defaultInputType;
+    return data::StoredControlChoice() == data::ControlChoice::Keys ? InputTypes::Desktop
+                                                                    : InputTypes::Automatic;
+}
 
 void PlayerControl::Awake() {
     car_controller = GetComponent<vehicles::Car_Controller>();

@@ -54,6 +54,13 @@ class PlayerControl : public engine::Component {
     static inline InputTypes defaultInputType = InputTypes::Desktop;
 #endif
 
+    /// Set when the command line chose the controls (`--controls`): then every race uses
+    /// `defaultInputType`, whatever the player chose in the settings.
+    static inline bool inputTypeFromCommandLine = false;
+    /// The `inputType` the player's vehicle starts with: the command line's, else the keyboard
+    /// and controller for the KEYS choice and the on-screen controls for the others.
+    static InputTypes StartingInputType();
+
     void Awake() override;
     void Start() override;
     void Update() override;

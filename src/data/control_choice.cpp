@@ -7,14 +7,26 @@ namespace data {
 
 using engine::Prefs;
 
+ControlChoice DefaultControlChoice() {
+#if defined(LEANLINE_PHONE) || defined(__ANDROID__)
+    return ControlChoice::Touch;
+#else
+    return ControlChoice::Keys;
+#endif
+}
+
 ControlChoice StoredControlChoice() {
-    switch (Prefs::GetInt(kControls, 1)) {
+    switch (Prefs::GetInt(kControls, -1)) {
         case 0:
             return ControlChoice::AutoAccelerate;
+        case 1:
+            return ControlChoice::Touch;
         case 2:
             return ControlChoice::Tilt;
+        case 3:
+            return ControlChoice::Keys;
         default:
-            return ControlChoice::Touch;
+            return DefaultControlChoice();
     }
 }
 
@@ -29,6 +41,8 @@ void StoreControlChoice(ControlChoice choice) {
 
 ControlChoice NextControlChoice(ControlChoice choice) {
     switch (choice) {
+        case ControlChoice::Keys:
+            return ControlChoice::Touch;
         case ControlChoice::Touch:
             return ControlChoice::Tilt;
         case ControlChoice::Tilt:
@@ -36,7 +50,7 @@ ControlChoice NextControlChoice(ControlChoice choice) {
         case ControlChoice::AutoAccelerate:
             break;
     }
-    return ControlChoice::Touch;
+    return ControlChoice::Keys;
 }
 
 const char* ControlChoiceName(ControlChoice choice) {
@@ -45,6 +59,8 @@ const char* ControlChoiceName(ControlChoice choice) {
             return "TILT";
         case ControlChoice::AutoAccelerate:
             return "AUTO";
+        case ControlChoice::Keys:
+            return "KEYS";
         case ControlChoice::Touch:
             break;
     }

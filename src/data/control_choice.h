@@ -2,18 +2,21 @@
 
 namespace data {
 
-/// The player's choice of on-screen controls, as the garage's settings and the pause screen
-/// offer it: touch steering, tilt steering, or touch steering with the throttle always open.
-enum class ControlChoice { AutoAccelerate = 0, Touch = 1, Tilt = 2 };
+/// The player's choice of controls, as the garage's settings and the pause screen offer it:
+/// the keyboard or a game controller, touch steering, tilt steering, or touch steering with the
+/// throttle always open.
+enum class ControlChoice { AutoAccelerate = 0, Touch = 1, Tilt = 2, Keys = 3 };
 
-/// The stored choice ("Controls"; touch when none or an unknown one is stored).
+/// The choice before the player made one: the keys on a desktop, touch in the phone profile.
+ControlChoice DefaultControlChoice();
+/// The stored choice ("Controls"; the default when none or an unknown one is stored).
 ControlChoice StoredControlChoice();
 /// Stores a choice with the keys the race reads: "Controls", "MobileControlType" and
 /// "AutoAcceleration".
 void StoreControlChoice(ControlChoice choice);
-/// The choice after `choice` in the order the screens list them: touch, tilt, auto.
+/// The choice after `choice` in the order the screens list them: keys, touch, tilt, auto.
 ControlChoice NextControlChoice(ControlChoice choice);
-/// What the screens call a choice: "TOUCH", "TILT" or "AUTO".
+/// What the screens call a choice: "KEYS", "TOUCH", "TILT" or "AUTO".
 const char* ControlChoiceName(ControlChoice choice);
 
 }  // namespace data

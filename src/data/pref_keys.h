@@ -16,6 +16,16 @@ inline constexpr const char* kOpponents = "Opponents";
 inline constexpr const char* kAiDifficulty = "AiDifficulty";
 /// string: the race mode's name.
 inline constexpr const char* kRaceType = "RaceType";
+/// The player's own race settings of a track on the track page, each + the track's name: int
+/// laps, int opponents, string difficulty ("Easy", ...), string mode (a race mode's name).
+inline constexpr const char* kTrackLaps = "TrackLaps";
+inline constexpr const char* kTrackOpponents = "TrackOpponents";
+inline constexpr const char* kTrackDifficulty = "TrackDifficulty";
+inline constexpr const char* kTrackMode = "TrackMode";
+/// int: the day (since 1970, UTC) the daily reward was last paid.
+inline constexpr const char* kDailyRewardDay = "DailyRewardDay";
+/// int: the player's own time of day for races from the track page, 0 day or 1 night.
+inline constexpr const char* kDayNight = "DayNight";
 /// int: 0 auto-accelerate choice, 1 touch steering, 2 tilt steering.
 inline constexpr const char* kControls = "Controls";
 /// int: index of the wheel set fitted to the player's vehicle.

@@ -25,8 +25,8 @@ void LoadLevel::Awake() {
 
     const int level = data::Session::levelNo;
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : "";
-    careerLevel_ =
-        level >= 0 && level < LevelTable::kLevels && scene == LevelTable::Get(level).track;
+    careerLevel_ = data::Session::careerRace && level >= 0 && level < LevelTable::kLevels &&
+                   scene == LevelTable::Get(level).track;
     shownVariant = VariantFor(level, scene, Random::Range(0, 5));
     for (size_t i = 0; i < Levels.size(); ++i)
         if (GameObject* set = Levels[i].Get()) set->SetActive(static_cast<int>(i) == shownVariant);
@@ -48,8 +48,8 @@ void LoadLevel::Awake() {
 }
 
 void LoadLevel::Start() {
-    // A career level pays by its own table: more the further the player has come, and the
-    // vehicle or track it promises to the winner.
+    // A career level's race pays by its own table: more the further the player has come, and
+    // the vehicle or track it promises to the winner. Any other race keeps the track's own.
     race::RaceManager* race = race::RaceManager::instance.Get();
     if (!careerLevel_ || !race) return;
     const int level = data::Session::levelNo;

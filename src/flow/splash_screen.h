@@ -10,12 +10,13 @@ class Image;
 
 namespace flow {
 
-/// The splash scene's loader: waits 4 s, then loads the garage "CarMenu" in the background
-/// while `Img` fills with the progress.
+/// The splash scene's loader: builds the garage "CarMenu" in the background from the start
+/// while `Img` fills with the build's progress, and lets it take over once the splash has
+/// been up for `delay` seconds.
 class SplashScreen : public engine::Component {
     ENGINE_COMPONENT(SplashScreen)
   public:
-    /// Seconds of game time before the garage starts loading.
+    /// Seconds of game time the splash stays up at least.
     float delay = 4.0f;
     /// Scene loaded after the splash.
     std::string sceneName = "CarMenu";

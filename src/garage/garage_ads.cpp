@@ -52,5 +52,8 @@ bool WatchVideo(int& rewardType) {
 void HideBanner() {
     if (auto* m = Manager()) m->HideBanner();
 }
+void DailyRewardClosed() {
+    if (auto* m = Manager()) m->DailyRewardClosed();
+}
 
 }  // namespace garage::ads

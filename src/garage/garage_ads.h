@@ -21,6 +21,7 @@ void MenuRefreshed(State page);
 /// The watch-video control: true (and `rewardType` set) when a video is on its way.
 bool WatchVideo(int& rewardType);
 void HideBanner();
+void DailyRewardClosed();
 }  // namespace ads
 
 }  // namespace garage

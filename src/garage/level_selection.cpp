@@ -5,7 +5,10 @@
 #include "data/pref_keys.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_style.h"
 #include "flow/level_table.h"
 #include "garage/menu_manager.h"
 #include "race/race_manager.h"
@@ -14,7 +17,7 @@ namespace garage {
 
 using namespace engine;
 
-void LevelSelection::OnEnable() {
+int LevelSelection::UnlockedLevel() {
     if (!Prefs::HasKey(data::kUnlockedLevel)) Prefs::SetInt(data::kUnlockedLevel, 0);
     int u = Prefs::GetInt(data::kUnlockedLevel, 0);
     if (u < 0 || u > data::kLastLevel) {
@@ -24,40 +27,65 @@ void LevelSelection::OnEnable() {
         u = std::clamp(u, 0, data::kLastLevel);
         Prefs::SetInt(data::kUnlockedLevel, u);
     }
-    MenuManager* menu = MM.Get();
+    return u;
+}
 
+int LevelSelection::NextLevel(int unlocked) {
+    if (!data::Session::careerRace) return unlocked;
+    // After the last level the same one is raced again.
+    return std::clamp(levelNo + 1, 0, std::min(unlocked, data::kLastLevel));
+}
+
+void LevelSelection::OnEnable() {
+    const int u = UnlockedLevel();
     if (race::RaceManager::isNext) {
-        // After the last level the same one is raced again, so it is selected as it stands.
-        LoadLevel(std::min(levelNo + 1, data::kLastLevel));
         race::RaceManager::isNext = false;
-        if (menu) menu->Play();
+        LoadLevel(NextLevel(u));
         return;
     }
-    for (size_t i = 0; i < levelbtns.size(); ++i)
-        if (ui::Button* b = levelbtns[i].Get()) b->interactable = static_cast<int>(i) <= u;
+    ShowStates(u);
     levelNo = u;
-    if (menu) {
-        menu->SelectLevel(u);
-        menu->UpdateUI();
-    }
     PlaceSelector(u);
     const std::pair<ui::Button*, int> tiers[] = {
         {BasicBtn.Get(), flow::LevelTable::kTierStarts[0]},
         {IntermediateBtn.Get(), flow::LevelTable::kTierStarts[1]},
         {AdvanceBtn.Get(), flow::LevelTable::kTierStarts[2]},
         {ExpertBtn.Get(), flow::LevelTable::kTierStarts[3]}};
+    // A tier not open yet stays pressable too: it says what opens it.
     for (auto [button, first] : tiers)
-        if (button && u >= first) button->interactable = true;
+        if (auto* image = button ? button->GetComponent<ui::Image>() : nullptr)
+            image->color =
+                u >= first ? ui::UiStyle::Default().panelLight : ui::UiStyle::Default().panel;
+}
+
+void LevelSelection::ShowStates(int unlocked) {
+    const ui::UiStyle& style = ui::UiStyle::Default();
+    for (size_t i = 0; i < levelbtns.size(); ++i) {
+        ui::Button* b = levelbtns[i].Get();
+        auto* image = b ? b->GetComponent<ui::Image>() : nullptr;
+        if (!image) continue;
+        const int level = static_cast<int>(i);
+        // A tile not open yet stays pressable: it tells what opens it.
+        image->color = level < unlocked    ? style.good
+                       : level == unlocked ? style.accent
+                                           : style.panelLight;
+    }
+    if (ui::Text* h = hint.Get()) h->text = kLegend;
 }
 
 void LevelSelection::LoadLevel(int i) {
     i = std::clamp(i, 0, data::kLastLevel);
-    if (MenuManager* menu = MM.Get()) {
-        menu->SelectLevel(i);
-        menu->UpdateUI();
+    const int unlocked = UnlockedLevel();
+    if (i > unlocked) {
+        if (ui::Text* h = hint.Get())
+            h->text = "Level " + std::to_string(i + 1) + " opens when you finish level " +
+                      std::to_string(i) + " (next to race: level " + std::to_string(unlocked + 1) +
+                      ")";
+        return;
     }
     levelNo = i;
     PlaceSelector(i);
+    if (MenuManager* menu = MM.Get()) menu->PlayLevel(i);
 }
 
 void LevelSelection::PlaceSelector(int level) {

@@ -15,6 +15,8 @@
 #include "engine/platform/ad_service.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/window.h"
+#include "engine/ui/button.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/dropdown.h"
@@ -24,8 +26,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "flow/level_table.h"
+#include "garage/daily_reward.h"
 #include "garage/garage_ads.h"
 #include "race/race_mode.h"
+#include "replay/ghost_store.h"
+#include "replay/ghost_vehicle.h"
 
 namespace garage {
 
@@ -54,6 +59,7 @@ bool IsDescendant(Transform* t, Transform* root) {
 
 void MenuManager::Awake() {
     instance = this;
+    raceTypes = race::RaceModes::GarageSlots();
     LoadValues();
     Time::targetFrameRate = 125;
     Time::timeScale = 1.0f;
@@ -80,6 +86,8 @@ void MenuManager::Start() {
         d->onValueChanged.AddListener([this](int) { SetSpeedUnitFromDropdown(); });
     }
     // The control type is a choice of one: every toggle click picks its own type.
+    if (Toggle* t = keysToggle.Get())
+        t->onValueChanged.AddListener([this](bool) { ToggleKeysControl(true); });
     if (Toggle* t = touchToggle.Get())
         t->onValueChanged.AddListener([this](bool) { ToggleTouchControl(true); });
     if (Toggle* t = tiltToggle.Get())
@@ -99,10 +107,20 @@ void MenuManager::Start() {
             s->onValueChanged.AddListener([this, slider = l.slider, key = l.key](float) {
                 SetLevelFromSlider(this->*slider, key);
             });
-    SetShown(dayMarker.Get(), daynighttime == 0);
-    SetShown(nightMarker.Get(), daynighttime != 0);
+    // The player's own time of day, as last chosen on the track page.
+    if (state != State::Loading) daynighttime = Prefs::GetInt(data::kDayNight, 0) != 0 ? 1 : 0;
+    const bool night = Prefs::GetInt(data::kDayNight, 0) != 0;
+    SetShown(dayMarker.Get(), !night);
+    SetShown(nightMarker.Get(), night);
     PrepareWheelSets();
     UpdateUI();
+    // A new day's reward, paid as the garage opens (not when it only passes through to a race).
+    if (state != State::Loading && DailyReward::PayIfDue()) {
+        SetText(dailyRewardText,
+                "Welcome back! Today's reward: " + engine::FormatN0(DailyReward::kAmount) + " Cr");
+        SetShown(dailyRewardPanel.Get(), true);
+        RefreshCurrencyText();
+    }
     ads::MenuStarted();
 }
 
@@ -144,6 +162,36 @@ void MenuManager::LoadValues() {
     }
     CheckForUnlockedVehiclesAndTracks();
     LoadCustomizations();
+    LoadTrackSettings();
+}
+
+void MenuManager::LoadTrackSettings() {
+    for (MenuTrack& t : menuTracks) {
+        const std::string& n = t.name;
+        // An edited save is put back into the ranges the page allows.
+        if (Prefs::HasKey(data::kTrackLaps + n))
+            t.laps = std::clamp(Prefs::GetInt(data::kTrackLaps + n, t.laps), 1, 1000);
+        if (Prefs::HasKey(data::kTrackOpponents + n))
+            t.aiCount =
+                std::clamp(Prefs::GetInt(data::kTrackOpponents + n, t.aiCount), 0, maxOpponents);
+        const std::string difficulty = Prefs::GetString(data::kTrackDifficulty + n);
+        for (int d = 0; d <= 3; ++d)
+            if (difficulty == MenuAiDifficultyText(static_cast<MenuAiDifficulty>(d)))
+                t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
+        if (const race::RaceMode* mode =
+                race::RaceModes::Named(Prefs::GetString(data::kTrackMode + n));
+            mode && mode->GarageSlot() > 0)
+            t.raceType = mode->Type();
+    }
+}
+
+void MenuManager::StoreTrackSettings(const MenuTrack& t) {
+    Prefs::Atomically([&] {
+        Prefs::SetInt(data::kTrackLaps + t.name, t.laps);
+        Prefs::SetInt(data::kTrackOpponents + t.name, t.aiCount);
+        Prefs::SetString(data::kTrackDifficulty + t.name, MenuAiDifficultyText(t.aiDifficulty));
+        Prefs::SetString(data::kTrackMode + t.name, race::RaceTypeName(t.raceType));
+    });
 }
 
 float MenuManager::StoredUpgrade(const char* key, int vehicle) {
@@ -320,6 +368,44 @@ void MenuManager::QuitGame() {
     ads::QuitPanelOpened();
 }
 
+void MenuManager::RateGame() {
+    OpenLink("RATE", links.rate);
+}
+void MenuManager::MoreGames() {
+    OpenLink("MORE", links.more);
+}
+void MenuManager::PrivacyPolicy() {
+    OpenLink("PRIVACY", links.privacy);
+}
+void MenuManager::ShareGame() {
+    OpenLink("SHARE", links.share);
+}
+
+void MenuManager::OpenLink(const std::string& label, const std::string& url) {
+    ButtonSFX();
+    auto say = [this, &label](const std::string& text) {
+        if (ui::Button* ok = accept.Get()) {
+            ok->onClick.RemoveAllListeners();
+            ok->onClick.AddListener([this] { ClosePromptPanel(); });
+        }
+        if (ui::Button* no = cancel.Get()) no->gameObject()->SetActive(false);
+        CreatePromptPanel(label, text);
+    };
+    if (url.empty()) {
+        say("There is no " + label + " address in this build of the game.");
+        Log::Info("Link " + label + ": no address set (assets/links.json)");
+        return;
+    }
+    if (!Engine::Exists() || !Engine::Get().GetSystem<Window>()) {
+        Log::Info("Link " + label + ": " + url);
+        return;
+    }
+    if (!Window::OpenURL(url)) {
+        say("The browser could not be opened for " + url);
+        Log::Warning("Could not open " + url);
+    }
+}
+
 void MenuManager::Quit() {
     if (Engine::Exists()) Engine::Get().RequestQuit();
 }
@@ -364,16 +450,30 @@ void MenuManager::UpdateUI() {
         case State::TrackSelect: {
             SetShown(lockImage.Get(), false);
             if (MenuTrack* t = ShownTrack()) {
+                // A mode the shown vehicle cannot race (drifting on a bike) falls back to the
+                // first one.
+                if (!ModeOffered(race::RaceModes::Of(t->raceType))) {
+                    t->raceType = race::RaceModes::InGarageSlot(1)->Type();
+                    raceTypeIndex = 1;
+                }
+                const race::RaceMode& mode = race::RaceModes::Of(t->raceType);
+                if (mode.GarageSlot() > 0) raceTypeIndex = mode.GarageSlot();
+                SetText(modeDescription, ModeLine(*t, mode));
                 SetShown(raceButton.Get(), t->unlocked);
                 SetShown(trackBuyButton.Get(), !t->unlocked);
                 SetShown(trackLock.Get(), !t->unlocked);
                 SetText(trackName, t->name);
+                if (ui::Image* outline = trackOutline.Get()) {
+                    outline->sprite = t->outline;
+                    SetShown(outline->gameObject(), t->outline != nullptr);
+                }
                 SetText(trackInfo,
                         t->trackLength +
                             (t->unlocked ? "" : "   " + engine::FormatN0(t->price) + " Cr"));
                 SetText(raceTypeText, race::RaceTypeName(t->raceType));
                 SetText(lapsText, std::to_string(t->laps));
-                SetText(opponentsText, std::to_string(t->aiCount));
+                // A time trial is ridden alone, whatever the field says for the other modes.
+                SetText(opponentsText, mode.HasGhost() ? "ALONE" : std::to_string(t->aiCount));
                 SetText(difficultyText, MenuAiDifficultyText(t->aiDifficulty));
             }
             SetText(pageTitle, "TRACK SELECT");
@@ -381,9 +481,18 @@ void MenuManager::UpdateUI() {
         }
         case State::Customize: {
             incartCr = bodyColPrice + rimPrice;
-            for (auto* list : {&bodyColors, &rims})
-                for (VisualUpgrade& look : *list)
-                    SetText(look.priceText, look.unlocked ? "Owned" : engine::FormatN0(look.price));
+            for (auto [list, key] : {std::pair{&bodyColors, data::kCurrentBodyColor},
+                                     std::pair{&rims, data::kCurrentRim}}) {
+                // The look the vehicle wears (its factory look until another is applied).
+                const int worn = v ? Prefs::GetInt(key + v->name, 0) : -1;
+                for (size_t i = 0; i < list->size(); ++i) {
+                    VisualUpgrade& look = (*list)[i];
+                    SetText(look.priceText, look.unlocked || look.price == 0
+                                                ? "Owned"
+                                                : engine::FormatN0(look.price));
+                    SetShown(look.chosenMarker.Get(), static_cast<int>(i) == worn);
+                }
+            }
             SetShown(colorsPanel.Get(), true);
             const bool previewing = selectedColorID >= 0 || selectedRimID >= 0;
             SetShown(apply.Get(), incartCr == 0 && previewing);
@@ -463,31 +572,70 @@ void MenuManager::LerpStats() {
 
 // ---- Race set-up ---------------------------------------------------------------------------
 
-void MenuManager::AdjustRaceType(int val) {
-    raceTypeIndex = std::clamp(raceTypeIndex + val, 1, raceTypes);
-    MenuTrack* t = ShownTrack();
-    if (const race::RaceMode* mode = race::RaceModes::InGarageSlot(raceTypeIndex); t && mode) {
-        t->raceType = mode->Type();
-        SetText(descriptionText, mode->GarageSelectorText());
-        SetText(modeDescription, mode->GarageSelectorText());
+bool MenuManager::ModeOffered(const race::RaceMode& mode) {
+    MenuVehicle* v = ShownVehicle();
+    return !mode.ScoresDrifts() || (v && v->canDrift);
+}
+
+std::string MenuManager::ModeLine(const MenuTrack& track, const race::RaceMode& mode) {
+    // The selector texts mark their line break with "/n": the mode's name, then what wins.
+    const std::string text = mode.GarageSelectorText();
+    const size_t mark = text.find("/n");
+    const std::string name = text.substr(0, mark == std::string::npos ? text.size() : mark);
+    std::string line = mark == std::string::npos ? "" : text.substr(mark + 2);
+    MenuVehicle* v = ShownVehicle();
+    if (mode.HasGhost() && v) {
+        replay::GhostVehicle kept;
+        line = replay::GhostStore::LoadInto(kept, track.sceneName, v->name) &&
+                       kept.storedLapTime > 0.0f
+                   ? "BEST LAP " + race::RaceManager::FormatTime(kept.storedLapTime) +
+                         " (ITS GHOST RIDES)"
+                   : "NO LAP KEPT YET: SET ONE";
     }
+    auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    return trim(name) + "\n" + trim(line);
+}
+
+void MenuManager::AdjustRaceType(int val) {
+    // One step to the next mode the shown vehicle can race; at either end it stays.
+    const int step = val > 0 ? 1 : -1;
+    for (int slot = raceTypeIndex + val; val != 0 && slot >= 1 && slot <= raceTypes; slot += step) {
+        const race::RaceMode* mode = race::RaceModes::InGarageSlot(slot);
+        if (!mode || !ModeOffered(*mode)) continue;
+        raceTypeIndex = slot;
+        if (MenuTrack* t = ShownTrack()) t->raceType = mode->Type();
+        SetText(descriptionText, mode->GarageSelectorText());
+        break;
+    }
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustLaps(int val) {
     if (MenuTrack* t = ShownTrack()) t->laps = std::clamp(t->laps + val, 1, 1000);
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustAiCount(int val) {
     if (MenuTrack* t = ShownTrack()) t->aiCount = std::clamp(t->aiCount + val, 0, maxOpponents);
+    if (MenuTrack* t = ShownTrack()) StoreTrackSettings(*t);
     UpdateUI();
 }
 
 void MenuManager::AdjustAiDifficulty(int val) {
+    MenuTrack* t = ShownTrack();
+    // From the shown track's own difficulty: each track keeps its own.
+    if (t) aiDiffIndex = static_cast<int>(t->aiDifficulty) + 1;
     aiDiffIndex = std::clamp(aiDiffIndex + val, 1, 4);
-    if (MenuTrack* t = ShownTrack())
+    if (t) {
         t->aiDifficulty = static_cast<MenuAiDifficulty>(aiDiffIndex - 1);
+        StoreTrackSettings(*t);
+    }
     UpdateUI();
 }
 
@@ -496,28 +644,16 @@ void MenuManager::SetDescription() {
         if (*mode->GarageDescription()) SetText(descriptionText, mode->GarageDescription());
 }
 
-void MenuManager::SelectLevel(int level) {
+void MenuManager::PlayLevel(int level) {
+    MenuVehicle* v = ShownVehicle();
+    if (!v || loading_) return;
     const flow::LevelInfo& info = flow::LevelTable::Get(level);
-    for (size_t i = 0; i < menuTracks.size(); ++i) {
-        MenuTrack& t = menuTracks[i];
-        if (t.sceneName != info.track) continue;
-        trackIndex = static_cast<int>(i);
-        if (const race::RaceMode* mode = race::RaceModes::Named(info.mode))
-            t.raceType = mode->Type();
-        t.laps = info.laps;
-        t.aiCount = std::clamp(info.opponents, 0, maxOpponents);
-        for (int d = 0; d <= 3; ++d)
-            if (std::string(MenuAiDifficultyText(static_cast<MenuAiDifficulty>(d))) ==
-                info.difficulty)
-                t.aiDifficulty = static_cast<MenuAiDifficulty>(d);
-        aiDiffIndex = static_cast<int>(t.aiDifficulty) + 1;
-        if (int sel = race::RaceModes::Of(t.raceType).GarageSlot(); sel > 0) raceTypeIndex = sel;
-        break;
-    }
-    if (info.night)
-        NightTime();
-    else
-        DayTime();
+    data::Session::levelNo = std::clamp(level, 0, flow::LevelTable::kLevels - 1);
+    data::Session::careerRace = true;
+    // The level's sky for this race only: the player's own choice stays stored.
+    daynighttime = info.night ? 1 : 0;
+    StartRace(*v, info.track, info.mode, info.difficulty,
+              std::clamp(info.opponents, 0, maxOpponents), info.laps);
 }
 
 void MenuManager::Play() {
@@ -528,16 +664,27 @@ void MenuManager::Play() {
         return;
     }
     if (loading_) return;
+    // A quick race: the track's own rewards, no career level.
+    data::Session::careerRace = false;
+    daynighttime = Prefs::GetInt(data::kDayNight, 0) != 0 ? 1 : 0;
+    // A time trial is ridden alone, against the ghost.
+    const race::RaceMode& mode = race::RaceModes::Of(t->raceType);
+    StartRace(*v, t->sceneName, mode.Name(), MenuAiDifficultyText(t->aiDifficulty),
+              mode.HasGhost() ? 0 : t->aiCount, t->laps);
+}
+
+void MenuManager::StartRace(const MenuVehicle& v, const std::string& scene, const std::string& mode,
+                            const std::string& difficulty, int opponents, int laps) {
     state = State::Loading;
+    Prefs::SetString(data::kPlayerVehicle, v.resourceName);
+    Prefs::SetString(data::kRaceType, mode);
+    Prefs::SetString(data::kAiDifficulty, difficulty);
+    Prefs::SetInt(data::kOpponents, opponents);
+    Prefs::SetInt(data::kLaps, laps);
     SetDescription();
     UpdateUI();
-    Prefs::SetString(data::kPlayerVehicle, v->resourceName);
-    Prefs::SetString(data::kRaceType, race::RaceTypeName(t->raceType));
-    Prefs::SetString(data::kAiDifficulty, MenuAiDifficultyText(t->aiDifficulty));
-    Prefs::SetInt(data::kOpponents, t->aiCount);
-    Prefs::SetInt(data::kLaps, t->laps);
     loading_ = true;
-    StartCoroutine(LoadScene(t->sceneName));
+    StartCoroutine(LoadScene(scene));
     ads::RaceLoading();
 }
 
@@ -546,6 +693,7 @@ Routine MenuManager::LoadScene(std::string sceneName) {
     if (!async) {
         // The message naming the known scenes is already in the log.
         loading_ = false;
+        data::Session::careerRace = false;
         state = State::TrackSelect;
         UpdateUI();
         co_return;
@@ -558,12 +706,14 @@ Routine MenuManager::LoadScene(std::string sceneName) {
 
 void MenuManager::DayTime() {
     daynighttime = 0;
+    Prefs::SetInt(data::kDayNight, 0);
     SetShown(dayMarker.Get(), true);
     SetShown(nightMarker.Get(), false);
 }
 
 void MenuManager::NightTime() {
     daynighttime = 1;
+    Prefs::SetInt(data::kDayNight, 1);
     SetShown(dayMarker.Get(), false);
     SetShown(nightMarker.Get(), true);
 }
@@ -604,10 +754,16 @@ void MenuManager::SetSpeedUnitFromDropdown() {
 
 void MenuManager::ShowControlChoice(data::ControlChoice choice) {
     using data::ControlChoice;
+    if (Toggle* t = keysToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Keys);
     if (Toggle* t = touchToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Touch);
     if (Toggle* t = tiltToggle.Get()) t->SetIsOnWithoutNotify(choice == ControlChoice::Tilt);
     if (Toggle* t = autoAccelToggle.Get())
         t->SetIsOnWithoutNotify(choice == ControlChoice::AutoAccelerate);
+}
+
+void MenuManager::ToggleKeysControl(bool) {
+    ShowControlChoice(data::ControlChoice::Keys);
+    data::StoreControlChoice(data::ControlChoice::Keys);
 }
 
 void MenuManager::ToggleTouchControl(bool) {

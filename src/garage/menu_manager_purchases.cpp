@@ -1,6 +1,7 @@
 // The garage's shop: vehicles and tracks through the confirmation prompt, wheel sets, body
 // colours and rim looks with preview and revert, stat upgrades and the rewarded video.
 #include <algorithm>
+#include <cmath>
 
 #include "data/player_data.h"
 #include "data/pref_keys.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "garage/garage_ads.h"
+#include "garage/garage_loadout.h"
 #include "garage/menu_manager.h"
 #include "engine/core/number_format.h"
 
@@ -33,6 +35,12 @@ std::string RimMessage(int index) {
     return "You haven't properly configured rim customizations for this vehicle! Ensure you "
            "have assigned a material for your vehicle and the index [" +
            std::to_string(index) + "] of this customization exists or isn't null.";
+}
+
+/// Pays for a vehicle or track and marks it owned in one commit; true once it is owned.
+bool BuyUnlock(const std::string& name, int price, bool& unlocked) {
+    if (!unlocked) unlocked = PlayerData::Purchase(price, {UnlockKey(name)});
+    return unlocked;
 }
 
 }  // namespace
@@ -93,80 +101,96 @@ void MenuManager::CreatePromptPanel(const std::string& title, const std::string&
     if (GameObject* panel = promptPanel.Get()) panel->SetActive(true);
 }
 
+void MenuManager::ConfirmPurchase(const std::string& item, int price, std::function<bool()> pay,
+                                  std::function<void()> onCancel) {
+    if (PlayerData::currency < price) {
+        if (onCancel) onCancel();
+        ShowNotEnoughCurrency(item, price);
+        return;
+    }
+    pendingPurchase_ = std::move(pay);
+    pendingCancel_ = std::move(onCancel);
+    if (ui::Button* ok = accept.Get()) {
+        ok->onClick.RemoveAllListeners();
+        ok->onClick.AddListener([this] { AcceptPrompt(); });
+    }
+    if (ui::Button* no = cancel.Get()) {
+        no->gameObject()->SetActive(true);
+        no->onClick.RemoveAllListeners();
+        no->onClick.AddListener([this] { ClosePromptPanel(); });
+    }
+    CreatePromptPanel("CONFIRM PURCHASE", "Buy " + item + " for " + engine::FormatN0(price) +
+                                              " Cr?\nYou have " +
+                                              engine::FormatN0(PlayerData::currency) + " Cr.");
+}
+
+void MenuManager::ShowNotEnoughCurrency(const std::string& item, int price) {
+    SetText(notEnoughText, "You need " + engine::FormatN0(price) + " Cr for " + item +
+                               " and have " + engine::FormatN0(PlayerData::currency) +
+                               " Cr.\nWatch a short video to earn a prize, or win races.");
+    if (GameObject* panel = notEnoughMoneyPanel.Get()) panel->SetActive(true);
+}
+
 void MenuManager::Buy() {
     ButtonSFX();
-    int price = 0;
-    const char* what = nullptr;
     if (state == State::VehicleSelect) {
         MenuVehicle* v = ShownVehicle();
         if (!v || v->unlocked) return;
-        price = v->price;
-        what = "buy this vehicle";
+        const int index = vehicleIndex;
+        ConfirmPurchase("the " + v->name, v->price, [this, index] {
+            MenuVehicle& bought = menuVehicles[static_cast<size_t>(index)];
+            return BuyUnlock(bought.name, bought.price, bought.unlocked);
+        });
     } else if (state == State::TrackSelect) {
         MenuTrack* t = ShownTrack();
         if (!t || t->unlocked) return;
-        price = t->price;
-        what = "buy this track";
+        const int index = trackIndex;
+        ConfirmPurchase("the track " + t->name, t->price, [this, index] {
+            MenuTrack& bought = menuTracks[static_cast<size_t>(index)];
+            return BuyUnlock(bought.name, bought.price, bought.unlocked);
+        });
     } else if (state == State::Customize) {
-        price = incartCr;
-        what = "make this purchase";
-    } else {
-        return;
-    }
-    ui::Button* ok = accept.Get();
-    ui::Button* no = cancel.Get();
-    if (ok) ok->onClick.RemoveAllListeners();
-    if (PlayerData::currency >= price) {
-        const std::string thing = state == State::VehicleSelect ? "purchase this vehicle"
-                                  : state == State::TrackSelect ? "purchase this track"
-                                                                : "make this purchase";
-        if (ok) ok->onClick.AddListener([this] { AcceptPrompt(); });
-        if (no) {
-            no->gameObject()->SetActive(true);
-            no->onClick.RemoveAllListeners();
-            no->onClick.AddListener([this] { ClosePromptPanel(); });
-        }
-        CreatePromptPanel("CONFIRM ACTION", "Do you really want to " + thing + "?");
-    } else {
-        if (ok) ok->onClick.AddListener([this] { ClosePromptPanel(); });
-        if (no) no->gameObject()->SetActive(false);
-        CreatePromptPanel("NOT ENOUGH CURRENCY", "You do not have enough currency to " +
-                                                     std::string(what) +
-                                                     ".Watch Small Video & Earn Prize");
+        MenuVehicle* v = ShownVehicle();
+        if (!v || incartCr <= 0) return;
+        std::string item;
+        if (selectedColorID >= 0)
+            item = bodyColors[static_cast<size_t>(selectedColorID)].name + " paint";
+        if (selectedRimID >= 0)
+            item += (item.empty() ? "" : " and ") + rims[static_cast<size_t>(selectedRimID)].name +
+                    " rims";
+        ConfirmPurchase(
+            item + " for the " + v->name, incartCr,
+            [this] {
+                MenuVehicle* shown = ShownVehicle();
+                std::vector<std::string> owned;
+                if (shown && selectedColorID >= 0)
+                    owned.push_back(
+                        data::kBodyColor +
+                        std::to_string(bodyColors[static_cast<size_t>(selectedColorID)].ID) +
+                        shown->name);
+                if (shown && selectedRimID >= 0)
+                    owned.push_back(data::kVehicleRim +
+                                    std::to_string(rims[static_cast<size_t>(selectedRimID)].ID) +
+                                    shown->name);
+                if (!shown || !PlayerData::Purchase(incartCr, owned)) return false;
+                if (selectedColorID >= 0) ApplyColorCustomization(selectedColorID, vehicleIndex);
+                if (selectedRimID >= 0) ApplyRimCustomization(selectedRimID, vehicleIndex);
+                selectedColorID = selectedRimID = -1;
+                bodyColPrice = rimPrice = 0;
+                Back();
+                return true;
+            },
+            [this] { RevertCustomizationChanges(); });
     }
 }
 
 void MenuManager::AcceptPrompt() {
-    bool paid = true;
-    if (state == State::VehicleSelect) {
-        if (MenuVehicle* v = ShownVehicle(); v && !v->unlocked) {
-            paid = PlayerData::Purchase(v->price, {UnlockKey(v->name)});
-            if (paid) v->unlocked = true;
-        }
-    } else if (state == State::TrackSelect) {
-        if (MenuTrack* t = ShownTrack(); t && !t->unlocked) {
-            paid = PlayerData::Purchase(t->price, {UnlockKey(t->name)});
-            if (paid) t->unlocked = true;
-        }
-    } else if (state == State::Customize) {
-        MenuVehicle* v = ShownVehicle();
-        std::vector<std::string> owned;
-        if (v && selectedColorID >= 0 && selectedColorID < static_cast<int>(bodyColors.size()))
-            owned.push_back(data::kBodyColor +
-                            std::to_string(bodyColors[static_cast<size_t>(selectedColorID)].ID) +
-                            v->name);
-        if (v && selectedRimID >= 0 && selectedRimID < static_cast<int>(rims.size()))
-            owned.push_back(data::kVehicleRim +
-                            std::to_string(rims[static_cast<size_t>(selectedRimID)].ID) + v->name);
-        paid = v && PlayerData::Purchase(incartCr, owned);
-        if (paid) {
-            if (selectedColorID >= 0) ApplyColorCustomization(selectedColorID, vehicleIndex);
-            if (selectedRimID >= 0) ApplyRimCustomization(selectedRimID, vehicleIndex);
-            selectedColorID = selectedRimID = -1;
-            bodyColPrice = rimPrice = 0;
-            Back();
-        }
-    }
+    std::function<bool()> pay = std::move(pendingPurchase_);
+    pendingPurchase_ = nullptr;
+    pendingCancel_ = nullptr;
+    const bool paid = !pay || pay();
+    RefreshCurrencyText();
+    PrepareWheelSets();
     UpdateUI();
     if (GameObject* panel = promptPanel.Get()) panel->SetActive(false);
     if (!paid) {
@@ -183,7 +207,9 @@ void MenuManager::AcceptPrompt() {
 
 void MenuManager::ClosePromptPanel() {
     if (GameObject* panel = promptPanel.Get()) panel->SetActive(false);
-    RevertCustomizationChanges();
+    pendingPurchase_ = nullptr;
+    if (std::function<void()> undo = std::move(pendingCancel_)) undo();
+    pendingCancel_ = nullptr;
     UpdateUI();
 }
 
@@ -201,7 +227,7 @@ void MenuManager::PrepareWheelSets() {
         if (static_cast<size_t>(k) < RimPrices.size() &&
             static_cast<size_t>(k - 1) < priceTxt.size())
             SetText(priceTxt[static_cast<size_t>(k - 1)],
-                    "Price:" + engine::FormatN0(RimPrices[static_cast<size_t>(k)]));
+                    engine::FormatN0(RimPrices[static_cast<size_t>(k)]) + " Cr");
     }
     int fitted = Prefs::GetInt(data::kSelectdRim, 0);
     const bool valid = fitted == 0 || (fitted >= 1 && fitted <= 4 &&
@@ -240,16 +266,9 @@ void MenuManager::BuyRim(int i) {
     ButtonSFX();
     if (Prefs::GetInt(data::kRims + std::to_string(i), 0) == 1) return;
     const int price = RimPrices[static_cast<size_t>(i)];
-    if (PlayerData::currency < price) {
-        if (GameObject* panel = notEnoughMoneyPanel.Get()) panel->SetActive(true);
-        return;
-    }
-    if (!PlayerData::Purchase(price, {data::kRims + std::to_string(i)})) return;
-    RefreshCurrencyText();
-    if (static_cast<size_t>(i) < selectRimButtons.size())
-        SetShown(selectRimButtons[static_cast<size_t>(i)].Get(), true);
-    if (static_cast<size_t>(i - 1) < buyButtons.size())
-        SetShown(buyButtons[static_cast<size_t>(i - 1)].Get(), false);
+    ConfirmPurchase(
+        "wheel set " + std::to_string(i + 1) + " (looks only: the same speed and grip)", price,
+        [price, i] { return PlayerData::Purchase(price, {data::kRims + std::to_string(i)}); });
 }
 
 // ---- Colours and rim looks -----------------------------------------------------------------
@@ -356,57 +375,58 @@ void MenuManager::ApplyRimCustomization(int rimIndex, int tovehicleIndex) {
 
 // ---- Upgrades ------------------------------------------------------------------------------
 
-void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price, bool inclusiveBound,
-                          bool promptWhenPoor) {
+std::string MenuManager::UpgradeEffect(const char* key) {
+    // The race's own steps (`GarageLoadout`): each bought step multiplies the bike's figure.
+    const GarageLoadout steps;
+    const std::string k = key;
+    auto percent = [](float step) {
+        return "+" + std::to_string(std::lround(step * 100.0f)) + "%";
+    };
+    if (k == data::kTopSpeed) return percent(steps.topSpeedPerStep) + " top speed";
+    if (k == data::kAccelerationUpgrade) return percent(steps.torquePerStep) + " engine torque";
+    if (k == data::kHandlingUpgrade) return percent(steps.steerPerStep) + " steering lock";
+    return percent(steps.brakePerStep) + " brake force";
+}
+
+void MenuManager::Upgrade(const char* key, float MenuVehicle::*stat, int price,
+                          bool inclusiveBound) {
     MenuVehicle* v = ShownVehicle();
     // Only the player's own vehicles are upgraded (the controls hide for the others).
     if (!v || !v->unlocked) return;
     ButtonSFX();
-    float& value = v->*stat;
+    const float value = v->*stat;
     // A little slack keeps 0.1 steps from stopping one short through rounding.
     const bool within = inclusiveBound ? value <= 1.0f + 1e-4f : value < 1.0f - 1e-4f;
     if (!within) return;
-    if (PlayerData::currency < price) {
-        if (promptWhenPoor) {
-            if (ui::Button* ok = accept.Get()) {
-                ok->onClick.RemoveAllListeners();
-                ok->onClick.AddListener([this] { ClosePromptPanel(); });
-            }
-            if (ui::Button* no = cancel.Get()) no->gameObject()->SetActive(false);
-            CreatePromptPanel("NOT ENOUGH CURRENCY",
-                              "You do not have enough currency to buy this Rim. Watch Small "
-                              "Video & Earn Prize");
-        } else if (GameObject* panel = notEnoughMoneyPanel.Get()) {
-            panel->SetActive(true);
-        }
-        return;
-    }
-    // The payment and the stored upgrade are one commit.
-    const std::string stored = key + std::to_string(vehicleIndex);
-    bool paid = false;
-    Prefs::Atomically([&] {
-        paid = PlayerData::DeductCurrency(price);
-        if (paid) Prefs::SetFloat(stored, Prefs::GetFloat(stored, 0.0f) + 0.1f);
-    });
-    if (!paid) return;
-    value += 0.1f;
-    RefreshCurrencyText();
+    const int index = vehicleIndex;
+    ConfirmPurchase("a step of " + UpgradeEffect(key) + " for the " + v->name, price,
+                    [this, key, stat, price, index] {
+                        // The payment and the stored upgrade are one commit.
+                        const std::string stored = key + std::to_string(index);
+                        bool paid = false;
+                        Prefs::Atomically([&] {
+                            paid = PlayerData::DeductCurrency(price);
+                            if (paid) Prefs::SetFloat(stored, Prefs::GetFloat(stored, 0.0f) + 0.1f);
+                        });
+                        if (paid) menuVehicles[static_cast<size_t>(index)].*stat += 0.1f;
+                        return paid;
+                    });
 }
 
 void MenuManager::UpgradeTopSpeed() {
-    Upgrade(data::kTopSpeed, &MenuVehicle::speed, 95000, false, false);
+    Upgrade(data::kTopSpeed, &MenuVehicle::speed, 95000, false);
 }
 
 void MenuManager::UpgradeAcceleration() {
-    Upgrade(data::kAccelerationUpgrade, &MenuVehicle::acceleration, 8500, true, false);
+    Upgrade(data::kAccelerationUpgrade, &MenuVehicle::acceleration, 8500, true);
 }
 
 void MenuManager::UpgradeHandling() {
-    Upgrade(data::kHandlingUpgrade, &MenuVehicle::handling, 6500, true, false);
+    Upgrade(data::kHandlingUpgrade, &MenuVehicle::handling, 6500, true);
 }
 
 void MenuManager::UpgradeBraking() {
-    Upgrade(data::kBrakingUpgrade, &MenuVehicle::braking, 5500, true, true);
+    Upgrade(data::kBrakingUpgrade, &MenuVehicle::braking, 5500, true);
 }
 
 // ---- Currency from videos ------------------------------------------------------------------
@@ -419,6 +439,11 @@ void MenuManager::Complete() {
     PlayerData::AddCurrency(Random::Range(500, 2000));
     RefreshCurrencyText();
     if (GameObject* panel = notEnoughMoneyPanel.Get()) panel->SetActive(false);
+}
+
+void MenuManager::CloseDailyReward() {
+    SetShown(dailyRewardPanel.Get(), false);
+    ads::DailyRewardClosed();
 }
 
 void MenuManager::SkipVideoPanal() {

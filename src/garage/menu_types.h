@@ -13,8 +13,9 @@ class GameObject;
 class Material;
 class Transform;
 namespace ui {
+struct Sprite;
 class Text;
-}
+}  // namespace ui
 }  // namespace engine
 
 namespace garage {
@@ -38,6 +39,11 @@ enum class MenuAiDifficulty { Custom = 0, Easy = 1, Meduim = 2, Hard = 3 };
 /// "Custom", "Easy", "Medium" or "Hard": the text the race scene reads.
 const char* MenuAiDifficultyText(MenuAiDifficulty d);
 
+/// The addresses the main page's RATE, MORE, PRIVACY and SHARE controls open ("" for none).
+struct MenuLinks {
+    std::string rate, more, privacy, share;
+};
+
 /// One vehicle of the garage.
 struct MenuVehicle {
     /// Displayed name; also the stem of its stored keys.
@@ -53,6 +59,8 @@ struct MenuVehicle {
     std::shared_ptr<engine::Material> vehicleBody, VehicleRims;
     /// Stat values shown as bar fills, 0..1 (upgrades may take them a little past 1).
     float speed = 0.5f, acceleration = 0.5f, handling = 0.5f, braking = 0.5f;
+    /// Scores in a drift race (a car; a motorbike's slide scores nothing).
+    bool canDrift = false;
 };
 
 /// One track of the garage with the race settings the track page adjusts.
@@ -67,6 +75,8 @@ struct MenuTrack {
     int aiCount = 4;
     int price = 0;
     bool unlocked = false;
+    /// The track's outline seen from above, shown on the track page (may be null).
+    std::shared_ptr<engine::ui::Sprite> outline;
 };
 
 /// The look a colour or rim item gives one vehicle.
@@ -83,6 +93,8 @@ struct CustomizeItem {
     int ID = 0;
     int price = 0;
     engine::Ref<engine::ui::Text> priceText;
+    /// The frame that marks the look the shown vehicle wears.
+    engine::Ref<engine::GameObject> chosenMarker;
     bool unlocked = false;
 };
 

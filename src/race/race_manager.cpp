@@ -157,9 +157,10 @@ void RaceManager::EndRace(int rank) {
 }
 
 Routine RaceManager::EndRaceRoutine() {
-    // Any finishing position opens the next level (not a saved race shown again).
+    // Any finishing position of a career level's race opens the next level; a quick race, or
+    // a saved race shown again, opens none.
     const bool shown = RaceRecorder::ShowingSavedRace();
-    if (!shown) UnlockNextLevel(data::Session::levelNo);
+    if (!shown && data::Session::careerRace) UnlockNextLevel(data::Session::levelNo);
     RaceObserver::TellAll([this](RaceObserver& o) { o.OnPlayerFinished(*this, "RACE COMPLETED"); });
     co_await Wait(3.0f);
     if (autoStartReplay) AutoStartReplay();

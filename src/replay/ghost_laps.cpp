@@ -15,18 +15,22 @@ void GhostLap(race::RaceManager& race, race::Statistics& racer, bool firstLap, b
     // A saved race shown again keeps and shows no ghost.
     if (!race.enableGhostVehicle || !ghost || ReplayManager::ShowingSavedRace()) return;
     const float lapTime = racer.prevLapCounter;
-    // A lap kept from an earlier run is the best so far until this run beats it.
-    if (firstLap && ghost->storedLapTime > 0.0f) {
+    const bool player = racer.CompareTag("Player");
+    // The player's ghost is the best lap ever kept for the track and vehicle: a lap stored by
+    // an earlier run, or the best of this one, is beaten only by a faster lap, whatever this
+    // run's own laps were.
+    if (player && ghost->storedLapTime > 0.0f) {
         beatLastLap = lapTime < ghost->storedLapTime;
         firstLap = false;
     }
     if (firstLap || beatLastLap) {
         ghost->CacheValues();
-        if (racer.CompareTag("Player") &&
-            (ghost->storedLapTime <= 0.0f || lapTime < ghost->storedLapTime) &&
+        if (player) {
             GhostStore::Save(*ghost, SceneManager::ActiveSceneName(),
-                             racer.racerDetails.vehicleName, lapTime))
+                             racer.racerDetails.vehicleName, lapTime);
+            // The best known lap, even when the file could not be written.
             ghost->storedLapTime = lapTime;
+        }
     } else {
         ghost->UseCachedValues();
     }

@@ -2,7 +2,10 @@
 // panels that carry `ShowAds`; each calls the ad manager and the race carries on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ads/ads_fixture.h"
+#include "ads/modal_panel.h"
 #include "ads/show_ads.h"
 #include "content/ads/ad_manager_builder.h"
 #include "content/race_assembly.h"
@@ -82,7 +85,7 @@ TEST(RaceAdTriggers, TheResultsScreenAsksForAnInterstitialAndHidesTheBanner) {
     EXPECT_TRUE(r.ui->raceCompletePanel->activeInHierarchy()) << "the results stay after the ad";
 }
 
-TEST(RaceAdTriggers, EachPauseAsksForTheServiceAdAndTheRectangleResumingAsksNothing) {
+TEST(RaceAdTriggers, EachPauseShowsTheRectangleButNoFullScreenAdCoversThePausedRace) {
     RaceAds r;
     r.LoadAll();
     r.race->SwitchRaceState(State::Racing);
@@ -90,13 +93,10 @@ TEST(RaceAdTriggers, EachPauseAsksForTheServiceAdAndTheRectangleResumingAsksNoth
         r.race->PauseRace();
         EXPECT_EQ(r.race->_raceState, State::Paused);
         EXPECT_EQ(Time::timeScale, 0.0f);
-        ASSERT_TRUE(r.f.OpensWithin(AdFormat::Interstitial)) << pause;
-        EXPECT_TRUE(r.f.service->onScreen()->serviceAd) << "the second service's ad, first";
-        EXPECT_EQ(r.f.service->serviceAdShows(), pause);
+        r.f.game.Step(3);
+        EXPECT_EQ(r.f.service->onScreen(), nullptr) << "the paused race is still in progress";
+        EXPECT_TRUE(r.f.service->IsReady()) << "the service's ad waits for a later moment";
         EXPECT_TRUE(r.ads->RectBannerView->isVisible()) << "the pause screen carries ShowAds";
-        r.f.service->Close();
-        r.f.game.Step();
-        r.LoadAll();  // the service's next ad
 
         r.race->PauseRace();  // resume
         EXPECT_EQ(r.race->_raceState, State::Racing);
@@ -104,8 +104,8 @@ TEST(RaceAdTriggers, EachPauseAsksForTheServiceAdAndTheRectangleResumingAsksNoth
         EXPECT_FALSE(r.ads->RectBannerView->isVisible());
         r.f.game.Step(3);
         EXPECT_EQ(r.f.service->onScreen(), nullptr);
-        EXPECT_EQ(r.f.service->serviceAdShows(), pause);
     }
+    EXPECT_EQ(r.f.service->serviceAdShows(), 0);
 }
 
 TEST(RaceAdTriggers, LeavingWithoutAFadeAsksForAVideoAndTheMenuLoadsAtOnce) {
@@ -159,6 +159,83 @@ TEST(RaceAdTriggers, APanelWithShowAdsAsksOnOpenAndTakesTheRectangleDownOnClose)
     EXPECT_EQ(r.f.service->onScreen(), nullptr);
     panel->SetActive(false);
     EXPECT_FALSE(r.ads->RectBannerView->isVisible());
+}
+
+/// Plays `seconds` in frames of 0.1 s, calling `moment` every 5 s; every ad that opens is
+/// watched to the end at once. Returns the times at which the game's own ads opened.
+std::vector<float> Play(AdsFixture& f, float seconds, const std::function<void()>& moment) {
+    std::vector<float> opened;
+    int shown = f.service->shownByGame();
+    const int frames = static_cast<int>(seconds * 10.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+        if (i % 50 == 0) moment();
+        f.game.Step(1, 0.1f);
+        if (f.service->shownByGame() > shown) opened.push_back(Time::unscaledTime);
+        shown = f.service->shownByGame();
+        if (f.service->onScreen()) f.service->Complete();
+    }
+    return opened;
+}
+
+TEST(AdFrequencyCap, AStretchOfPlayOpensAtMostOneAdOfTheGamesOwnPerTwoMinutesAfterTheFirstRace) {
+    RaceAds r;
+    AdsFixture& f = r.f;
+    f.service->frequencyCap.rules = engine::AdFrequencyCap::Rules{};
+    f.service->answer = engine::ScriptedAdService::Answer::Load;
+    r.LoadAll();
+    f.game.LoadScene("CarMenu");
+    f.game.Step();
+    AllAdsSettings* ads = r.ads;
+    // The back control first: its video is the one that opens when the moments meet.
+    auto menuMoments = [ads] {
+        ads->MenuBack();
+        ads->MenuStarted();
+        ads->MenuRefreshed(ads::MenuPage::Settings);
+        ads->QuitPanelOpened();
+    };
+
+    // A minute in the garage before any race: every moment asks, nothing opens.
+    EXPECT_TRUE(Play(f, 60.0f, menuMoments).empty());
+    // The player's own video is served and pays once, outside the cap.
+    int rewardType = 0;
+    ASSERT_TRUE(ads->WatchVideo(rewardType));
+    EXPECT_TRUE(f.OpensWithin(AdFormat::Rewarded));
+    f.service->Complete();
+    f.game.Step(2);
+    EXPECT_EQ(f.counter()->completes, 1);
+    EXPECT_EQ(f.service->shownByGame(), 0);
+
+    // The first race: nothing covers it while it runs; its results may open the first ad.
+    f.game.LoadScene("AdsRace");
+    f.game.Step();
+    r.race = FindObjectOfType<RaceManager>();
+    RaceManager::instance = r.race;
+    r.race->SwitchRaceState(State::Racing);
+    EXPECT_TRUE(Play(f, 20.0f, [ads] { ads->ShowInterstitial(); }).empty());
+    r.race->SwitchRaceState(State::Complete);
+    std::vector<float> opened = Play(f, 1.0f, [] {});
+    ASSERT_EQ(opened.size(), 1u);
+    const float first = opened.front();
+
+    // Five more minutes of garage and results moments: one ad at most per two minutes.
+    f.game.LoadScene("CarMenu");
+    f.game.Step();
+    const int before = f.counter() ? f.counter()->completes : 0;
+    opened = Play(f, 300.0f, menuMoments);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_GE(opened[0] - first, 120.0f);
+    EXPECT_LT(opened[0] - first, 126.0f) << "the next moment after the wait opens one";
+    EXPECT_GE(opened[1] - opened[0], 120.0f);
+    // Each of those was the back control's video, watched to the end: each paid once.
+    EXPECT_EQ(f.counter()->completes - before, 2);
+
+    // Due again, but a dialog is open: nothing covers it until it closes.
+    Play(f, 120.0f, [] {});
+    GameObject* dialog = GameObject::Create("QuitPanel");
+    dialog->AddComponent<ads::ModalPanel>();
+    EXPECT_TRUE(Play(f, 10.0f, menuMoments).empty());
+    dialog->SetActive(false);
+    EXPECT_EQ(Play(f, 1.0f, menuMoments).size(), 1u);
 }
 
 }  // namespace

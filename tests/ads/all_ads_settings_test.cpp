@@ -307,12 +307,20 @@ TEST(AdManager, NoFullScreenAdOpensWhileTheRaceRuns) {
     EXPECT_EQ(f.service->onScreen(), nullptr);
     EXPECT_TRUE(ads->isInterstitialLoaded()) << "kept for a moment it may open";
 
-    // Paused (time stopped), the same call opens it.
-    race->_raceState = race::RaceManager::RaceState::Paused;
-    Time::timeScale = 0.0f;
+    // On the grid or paused (time stopped) the race is still in progress; at its results the
+    // same call opens it.
+    for (auto state :
+         {race::RaceManager::RaceState::StartingGrid, race::RaceManager::RaceState::Paused}) {
+        race->_raceState = state;
+        Time::timeScale = 0.0f;
+        ads->ShowInterstitial();
+        f.game.Step(3);
+        EXPECT_EQ(f.service->onScreen(), nullptr) << static_cast<int>(state);
+    }
+    Time::timeScale = 1.0f;
+    race->_raceState = race::RaceManager::RaceState::Complete;
     ads->ShowInterstitial();
     EXPECT_TRUE(f.OpensWithin(AdFormat::Interstitial));
-    Time::timeScale = 1.0f;
 }
 
 TEST(AdManager, TheRectangleStopsTimeOnlyInTheSceneAtBuildIndexTwo) {
@@ -354,16 +362,19 @@ TEST(AdManager, MenuMomentsAskForTheirAds) {
     AdsFixture f;
     AllAdsSettings* ads = f.Start("CarMenu");
     int rewardType = 0;
-    EXPECT_FALSE(ads->WatchVideo(rewardType)) << "no video loaded: nothing happens";
-    EXPECT_EQ(rewardType, 0);
     const int videos = f.service->LoadCount(AdFormat::Rewarded);
     ads->MenuBack();  // every press of back asks for a video
     ads->MenuBack();
     EXPECT_EQ(f.service->LoadCount(AdFormat::Rewarded), videos + 2);
-    f.Load(AdFormat::Rewarded);
+    // Watching with no video loaded asks for one and plays it once it has loaded.
     EXPECT_TRUE(ads->WatchVideo(rewardType));
     EXPECT_EQ(rewardType, 1);
+    EXPECT_TRUE(ads->videoAskedPending());
+    f.game.Step(2);
+    EXPECT_EQ(f.service->onScreen(), nullptr);
+    f.Load(AdFormat::Rewarded);
     EXPECT_TRUE(f.OpensWithin(AdFormat::Rewarded));
+    EXPECT_FALSE(ads->videoAskedPending());
     f.service->Abandon();
     f.game.Step();
 

@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_style.h"
 #include "garage/level_selection.h"
 #include "flow/level_table.h"
 #include "flow/load_level.h"
@@ -36,12 +37,17 @@ using flow::LevelTable;
 using garage::LevelSelection;
 using testing_support::GameHarness;
 
+bool Same(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 struct FlowState {
     FlowState() { content::RegisterAll(); }
     ~FlowState() {
         LevelSelection::levelNo = 0;
         garage::MenuManager::daynighttime = 0;
         race::RaceManager::isNext = false;
+        data::Session::careerRace = false;
     }
 };
 
@@ -90,20 +96,26 @@ TEST(LevelSelection, UnlockedLevelsTiersAndThePreselection) {
         auto* ls = FindObjectOfType<LevelSelection>();
         ASSERT_NE(nullptr, ls);
         EXPECT_EQ(c.interactableUpTo, Prefs::GetInt(data::kUnlockedLevel, -1)) << c.stored;
-        for (int i = 0; i < LevelTable::kLevels; ++i)
-            EXPECT_EQ(i <= c.interactableUpTo, ls->levelbtns[static_cast<size_t>(i)]->interactable)
+        // Done levels, the next one and those not open yet look apart.
+        const ui::UiStyle& style = ui::UiStyle::Default();
+        for (int i = 0; i < LevelTable::kLevels; ++i) {
+            const Color expected = i < c.interactableUpTo    ? style.good
+                                   : i == c.interactableUpTo ? style.accent
+                                                             : style.panelLight;
+            EXPECT_TRUE(Same(
+                expected, ls->levelbtns[static_cast<size_t>(i)]->GetComponent<ui::Image>()->color))
                 << "stored " << c.stored << ", level " << i;
+        }
         const ui::Button* tiers[] = {ls->BasicBtn.Get(), ls->IntermediateBtn.Get(),
                                      ls->AdvanceBtn.Get(), ls->ExpertBtn.Get()};
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(k < c.tiers, tiers[k]->interactable) << c.stored;
+            EXPECT_TRUE(Same(k < c.tiers ? style.panelLight : style.panel,
+                             tiers[k]->GetComponent<ui::Image>()->color))
+                << c.stored;
         EXPECT_EQ(c.interactableUpTo, LevelSelection::levelNo);
-        // The highest level is preselected: its track and race settings in the garage.
-        const flow::LevelInfo& info = LevelTable::Get(c.interactableUpTo);
-        garage::MenuManager& menu = *garage::MenuManager::instance;
-        EXPECT_EQ(info.track, menu.ShownTrack()->sceneName);
-        EXPECT_EQ(info.laps, menu.ShownTrack()->laps);
-        EXPECT_EQ(info.night ? 1 : 0, garage::MenuManager::daynighttime);
+        // The highest level is the career's current one; the track page stays the player's.
+        EXPECT_EQ(garage::State::Main, garage::MenuManager::instance->state);
+        EXPECT_EQ(0, garage::MenuManager::daynighttime);
         EXPECT_EQ(c.stored == 77 ? 1 : 0, game.log().Count("is out of range"));
         // The selector covers the preselected button.
         EXPECT_EQ(ls->levelbtns[static_cast<size_t>(c.interactableUpTo)]->transform(),
@@ -121,6 +133,7 @@ TEST(LevelSelection, NextRaceStartsTheFollowingLevelByItself) {
         data::PlayerData::LoadCurrency();
         Prefs::SetInt(data::kUnlockedLevel, c.expect);
         LevelSelection::levelNo = c.from;
+        data::Session::careerRace = true;
         race::RaceManager::isNext = true;
         game.LoadScene("CarMenu");
         EXPECT_FALSE(race::RaceManager::isNext);
@@ -197,6 +210,7 @@ TEST(LoadLevel, ACareerLevelPaysItsOwnRewardsAndUnlocks) {
     FlowState flow;
     GameHarness game;
     LevelSelection::levelNo = 7;  // the win unlocks the mountain pass
+    data::Session::careerRace = true;
     game.LoadScene("Saltmarsh Bay");
     game.Step(2);
     auto& rewards = race::RaceManager::instance->raceRewards;
@@ -204,6 +218,87 @@ TEST(LoadLevel, ACareerLevelPaysItsOwnRewardsAndUnlocks) {
     EXPECT_EQ(LevelTable::RewardCurrency(7, 1), rewards[0].currency);
     EXPECT_EQ("Cragholm PassUnlocked", rewards[0].trackUnlock);
     EXPECT_TRUE(rewards[1].trackUnlock.empty());
+}
+
+/// Loads the garage with `unlocked` levels open and returns its menu.
+garage::MenuManager& Garage(GameHarness& game, int unlocked) {
+    data::PlayerData::LoadCurrency();
+    Prefs::SetInt(data::kUnlockedLevel, unlocked);
+    game.LoadScene("CarMenu");
+    game.Step(1);
+    return *garage::MenuManager::instance;
+}
+
+/// Waits for the race scene `track`, then lets the player finish in `place`.
+race::RaceManager& RaceAndFinish(GameHarness& game, const std::string& track, int place) {
+    EXPECT_TRUE(game.StepUntil([&] { return SceneManager::ActiveSceneName() == track; }, 30.0f));
+    game.Step(2);
+    race::RaceManager& race = *race::RaceManager::instance;
+    race.EndRace(place);
+    game.StepSeconds(4.0f);
+    return race;
+}
+
+TEST(Career, AQuickRaceOnTheCurrentLevelsTrackPaysTheTracksRewardsAndOpensNoLevel) {
+    FlowState flow;
+    GameHarness game;
+    // Level 11 races on the mountain pass and gives the Vortex 600 to its winner.
+    Prefs::SetInt("Cragholm PassUnlocked", 1);
+    garage::MenuManager& menu = Garage(game, 11);
+    for (size_t i = 0; i < menu.menuTracks.size(); ++i)
+        if (menu.menuTracks[i].sceneName == LevelTable::Get(11).track)
+            menu.trackIndex = static_cast<int>(i);
+    menu.ShownTrack()->laps = 1;
+    menu.ShownTrack()->aiCount = 0;
+    menu.Play();
+    EXPECT_FALSE(data::Session::careerRace);
+    EXPECT_EQ(1, Prefs::GetInt(data::kLaps));
+    EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
+    race::RaceManager& race = RaceAndFinish(game, LevelTable::Get(11).track, 1);
+    ASSERT_FALSE(race.raceRewards.empty());
+    EXPECT_NE(LevelTable::RewardCurrency(11, 1), race.raceRewards[0].currency);
+    EXPECT_TRUE(race.raceRewards[0].vehicleUnlock.empty());
+    EXPECT_EQ(0, Prefs::GetInt("Vortex 600Unlocked", 0));
+    EXPECT_EQ(11, Prefs::GetInt(data::kUnlockedLevel)) << "a quick race opens no level";
+}
+
+TEST(Career, ALevelRacesOnItsOwnSettingsOnALockedTrackAndNextRaceFollowsTheLock) {
+    FlowState flow;
+    GameHarness game;
+    garage::MenuManager& menu = Garage(game, 9);
+    ASSERT_EQ(0, Prefs::GetInt("Cragholm PassUnlocked", 0)) << "the pass is not bought";
+    const int laps = menu.ShownTrack()->laps;
+    auto* grid = FindObjectOfType<LevelSelection>();
+    grid->LoadLevel(30);  // not open: it says what opens it and races nothing
+    EXPECT_EQ("Level 31 opens when you finish level 30 (next to race: level 10)", grid->hint->text);
+    EXPECT_FALSE(data::Session::careerRace);
+    EXPECT_EQ(garage::State::Main, menu.state);
+    grid->LoadLevel(9);
+    const flow::LevelInfo& info = LevelTable::Get(9);
+    EXPECT_EQ(9, LevelSelection::levelNo);
+    EXPECT_TRUE(data::Session::careerRace);
+    EXPECT_EQ(info.mode, Prefs::GetString(data::kRaceType));
+    EXPECT_EQ(info.laps, Prefs::GetInt(data::kLaps));
+    EXPECT_EQ(info.opponents, Prefs::GetInt(data::kOpponents));
+    EXPECT_EQ(info.difficulty, Prefs::GetString(data::kAiDifficulty));
+    EXPECT_EQ(laps, menu.ShownTrack()->laps) << "the track page keeps the player's settings";
+    race::RaceManager& race = RaceAndFinish(game, info.track, 2);
+    ASSERT_EQ(3u, race.raceRewards.size());
+    EXPECT_EQ(LevelTable::RewardCurrency(9, 1), race.raceRewards[0].currency);
+    EXPECT_EQ(10, Prefs::GetInt(data::kUnlockedLevel));
+
+    // NEXT RACE starts the level just opened; from a level not yet beaten it is the same one.
+    race.Next();
+    const flow::LevelInfo& next = LevelTable::Get(10);
+    EXPECT_TRUE(
+        game.StepUntil([&] { return SceneManager::ActiveSceneName() == next.track; }, 30.0f));
+    EXPECT_EQ(10, LevelSelection::levelNo);
+    EXPECT_EQ(next.mode, Prefs::GetString(data::kRaceType));
+    race::RaceManager::instance->Next();
+    EXPECT_TRUE(game.StepUntil([] { return SceneManager::ActiveSceneName() == "CarMenu"; }, 5.0f));
+    EXPECT_TRUE(
+        game.StepUntil([&] { return SceneManager::ActiveSceneName() == next.track; }, 30.0f));
+    EXPECT_EQ(10, LevelSelection::levelNo);
 }
 
 TEST(Tutorial, ZonesAndFirstPlayObjectsHideOnceARaceIsCompleted) {
@@ -301,23 +396,25 @@ TEST(Tutorial, HintsNameTheControlsInUse) {
     }
 }
 
-TEST(SplashScreen, WaitsThenLoadsTheGarageInTheBackgroundWithAMovingBar) {
+TEST(SplashScreen, TheBarFollowsTheGaragesBuildAndTheGarageTakesOverAfterTheSplashsTime) {
     FlowState flow;
     GameHarness game;
     game.LoadScene("Splash");
     auto* splash = FindObjectOfType<flow::SplashScreen>();
     ASSERT_NE(nullptr, splash);
-    game.StepSeconds(3.9f);
-    EXPECT_EQ(nullptr, splash->async);
     std::set<float> fills;
     ASSERT_TRUE(game.StepUntil(
         [&] {
-            if (SceneManager::ActiveSceneName() == "CarMenu") return true;
             if (splash->Img) fills.insert(splash->Img->fillAmount);
-            return false;
+            return splash->Img && splash->Img->fillAmount >= 1.0f;
         },
-        10.0f));
+        3.0f))
+        << "the garage is built well before the splash's time";
     EXPECT_GE(fills.size(), 4u) << "the bar moves while the garage builds, frame by frame";
+    EXPECT_EQ("Splash", SceneManager::ActiveSceneName());
+    game.StepSeconds(splash->delay - Time::time - 0.05f);
+    EXPECT_EQ("Splash", SceneManager::ActiveSceneName()) << "the splash stays up for its time";
+    ASSERT_TRUE(game.StepUntil([] { return SceneManager::ActiveSceneName() == "CarMenu"; }, 1.0f));
     EXPECT_TRUE(game.log().Contains("Scene: Splash"));
     EXPECT_TRUE(game.log().Contains("Scene: CarMenu"));
 }

@@ -1,6 +1,8 @@
 // The garage scene as the game builds it, driven through its buttons and keys.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ads/all_ads_settings.h"
 #include "app/quick_race.h"
 #include "content/content.h"
@@ -17,16 +19,27 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/material.h"
 #include "engine/render/quality_settings.h"
+#include "engine/platform/ad_service.h"
+#include "engine/platform/screen.h"
+#include "engine/render/image.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "control/player_control.h"
+#include "garage/daily_reward.h"
 #include "garage/garage_keys.h"
 #include "garage/menu_manager.h"
 #include "harness/game_harness.h"
 #include "harness/input_script.h"
+#include "replay/ghost_store.h"
+#include "replay/ghost_vehicle.h"
+#include "replay/vehicle_state.h"
 
 namespace {
 
@@ -122,14 +135,6 @@ TEST(GarageMenu, TrackSettingsStayInTheirRanges) {
     ASSERT_TRUE(g.input.TapUi("OPPONENTSMore"));
     EXPECT_EQ(5, t.aiCount);
     EXPECT_EQ("5", g.TextOf(m.opponentsText));
-    m.raceTypeIndex = 5;
-    m.AdjustRaceType(+1);
-    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
-    const std::string text = g.TextOf(m.modeDescription);
-    m.AdjustRaceType(+1);  // index 7: neither mode nor text change
-    EXPECT_EQ(7, m.raceTypeIndex);
-    EXPECT_EQ(garage::MenuRaceType::Drift, t.raceType);
-    EXPECT_EQ(text, g.TextOf(m.modeDescription));
     m.AdjustAiDifficulty(-10);
     EXPECT_EQ(garage::MenuAiDifficulty::Custom, t.aiDifficulty);
     // Paging the tracks wraps; a locked track offers BUY instead of RACE.
@@ -137,6 +142,119 @@ TEST(GarageMenu, TrackSettingsStayInTheirRanges) {
     EXPECT_EQ(2, m.trackIndex);
     EXPECT_TRUE(g.Shown("TrackBuyButton"));
     EXPECT_FALSE(g.Shown("RaceButton"));
+}
+
+// Every mode is in the selector, in slot order; drifting only for a vehicle that can drift.
+TEST(GarageMenu, TheModeSelectorOffersEveryModeAndDriftOnlyToACar) {
+    Garage g;
+    MenuManager& m = g.menu();
+    ASSERT_FALSE(m.ShownVehicle()->canDrift) << "the first vehicle is a bike";
+    m.TrackSelect();
+    garage::MenuTrack& t = *m.ShownTrack();
+    using T = garage::MenuRaceType;
+    const T bikeModes[] = {T::Circuit,     T::Sprint,      T::LapKnockout, T::SpeedTrap,
+                           T::Checkpoints, T::Elimination, T::TimeTrial};
+    m.AdjustRaceType(-10);
+    for (T mode : bikeModes) {
+        EXPECT_EQ(mode, t.raceType) << static_cast<int>(mode);
+        m.AdjustRaceType(+1);
+    }
+    EXPECT_EQ(T::TimeTrial, t.raceType) << "no drift race for a bike";
+    EXPECT_NE(g.TextOf(m.modeDescription).find("NO LAP KEPT YET"), std::string::npos);
+
+    // A car drifts; back on a bike the drift race falls back to the first mode.
+    size_t car = 0;
+    while (!m.menuVehicles[car].canDrift)
+        ++car;
+    m.vehicleIndex = static_cast<int>(car);
+    m.AdjustRaceType(+1);
+    EXPECT_EQ(T::Drift, t.raceType);
+    m.vehicleIndex = 0;
+    m.UpdateUI();
+    EXPECT_EQ(T::Circuit, t.raceType);
+    EXPECT_EQ(1, m.raceTypeIndex);
+}
+
+// A time trial on the track page names the best lap kept for the track and vehicle, and is
+// ridden alone.
+TEST(GarageMenu, ATimeTrialShowsTheKeptLapAndRacesAlone) {
+    Garage g;
+    replay::GhostStore::directoryOverride = g.game.tempDir() + "/ghosts";
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    garage::MenuTrack& t = *m.ShownTrack();
+    replay::GhostVehicle lap;
+    for (int i = 0; i < 10; ++i)
+        lap.vehicleStateCache.push_back(replay::VehicleState(Vector3(float(i), 0.5f, 0.0f),
+                                                             Quat::identity, Vector3(10, 0, 0),
+                                                             Vector3(0.0f), 1.0f, 0, 0, 0));
+    ASSERT_TRUE(replay::GhostStore::Save(lap, t.sceneName, m.ShownVehicle()->name, 61.25f));
+    m.raceTypeIndex = 6;
+    m.AdjustRaceType(+1);
+    ASSERT_EQ(garage::MenuRaceType::TimeTrial, t.raceType);
+    EXPECT_NE(g.TextOf(m.modeDescription).find("BEST LAP " + race::RaceManager::FormatTime(61.25f)),
+              std::string::npos)
+        << g.TextOf(m.modeDescription);
+    t.aiCount = 4;
+    EXPECT_EQ("ALONE", g.TextOf(m.opponentsText));
+    m.Play();
+    EXPECT_EQ("TimeTrial", Prefs::GetString(data::kRaceType));
+    EXPECT_EQ(0, Prefs::GetInt(data::kOpponents));
+    replay::GhostStore::directoryOverride.clear();
+}
+
+// The banner sits at the bottom middle, 320 x 50 points at two canvas units a point on the ad
+// canvas (scaled by height): no control of a page it shows on lies under it, on a wide desktop,
+// a phone, a 4:3 or a 5:4 screen.
+TEST(GarageMenu, NoControlOfAPageWithTheBannerSitsUnderIt) {
+    Garage g;
+    MenuManager& m = g.menu();
+    const int width = Screen::width, height = Screen::height;
+    const engine::AdSizePoints points = engine::PointsOf(engine::AdSize::Banner);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768},
+                        std::pair{1280, 1024}}) {
+        Screen::width = w;
+        Screen::height = h;
+        const float scale = static_cast<float>(h) / 1080.0f;
+        const float bw = 2.0f * static_cast<float>(points.width) * scale;
+        const float bh = 2.0f * static_cast<float>(points.height) * scale;
+        const float left = (static_cast<float>(w) - bw) / 2.0f, right = left + bw;
+        for (auto page : {State::VehicleSelect, State::TrackSelect, State::Settings}) {
+            m.state = page;
+            m.UpdateUI();
+            g.game.Step();
+            for (ui::Selectable* control : FindObjectsOfType<ui::Selectable>()) {
+                if (!control->gameObject()->activeInHierarchy()) continue;
+                Vector2 c[4];
+                control->GetComponent<ui::RectTransform>()->GetScreenCorners(c);
+                const bool under = c[0].y < bh && c[2].x > left && c[0].x < right;
+                EXPECT_FALSE(under) << control->gameObject()->name << " on page "
+                                    << static_cast<int>(page) << " at " << w << "x" << h;
+            }
+        }
+    }
+    Screen::width = width;
+    Screen::height = height;
+}
+
+// The main page's links open their address, or say that this build has none.
+TEST(GarageMenu, TheLinksOpenTheirAddressOrSaySoWhenThereIsNone) {
+    Garage g;
+    MenuManager& m = g.menu();
+    EXPECT_TRUE(g.Shown("RateButton") && g.Shown("MoreButton") && g.Shown("PrivacyButton") &&
+                g.Shown("ShareButton"));
+    m.links = {};
+    ASSERT_TRUE(g.input.TapUi("RateButton"));
+    EXPECT_TRUE(g.Shown("PromptPanel"));
+    EXPECT_EQ("RATE", g.TextOf(m.promptTitle));
+    EXPECT_EQ("There is no RATE address in this build of the game.", g.TextOf(m.promptText));
+    EXPECT_FALSE(g.Shown("CancelButton"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+    m.links.privacy = "https://leanline.example/privacy";
+    ASSERT_TRUE(g.input.TapUi("PrivacyButton"));
+    EXPECT_TRUE(g.game.log().Contains("Link PRIVACY: https://leanline.example/privacy"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
 }
 
 TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
@@ -149,8 +267,8 @@ TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     m.NextArrow();
     ASSERT_EQ("Vortex 600", m.ShownVehicle()->name);
     ASSERT_TRUE(g.input.TapUi("BuyButton"));
-    EXPECT_EQ("CONFIRM ACTION", g.TextOf(m.promptTitle));
-    EXPECT_EQ("Do you really want to purchase this vehicle?", g.TextOf(m.promptText));
+    EXPECT_EQ("CONFIRM PURCHASE", g.TextOf(m.promptTitle));
+    EXPECT_EQ("Buy the Vortex 600 for 12,000 Cr?\nYou have 12,000 Cr.", g.TextOf(m.promptText));
     ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_EQ(0, PlayerData::currency);
     EXPECT_EQ(0, Prefs::GetInt(data::kCurrency, -1));
@@ -159,14 +277,17 @@ TEST(GarageMenu, BuyingAVehicleGoesThroughThePromptAndNeverBelowZero) {
     EXPECT_FALSE(g.Shown("PromptPanel"));
     EXPECT_TRUE(g.Shown("SelectButton"));
 
-    // With nothing left the next bike is refused with the reason, and nothing is taken.
+    // With nothing left the next bike is refused with its name and price, a video on offer,
+    // and nothing is taken.
     m.NextArrow();
     ASSERT_TRUE(g.input.TapUi("BuyButton"));
-    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
-    EXPECT_NE(std::string::npos,
-              g.TextOf(m.promptText).find("enough currency to buy this vehicle"));
-    EXPECT_FALSE(g.Shown("CancelButton"));
-    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
+    EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_TRUE(g.Shown("WatchVideoButton"));
+    EXPECT_EQ(0u, g.TextOf(m.notEnoughText)
+                      .find("You need " + engine::FormatN0(m.ShownVehicle()->price) +
+                            " Cr for the Kestrel 750 and have 0 Cr."));
+    ASSERT_TRUE(g.input.TapUi("SkipVideoButton"));
     EXPECT_EQ(0, PlayerData::currency);
     EXPECT_FALSE(m.ShownVehicle()->unlocked);
     EXPECT_FALSE(Prefs::HasKey("Kestrel 750Unlocked"));
@@ -200,8 +321,11 @@ TEST(GarageMenu, ColourPreviewRevertsAndBuyingTheCartAppliesIt) {
     const Color bought = bike.vehicleBody->color();
     EXPECT_NE(factory, bought);
 
-    // An owned look costs nothing: APPLY shows and BUY hides.
+    // An owned look costs nothing: APPLY shows and BUY hides; the worn look is framed.
     m.Customize();
+    EXPECT_TRUE(g.Shown("ColorButtonChosen 2"));
+    EXPECT_FALSE(g.Shown("ColorButtonChosen 0"));
+    EXPECT_TRUE(g.Shown("RimButtonChosen 0")) << "the factory rims until others are applied";
     ASSERT_TRUE(g.input.TapUi("ColorButton 2"));
     EXPECT_EQ(0, m.incartCr);
     EXPECT_TRUE(g.Shown("ApplyButton"));
@@ -212,7 +336,15 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     Garage g;
     MenuManager& m = g.menu();
     m.Customize();
+    // Every purchase confirms the same way: the cancel buys nothing, OK buys.
     ASSERT_TRUE(g.input.TapUi("BuyWheels 2"));
+    EXPECT_EQ("CONFIRM PURCHASE", g.TextOf(m.promptTitle));
+    EXPECT_NE(std::string::npos, g.TextOf(m.promptText).find("wheel set 3 (looks only"));
+    ASSERT_TRUE(g.input.TapUi("CancelButton"));
+    EXPECT_EQ(5000, PlayerData::currency);
+    EXPECT_TRUE(g.Shown("BuyWheels 2"));
+    ASSERT_TRUE(g.input.TapUi("BuyWheels 2"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_TRUE(g.Shown("FitWheels 2"));
     EXPECT_FALSE(g.Shown("BuyWheels 2"));
     EXPECT_EQ(1, Prefs::GetInt("Rims2"));
@@ -223,9 +355,10 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     Transform* model = m.ShownVehicle()->vehicle.Get();
     EXPECT_TRUE(model->GetChild(2)->gameObject()->activeSelf());
     EXPECT_FALSE(model->GetChild(0)->gameObject()->activeSelf());
-    // Too dear: the not-enough-money panel opens and nothing is taken.
+    // Too dear: the not-enough-money panel names it and nothing is taken.
     ASSERT_TRUE(g.input.TapUi("BuyWheels 4"));
     EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_NE(std::string::npos, g.TextOf(m.notEnoughText).find("for wheel set 5"));
     EXPECT_EQ(2000, PlayerData::currency);
     // Without a loaded video the video control does nothing.
     m.WatchVideo();
@@ -238,12 +371,15 @@ TEST(GarageMenu, WheelSetsAndUpgradesFollowTheShopRules) {
     m.ShownVehicle()->speed = 0.95f;
     const int before = PlayerData::currency;
     ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
+    EXPECT_NE(std::string::npos, g.TextOf(m.promptText).find("a step of +4% top speed"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_NEAR(1.05f, m.ShownVehicle()->speed, 1e-4f);
     EXPECT_NEAR(0.1f, Prefs::GetFloat("TopSpeed0"), 1e-4f);
     EXPECT_EQ(before - 95000, PlayerData::currency);
     ASSERT_TRUE(g.input.TapUi("UpgradeSPEED"));
     EXPECT_EQ(before - 95000, PlayerData::currency);
     ASSERT_TRUE(g.input.TapUi("UpgradeBRAKING"));
+    ASSERT_TRUE(g.input.TapUi("AcceptButton"));
     EXPECT_NEAR(0.1f, Prefs::GetFloat("Braking0"), 1e-4f);
 }
 
@@ -278,6 +414,113 @@ TEST(GarageMenu, TheTrackPageAndTheTrackListGiveOneLength) {
         EXPECT_NE(std::string::npos, list.find(t.name + "\t" + t.trackLength + "\t"))
             << t.trackLength << "\n"
             << list;
+}
+
+// The track page shows the shown track's outline, a picture of its own for each track.
+TEST(GarageMenu, TheTrackPageShowsEachTracksOutline) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    std::set<const engine::Image*> pictures;
+    for (size_t i = 0; i < m.menuTracks.size(); ++i) {
+        m.trackIndex = static_cast<int>(i);
+        m.UpdateUI();
+        ASSERT_TRUE(g.Shown("TrackOutline"));
+        ASSERT_NE(nullptr, m.trackOutline->sprite);
+        EXPECT_EQ(m.menuTracks[i].outline, m.trackOutline->sprite);
+        ASSERT_NE(nullptr, m.trackOutline->sprite->texture);
+        EXPECT_GT(m.trackOutline->sprite->texture->width, 0);
+        pictures.insert(m.trackOutline->sprite->texture.get());
+    }
+    EXPECT_EQ(m.menuTracks.size(), pictures.size());
+    m.VehicleSelect();
+    EXPECT_FALSE(g.Shown("TrackOutline"));
+}
+
+// The track page's settings are the player's own, per track, and survive a restart; a career
+// level leaves them alone.
+TEST(GarageMenu, EachTracksSettingsAndTheTimeOfDaySurviveARestart) {
+    Garage g;
+    MenuManager& m = g.menu();
+    m.TrackSelect();
+    const int laps = m.menuTracks[0].laps, otherLaps = m.menuTracks[1].laps;
+    m.AdjustLaps(+2);
+    m.AdjustAiCount(-1);
+    m.AdjustAiDifficulty(+1);
+    m.AdjustRaceType(+1);
+    m.NightTime();
+    m.NextArrow();  // another track keeps its own
+    m.AdjustLaps(+5);
+    g.game.engine().LoadSceneNow("CarMenu");  // the next start of the garage
+    g.game.Step(2);
+    MenuManager& again = *MenuManager::instance;
+    const garage::MenuTrack& t = again.menuTracks[0];
+    EXPECT_EQ(laps + 2, t.laps);
+    EXPECT_EQ(3, t.aiCount);
+    EXPECT_EQ(garage::MenuAiDifficulty::Hard, t.aiDifficulty);
+    EXPECT_EQ(garage::MenuRaceType::Sprint, t.raceType);
+    EXPECT_EQ(otherLaps + 5, again.menuTracks[1].laps);
+    EXPECT_TRUE(again.nightMarker->activeSelf());
+    EXPECT_FALSE(again.dayMarker->activeSelf());
+    EXPECT_EQ(1, MenuManager::daynighttime);
+    MenuManager::daynighttime = 0;
+}
+
+// A desktop starts on the keyboard and pad; the choice decides the race's controls unless the
+// command line did.
+TEST(GarageMenu, ADesktopDefaultsToTheKeysAndTheChoiceReachesTheRace) {
+    Garage g;
+    MenuManager& m = g.menu();
+    EXPECT_TRUE(m.keysToggle->isOn());
+    EXPECT_FALSE(m.touchToggle->isOn());
+    using control::InputTypes;
+    using control::PlayerControl;
+    EXPECT_EQ(InputTypes::Desktop, PlayerControl::StartingInputType());
+    m.Settings();
+    ASSERT_TRUE(g.input.TapUi("TouchToggle"));
+    EXPECT_FALSE(m.keysToggle->isOn());
+    EXPECT_EQ(InputTypes::Automatic, PlayerControl::StartingInputType());
+    PlayerControl::inputTypeFromCommandLine = true;
+    EXPECT_EQ(PlayerControl::defaultInputType, PlayerControl::StartingInputType());
+    PlayerControl::inputTypeFromCommandLine = false;
+    ASSERT_TRUE(g.input.TapUi("KeysToggle"));
+    EXPECT_EQ(3, Prefs::GetInt(data::kControls));
+    EXPECT_EQ(InputTypes::Desktop, PlayerControl::StartingInputType());
+}
+
+// The daily reward: nothing on a new game's first day, then once on each later day, with its
+// panel; either close control closes it.
+TEST(GarageMenu, TheDailyRewardPaysOnceADayWithItsPanel) {
+    garage::DailyReward::dayOverride = 20000;
+    Garage g;
+    EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+    EXPECT_EQ(5000, PlayerData::currency);
+    auto restart = [&] {
+        g.game.engine().LoadSceneNow("CarMenu");
+        g.game.Step(2);
+    };
+    for (const char* close : {"DailyOkButton", "DailyCloseButton"}) {
+        ++*garage::DailyReward::dayOverride;
+        const int before = PlayerData::currency;
+        restart();
+        ASSERT_TRUE(g.Shown("DailyRewardPanel")) << close;
+        EXPECT_EQ(before + garage::DailyReward::kAmount, PlayerData::currency);
+        EXPECT_EQ(before + garage::DailyReward::kAmount, Prefs::GetInt(data::kCurrency));
+        EXPECT_NE(std::string::npos,
+                  g.TextOf(MenuManager::instance->dailyRewardText).find("500 Cr"));
+        ASSERT_TRUE(g.input.TapUi(close));
+        EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+        restart();  // the same day: nothing more
+        EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+        EXPECT_EQ(before + garage::DailyReward::kAmount, PlayerData::currency);
+    }
+    // A clock set back pays nothing.
+    *garage::DailyReward::dayOverride -= 5;
+    const int before = PlayerData::currency;
+    restart();
+    EXPECT_FALSE(g.Shown("DailyRewardPanel"));
+    EXPECT_EQ(before, PlayerData::currency);
+    garage::DailyReward::dayOverride.reset();
 }
 
 TEST(GarageMenu, SettingsAreStoredAppliedAndSurviveARestart) {
@@ -341,7 +584,8 @@ TEST(GarageMenu, AnEditedSaveFallsBackToTheDefaultsWithOneLineEach) {
     m.VehicleSelect();
     m.NextArrow();
     m.Buy();
-    EXPECT_EQ("NOT ENOUGH CURRENCY", g.TextOf(m.promptTitle));
+    EXPECT_TRUE(g.Shown("NotEnoughMoneyPanel"));
+    EXPECT_FALSE(g.Shown("PromptPanel"));
 }
 
 TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
@@ -370,12 +614,13 @@ TEST(GarageMenu, KeyboardAndControllerReachThePagesAndButtons) {
     EXPECT_EQ(2, m.vehicleIndex);
     g.input.HoldControllerButton(pad, ControllerButton::B, 1);
     EXPECT_EQ(State::Main, m.state);
-    // An open prompt keeps the focus to itself.
+    // An open panel keeps the focus to itself (a bike too dear: the not-enough panel).
     m.VehicleSelect();
     m.NextArrow();
     m.Buy();
     for (engine::ui::Selectable* s : keys->Reachable())
-        EXPECT_TRUE(s->transform()->IsChildOf(m.promptPanel->transform())) << s->gameObject()->name;
+        EXPECT_TRUE(s->transform()->IsChildOf(m.notEnoughMoneyPanel->transform()))
+            << s->gameObject()->name;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "control/player_control.h"
 #include "data/player_data.h"
 #include "data/session.h"
+#include "garage/daily_reward.h"
 #include "garage/menu_manager.h"
 #include "replay/replay_manager.h"
 
@@ -21,6 +22,8 @@ void ResetGameGlobals() {
     garage::MenuManager::rewardType = 0;
     control::PlayerControl::autopilot = false;
     control::PlayerControl::defaultInputType = kInputType;
+    control::PlayerControl::inputTypeFromCommandLine = false;
+    garage::DailyReward::dayOverride.reset();
     data::PlayerData::startingCurrency = kStartingCurrency;
     data::PlayerData::currency = 0;
     replay::ReplayManager::pendingPlayback.reset();

@@ -348,11 +348,13 @@ TEST(RaceManagerEnd, EndRaceCompletesThreeSecondsLaterAndEndsTheTutorial) {
     t.Build({});
     t.harness.StepUntil([&] { return t.race->raceStarted; }, 10.0f);
     garage::LevelSelection::levelNo = 2;
+    data::Session::careerRace = true;
     Prefs::SetInt(data::kUnlockedLevel, 2);
     t.race->EndRace(4);
     EXPECT_TRUE(t.race->raceCompleted);
     EXPECT_EQ(Prefs::GetInt(data::kUnlockedLevel), 3) << "any finishing position opens the next";
     garage::LevelSelection::levelNo = 0;
+    data::Session::careerRace = false;
     t.harness.StepSeconds(2.9f);
     EXPECT_EQ(t.race->_raceState, RaceState::Racing);
     t.race->PauseRace();  // ignored once finished

@@ -120,6 +120,13 @@ TEST(TimeTrial, TheKeptLapRidesFromTheLine) {
     ASSERT_TRUE(
         replay::GhostStore::LoadInto(next, "TestTrack", tt.player->racerDetails.vehicleName));
     EXPECT_EQ(next.storedLapTime, 42.0f);
+    // A lap that beats this run's laps but not the kept one leaves the kept lap riding.
+    tt.CompleteLap(400, 45.0f);
+    EXPECT_EQ(tt.GhostFrames(), 300u);
+    EXPECT_EQ(tt.ghost->storedLapTime, 42.0f);
+    ASSERT_TRUE(
+        replay::GhostStore::LoadInto(next, "TestTrack", tt.player->racerDetails.vehicleName));
+    EXPECT_EQ(next.storedLapTime, 42.0f);
     // A faster lap replaces it, on file too.
     tt.CompleteLap(200, 40.0f);
     EXPECT_EQ(tt.GhostFrames(), 200u);

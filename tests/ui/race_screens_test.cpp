@@ -302,7 +302,7 @@ TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
     auto shown = [](const Ref<engine::ui::Text>& t) { return RaceUiFixture::TextOf(t); };
     EXPECT_EQ(shown(settings->musicValue), "100%");
     EXPECT_EQ(shown(settings->tiltValue), "1.00x");
-    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
+    EXPECT_EQ(shown(settings->controlsValue), "KEYS");
     EXPECT_EQ(shown(settings->cameraValue), "CHASE");
 
     struct Tap {
@@ -330,7 +330,10 @@ TEST(PauseSettings, ChangesAreStoredShownAndApplied) {
     EXPECT_FLOAT_EQ(AudioListener::effectsVolume(), 0.0f);
     EXPECT_EQ(f.race->_raceState, State::Paused) << "nothing above resumed the race";
 
-    // The controls step round touch, tilt and automatic acceleration with the garage's keys.
+    // The controls step round keys (a desktop's default), touch, tilt and automatic
+    // acceleration with the garage's keys.
+    ASSERT_TRUE(input.TapUi("ControlsButton"));
+    EXPECT_EQ(shown(settings->controlsValue), "TOUCH");
     ASSERT_TRUE(input.TapUi("ControlsButton"));
     EXPECT_EQ(shown(settings->controlsValue), "TILT");
     EXPECT_EQ(Prefs::GetInt(data::kControls), 2);
@@ -370,6 +373,7 @@ TEST(RaceControls, KeysThatCloseAFullScreenAdAreNotTheRaces) {
     RaceUiFixture f(Type::Circuit);
     testing_support::InputScript input(f.game);
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     o.minDelay = o.maxDelay = 0.1f;
     auto* house = f.game.engine().AddSystem(std::make_unique<HouseAdService>(o));

@@ -164,9 +164,9 @@ void AddRacerComponents(GameObject* root, const VehicleModel& v, bool player, fl
     if (player) {
         root->tag = "Player";
         auto* controls = root->AddComponent<control::PlayerControl>();
-        // Desktops ride with the keyboard or a controller unless `--controls` asks for the
-        // on-screen ones; phones keep the touch and tilt controls.
-        controls->inputType = control::PlayerControl::defaultInputType;
+        // The keyboard or a controller for the KEYS choice (a desktop's default), the on-screen
+        // controls for the others (a phone's default), unless `--controls` decided.
+        controls->inputType = control::PlayerControl::StartingInputType();
         AddDashboardTexts(root);
     } else {
         root->AddComponent<control::OpponentControl>()->sensorHeight = sensorHeight;

@@ -85,6 +85,25 @@ void Badge(Transform* parent, bool test, Vector2 anchor, Vector2 position) {
     text->color = Color(0.05f, 0.05f, 0.08f, 1.0f);
 }
 
+const char* KindOf(AdFormat format) {
+    switch (format) {
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::MediumRectangle:
+            return "rectangle";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            break;
+    }
+    return "rewarded";
+}
+
+/// One impression, as a network reports it.
+void LogShown(const LocalAd& ad) {
+    Log::Info(std::string("House ad shown: ") + KindOf(ad.format));
+}
+
 bool CloseKeyPressed() {
     for (KeyCode key : {KeyCode::Escape, KeyCode::Return, KeyCode::KeypadEnter,
                         JoystickButton(ControllerButton::A), JoystickButton(ControllerButton::B),
@@ -99,7 +118,9 @@ HouseAdService::HouseAdService(const Options& options, std::vector<HouseAdCard> 
     : options_(options),
       cards_(std::move(cards)),
       random_(options.seed),
-      alive_(std::make_shared<HouseAdService*>(this)) {}
+      alive_(std::make_shared<HouseAdService*>(this)) {
+    frequencyCap.rules = options.cap;
+}
 
 HouseAdService::~HouseAdService() {
     *alive_ = nullptr;
@@ -172,6 +193,7 @@ void HouseAdService::DrawBanner(const LocalAd& ad) {
         Badge(t, test, Vector2(1.0f, 1.0f), Vector2(-10.0f, -10.0f));
     }
     drawn_[ad.id] = Drawn{panel->gameObject(), {}, {}, {}};
+    LogShown(ad);
 }
 
 void HouseAdService::DrawFullScreen(const LocalAd& ad) {
@@ -219,6 +241,7 @@ void HouseAdService::DrawFullScreen(const LocalAd& ad) {
     close->gameObject()->SetActive(false);
     drawn.close = close->gameObject();
     drawn_[ad.id] = drawn;
+    LogShown(ad);
 }
 
 float HouseAdService::onScreenSeconds() const {

@@ -34,7 +34,8 @@ struct HouseAdCard {
 /// it) and sometimes goes unfilled; the ads are drawn in the game window as interface panels:
 /// banners at their positions and sizes, full-screen interstitials whose close control
 /// appears after a countdown, and rewarded videos that play with a progress bar and pay only
-/// when watched to the end.
+/// when watched to the end. Every ad put on screen is logged as an impression, one line
+/// "House ad shown: " and its kind (banner, rectangle, interstitial, rewarded).
 class HouseAdService final : public LocalAdService {
   public:
     struct Options {
@@ -49,6 +50,8 @@ class HouseAdService final : public LocalAdService {
         float videoSeconds = 5.0f;
         /// Seconds before a rewarded video can be closed early.
         float videoSkipAfter = 1.0f;
+        /// The cap on the full-screen ads the game opens by itself.
+        AdFrequencyCap::Rules cap;
         unsigned seed = 1;
     };
     explicit HouseAdService(const Options& options, std::vector<HouseAdCard> cards = {});

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/ad_frequency_cap.h"
+
 namespace engine {
 
 /// Where a banner sits on the screen.
@@ -60,7 +62,8 @@ class InterstitialAd {
 
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
-    /// Shows a loaded ad; an ad that is not loaded is not shown.
+    /// Shows a loaded ad; an ad that is not loaded, or that the network's frequency cap holds
+    /// back, is not shown (and stays loaded).
     virtual void Show() = 0;
     /// Takes the ad off the screen if it is up; the ad sends no more events.
     virtual void Destroy() = 0;
@@ -81,8 +84,9 @@ class RewardedAd {
 
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
-    /// Shows a loaded video; otherwise reports `onAdFailedToShow`.
-    virtual void Show() = 0;
+    /// Shows a loaded video; otherwise reports `onAdFailedToShow` (also when the network's
+    /// frequency cap holds back a video the game opens by itself).
+    virtual void Show(AdOpener opener = AdOpener::Game) = 0;
     virtual const std::string& adUnitId() const = 0;
 };
 
@@ -100,6 +104,9 @@ class AdService {
     /// True while a full-screen ad covers the game, and on the frame it closed: the keys and
     /// buttons pressed then are the ad's, not the game's.
     virtual bool coversGame() const { return false; }
+    /// The player has begun a round of play (a race): the frequency cap stops holding back
+    /// the full-screen ads the game opens by itself, as a network that waits for engagement.
+    virtual void ReportPlay() {}
 
     /// The published ad unit that always serves test ads of a format.
     static const std::string& TestAdUnitId(AdFormat format);

@@ -60,7 +60,7 @@ class LocalAdService::Interstitial final : public InterstitialAd {
     bool IsLoaded() const override { return ad_->state == State::Loaded; }
     void Show() override {
         auto* s = Resolve(service_);
-        if (s && IsLoaded() && !s->onScreen_) s->Open(ad_);
+        if (s && IsLoaded() && !s->onScreen_) s->Open(ad_, AdOpener::Game);
     }
     void Destroy() override {
         if (auto* s = Resolve(service_); s && s->onScreen_ == ad_) s->onScreen_.reset();
@@ -85,15 +85,15 @@ class LocalAdService::Rewarded final : public RewardedAd {
         if (auto* s = Resolve(service_)) s->Load(ad_);
     }
     bool IsLoaded() const override { return ad_->state == State::Loaded; }
-    void Show() override {
+    void Show(AdOpener opener) override {
         auto* s = Resolve(service_);
         if (!s) return;
         if (!IsLoaded())
             s->FailToShow(*ad_, "The ad is not loaded");
         else if (s->onScreen_)
             s->FailToShow(*ad_, "Another ad is on screen");
-        else
-            s->Open(ad_);
+        else if (!s->Open(ad_, opener))
+            s->FailToShow(*ad_, "Frequency cap reached");
     }
     const std::string& adUnitId() const override { return ad_->adUnitId; }
 
@@ -129,7 +129,7 @@ bool LocalAdService::IsReady() const {
 }
 
 void LocalAdService::Show() {
-    if (IsReady() && !onScreen_) Open(serviceAd_);
+    if (IsReady() && !onScreen_) Open(serviceAd_, AdOpener::Game);
 }
 
 std::shared_ptr<LocalAd> LocalAdService::NewAd(AdFormat format, const std::string& adUnitId) {
@@ -207,7 +207,12 @@ void LocalAdService::AnswerLoad(LocalAd& ad, bool filled, const std::string& mes
     if (!filled && ad.serviceAd) Load(serviceAd_);
 }
 
-void LocalAdService::Open(const std::shared_ptr<LocalAd>& ad) {
+bool LocalAdService::Open(const std::shared_ptr<LocalAd>& ad, AdOpener opener) {
+    const double now = Time::unscaledTime;
+    if (!frequencyCap.Allows(opener, now)) return false;
+    frequencyCap.NoteShown(opener, now);
+    ++shown_[static_cast<int>(ad->format)];
+    if (opener == AdOpener::Game) ++shownByGame_;
     onScreen_ = ad;
     ad->state = State::Showing;
     ad->shownAt = Time::unscaledTime;
@@ -220,6 +225,7 @@ void LocalAdService::Open(const std::shared_ptr<LocalAd>& ad) {
         if (RewardedAd* r = ad->rewarded; r && r->onAdOpening) r->onAdOpening(*r);
     });
     Opened(*ad);
+    return true;
 }
 
 void LocalAdService::CloseOnScreen(bool watchedToEnd) {

@@ -87,6 +87,15 @@ class LocalAdService : public EngineSystem, public AdService, public FullScreenA
     /// The service cannot show the ad it was asked to (for the failed-to-show event).
     void FailToShow(LocalAd& ad, const std::string& message);
 
+    void ReportPlay() override { frequencyCap.NotePlay(); }
+    /// The cap on the full-screen ads the game opens by itself (off unless set), shared by
+    /// the mobile interface and the second service.
+    AdFrequencyCap frequencyCap;
+    /// Full-screen ads that went on screen, of a format (the second service's counted as
+    /// interstitials), and how many of those the game opened by itself.
+    int shownCount(AdFormat format) const { return shown_[static_cast<int>(format)]; }
+    int shownByGame() const { return shownByGame_; }
+
     /// Initialising throws this text when set (a service that cannot start).
     std::string initializeError;
 
@@ -108,7 +117,8 @@ class LocalAdService : public EngineSystem, public AdService, public FullScreenA
     class Interstitial;
     class Rewarded;
     std::shared_ptr<LocalAd> NewAd(AdFormat format, const std::string& adUnitId);
-    void Open(const std::shared_ptr<LocalAd>& ad);
+    /// Puts a full-screen ad on screen unless the frequency cap holds it back; true if it opened.
+    bool Open(const std::shared_ptr<LocalAd>& ad, AdOpener opener);
     std::shared_ptr<LocalAd> Owned(const LocalAd& ad) const;
 
     /// Cleared when the service goes, so the game's objects it handed out stop calling it.
@@ -121,6 +131,8 @@ class LocalAdService : public EngineSystem, public AdService, public FullScreenA
     /// The frame the last full-screen ad closed on.
     int closedFrame_ = -1;
     int serviceAdShows_ = 0;
+    int shown_[4] = {0, 0, 0, 0};
+    int shownByGame_ = 0;
     /// Loads asked for, by format.
     int loads_[4] = {0, 0, 0, 0};
 };

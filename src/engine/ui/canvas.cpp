@@ -38,6 +38,7 @@ Canvas::Canvas(const Canvas& other)
       OverlaySource(other),
       referenceResolution(other.referenceResolution),
       matchWidthOrHeight(other.matchWidthOrHeight),
+      keepReferenceArea(other.keepReferenceArea),
       sortingOrder(other.sortingOrder),
       screenOverride_(other.screenOverride_) {}
 
@@ -79,7 +80,8 @@ float Canvas::scaleFactor() const {
     // Blending in log space keeps a canvas halfway between width and height symmetric: twice as
     // wide and half as high gives a scale of 1.
     float logW = std::log2(screen.x / rw), logH = std::log2(screen.y / rh);
-    return std::exp2(logW + (logH - logW) * match);
+    const float scale = std::exp2(logW + (logH - logW) * match);
+    return keepReferenceArea ? std::min(scale, screen.x / rw) : scale;
 }
 
 Vector2 Canvas::size() const {

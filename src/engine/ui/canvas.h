@@ -23,6 +23,10 @@ class Canvas final : public Component, public OverlaySource {
     Vector2 referenceResolution{1920.0f, 1080.0f};
     /// 0 scales by width, 1 by height, between blends the two (logarithmically).
     float matchWidthOrHeight = 1.0f;
+    /// Scale so that the whole reference area stays on screen: as `matchWidthOrHeight` says on
+    /// screens at least as wide as the reference, by width on narrower ones (whose controls
+    /// would otherwise crowd into each other and into a banner's strip).
+    bool keepReferenceArea = false;
     /// Canvases with a higher order draw on top and get the pointer first.
     int sortingOrder = 0;
 

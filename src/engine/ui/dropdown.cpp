@@ -105,7 +105,9 @@ void Dropdown::Show() {
     auto* bg = list->AddComponent<Image>();
     bg->sprite = UiStyle::RoundedSprite();
     bg->type = ImageType::Sliced;
+    // Opaque: the controls under an open list do not show through it.
     bg->color = style.panelLight;
+    bg->color.a = 1.0f;
     list_ = list;
 
     for (size_t i = 0; i < options.size(); ++i) {

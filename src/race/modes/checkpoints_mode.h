@@ -17,7 +17,7 @@ class CheckpointsMode final : public RaceMode {
     }
     void LapTimerRanOut(RaceManager& race, Statistics& racer) const override;
     HudLayout Hud() const override { return HudLayout::Checkpoints; }
-    int GarageSlot() const override { return 4; }
+    int GarageSlot() const override { return 5; }
     const char* GarageSelectorText() const override {
         return "RACE TYPE CHECKPOINTS /n REACH AT CHECKPOINTS IN TIME ";
     }

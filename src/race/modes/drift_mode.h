@@ -26,7 +26,7 @@ class DriftMode final : public RaceMode {
     HudLayout Hud() const override { return HudLayout::Drift; }
     bool ScoresDrifts() const override { return true; }
     bool PlayerAlone() const override { return true; }
-    int GarageSlot() const override { return 6; }
+    int GarageSlot() const override { return 8; }
     const char* GarageSelectorText() const override {
         return "RACE TYPE DRIFTING /n DIRFT MAX TO WIN ";
     }

@@ -22,7 +22,7 @@ class EliminationMode final : public RaceMode {
         return {"ELIMINATED", "You were eliminated from the race.", " eliminated."};
     }
     HudLayout Hud() const override { return HudLayout::Elimination; }
-    int GarageSlot() const override { return 5; }
+    int GarageSlot() const override { return 6; }
     const char* GarageSelectorText() const override {
         return "RACE TYPE ELIMINATION /n REACH AT FINISHLINE AT FIRST POSITION ";
     }

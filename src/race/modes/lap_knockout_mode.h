@@ -18,7 +18,7 @@ class LapKnockoutMode final : public RaceMode {
     RaceManager::KnockoutTexts Knockout() const override {
         return {"KNOCKED OUT", "You were knocked out of the race.", " knocked out."};
     }
-    int GarageSlot() const override { return 2; }
+    int GarageSlot() const override { return 3; }
     const char* GarageSelectorText() const override {
         return "RACE TYPE LAPKNOCKOUT /n STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS";
     }

@@ -12,7 +12,7 @@ class SpeedTrapMode final : public RaceMode {
     bool CountsSpeedTraps() const override { return true; }
     bool PlacedByLine() const override { return false; }
     Ordering Standings() const override { return Ordering::BySpeedRecord; }
-    int GarageSlot() const override { return 3; }
+    int GarageSlot() const override { return 4; }
     const char* GarageSelectorText() const override {
         return "RACE TYPE SPEEDTRAP /n REACH AT MAX SPEED ON CHECKPOINTS";
     }

@@ -14,6 +14,10 @@ class SprintMode final : public RaceMode {
         race.timerType = RaceManager::TimerType::CountUp;
         race.totalLaps = 1;
     }
+    int GarageSlot() const override { return 2; }
+    const char* GarageSelectorText() const override {
+        return "RACE TYPE SPRINT /n ONE LAP, FIRST ACROSS THE LINE WINS";
+    }
     const char* GarageDescription() const override {
         return "RACE TYPE Sprint \n \n  STAY AT 1ST POSITION AND BEAT YOUR OPPONENTS";
     }

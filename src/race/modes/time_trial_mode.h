@@ -14,6 +14,13 @@ class TimeTrialMode final : public RaceMode {
     bool EndlessLaps() const override { return true; }
     HudLayout Hud() const override { return HudLayout::TimeTrial; }
     bool HasGhost() const override { return true; }
+    int GarageSlot() const override { return 7; }
+    const char* GarageSelectorText() const override {
+        return "RACE TYPE TIME TRIAL /n ALONE AGAINST THE CLOCK AND YOUR BEST LAP";
+    }
+    const char* GarageDescription() const override {
+        return "RACE TYPE TIME TRIAL \n \n BEAT THE GHOST OF YOUR BEST LAP";
+    }
 };
 
 }  // namespace race

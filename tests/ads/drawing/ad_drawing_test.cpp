@@ -39,6 +39,7 @@ TEST(AdDrawing, BannerServiceAdRectangleInterstitialAndRewardedVideoOverARace) {
     if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
     content::RegisterAll();
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     auto* house =
         game.engine().AddSystem(std::make_unique<HouseAdService>(o, content::HouseAdCards()));
@@ -75,19 +76,11 @@ TEST(AdDrawing, BannerServiceAdRectangleInterstitialAndRewardedVideoOverARace) {
     EXPECT_NEAR(Brightness(testing_support::MeanOf(banner, 10, kHeight - 45, 60, 40)),
                 Brightness(testing_support::MeanOf(before, 10, kHeight - 45, 60, 40)), 30.0f);
 
-    // Pause: the second service's full-screen ad first, the rectangle under it.
+    // Pause: no full-screen ad covers the paused race; the rectangle shows beside its card.
     RaceManager::instance->SwitchRaceState(RaceManager::RaceState::Racing);
     RaceManager::instance->PauseRace();
     game.Step(2);
-    ASSERT_NE(house->onScreen(), nullptr);
-    const Image service = frame("pause_service_ad");
-    EXPECT_LT(Brightness(testing_support::MeanOf(service, 5, kHeight / 2, 40, 40)), 90.0f)
-        << "a dark backdrop";
-    seconds(3.2f);  // unscaled time runs on while the game is paused
-    ASSERT_TRUE(house->closeControlShown());
-    frame("pause_service_ad_close");
-    house->PressClose();
-    game.Step(2);
+    EXPECT_EQ(house->onScreen(), nullptr);
     const Image rect = frame("pause_rectangle");
     // The rectangle at the top right: 600 × 500 units, 300 × 250 pixels.
     const Vector4 corner = testing_support::MeanOf(rect, kWidth - 280, 200, 40, 30);
@@ -100,8 +93,10 @@ TEST(AdDrawing, BannerServiceAdRectangleInterstitialAndRewardedVideoOverARace) {
     game.Step(2);
     ASSERT_NE(house->onScreen(), nullptr);
     EXPECT_EQ(house->onScreen()->format, AdFormat::Interstitial);
-    frame("interstitial");
-    seconds(3.2f);
+    const Image interstitial = frame("interstitial");
+    EXPECT_LT(Brightness(testing_support::MeanOf(interstitial, 5, kHeight / 2, 40, 40)), 90.0f)
+        << "a dark backdrop";
+    seconds(3.2f);  // unscaled time: the close control comes after its countdown
     frame("interstitial_close");
     house->PressClose();
     game.Step(2);
@@ -141,6 +136,7 @@ TEST(AdDrawing, ABannerOverTheGarage) {
     testing_support::GameHarness game(6, options);
     if (!game.runtime().ok()) GTEST_SKIP() << "no OpenGL context: " << game.runtime().error();
     HouseAdService::Options o;
+    o.cap = AdFrequencyCap::Off();
     o.fillRate = 1.0f;
     auto* house =
         game.engine().AddSystem(std::make_unique<HouseAdService>(o, content::HouseAdCards()));

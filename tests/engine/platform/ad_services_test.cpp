@@ -118,6 +118,7 @@ struct House {
     explicit House(float fillRate = 1.0f, unsigned seed = 7) {
         game.BuildScene("HouseAds", [] {});
         HouseAdService::Options o;
+        o.cap = AdFrequencyCap::Off();
         o.fillRate = fillRate;
         o.minDelay = o.maxDelay = 0.3f;
         o.seed = seed;

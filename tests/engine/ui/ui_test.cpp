@@ -355,6 +355,10 @@ TEST_F(UiTest, ToggleSliderDropdownAndInputFieldReportChanges) {
     EXPECT_EQ(dropdown->captionText->text, "Low");
     script.TapUi("Quality");
     ASSERT_TRUE(dropdown->isExpanded());
+    // The open list is opaque: nothing under it shows through.
+    GameObject* list = GameObject::Find("Dropdown List");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(1.0f, list->GetComponent<ui::Image>()->color.a);
     script.TapUi("Item 2: High");
     EXPECT_EQ(chosen, std::vector<int>{2});
     EXPECT_FALSE(dropdown->isExpanded());

@@ -76,10 +76,10 @@ TEST(GarageRaceFlow, BuyABikeAndAColourRaceItAndComeBackForTheNextLevel) {
     ASSERT_TRUE(input.TapUi("SelectButton"));
     ASSERT_EQ(garage::State::TrackSelect, menu.state);
     EXPECT_EQ(0, garage::LevelSelection::levelNo);
-    ASSERT_TRUE(input.TapUi("LAPSLess"));  // one lap is enough here
-    ASSERT_TRUE(input.TapUi("RaceButton"));
+    // The career's first level, on its own settings.
+    ASSERT_TRUE(input.TapUi("LevelButton 0"));
     EXPECT_EQ("Vortex 600", Prefs::GetString(data::kPlayerVehicle));
-    EXPECT_EQ(1, Prefs::GetInt(data::kLaps));
+    EXPECT_EQ(flow::LevelTable::Get(0).laps, Prefs::GetInt(data::kLaps));
 
     const std::string track = flow::LevelTable::Get(0).track;
     ASSERT_TRUE(game.StepUntil([&] { return InScene(track); }, 30.0f));
@@ -108,6 +108,7 @@ TEST(GarageRaceFlow, BuyABikeAndAColourRaceItAndComeBackForTheNextLevel) {
     EXPECT_EQ(1, garage::LevelSelection::levelNo);
     const flow::LevelInfo& next = flow::LevelTable::Get(1);
     EXPECT_EQ(next.mode, Prefs::GetString(data::kRaceType));
+    EXPECT_EQ("Vortex 600", Prefs::GetString(data::kPlayerVehicle)) << "the chosen bike again";
     ASSERT_TRUE(
         game.StepUntil([&] { return InScene(next.track) && RaceManager::instance; }, 30.0f));
     EXPECT_TRUE(game.log().Contains("Scene: CarMenu"));

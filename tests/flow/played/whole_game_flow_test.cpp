@@ -151,7 +151,10 @@ TEST(WholeGame, SplashGarageRacesResultsReplayNextRaceHomeAndQuitWithHouseAds) {
     // Second race, ridden by the autopilot to the results.
     ASSERT_TRUE(player.Tap("PlayButton"));
     ASSERT_TRUE(player.Tap("SelectButton"));
-    ASSERT_TRUE(player.Tap("LAPSLess"));  // one lap and one opponent are enough here
+    // A quick race of the player's own: one lap and fewer opponents are enough here.
+    const int laps = MenuManager::instance->ShownTrack()->laps;
+    for (int lap = laps; lap > 1; --lap)
+        ASSERT_TRUE(player.Tap("LAPSLess"));
     ASSERT_TRUE(player.Tap("OPPONENTSLess"));
     ASSERT_TRUE(player.Tap("RaceButton"));
     EXPECT_EQ(1, Prefs::GetInt(data::kLaps));
@@ -170,12 +173,14 @@ TEST(WholeGame, SplashGarageRacesResultsReplayNextRaceHomeAndQuitWithHouseAds) {
     ASSERT_TRUE(player.Tap("ReplayExitButton"));
     ASSERT_TRUE(player.WaitFor([] { return RaceIn(RaceManager::RaceState::Complete); }, 5.0f));
 
-    // NEXT RACE: through the garage, which starts the next level by itself.
+    // NEXT RACE: through the garage, which starts the career's current level by itself (a quick
+    // race opens none).
     ASSERT_TRUE(player.Tap("NextButton"));
     ASSERT_TRUE(player.WaitFor([] { return InScene("CarMenu"); }, 30.0f));
     ASSERT_TRUE(player.WaitFor(
         [&] { return !InScene("CarMenu") && RaceIn(RaceManager::RaceState::Racing); }, 60.0f));
-    EXPECT_EQ(1, garage::LevelSelection::levelNo);
+    EXPECT_EQ(0, garage::LevelSelection::levelNo);
+    EXPECT_EQ(0, Prefs::GetInt(data::kUnlockedLevel));
     player.Ride(KeyCode::UpArrow, 2.0f);
 
     // Home from the pause screen, and quit from the garage.
@@ -189,7 +194,11 @@ TEST(WholeGame, SplashGarageRacesResultsReplayNextRaceHomeAndQuitWithHouseAds) {
     game.Step(2);
     EXPECT_FALSE(game.engine().KeepRunning());
 
-    EXPECT_GE(player.adsSeen, 3) << "full-screen ads were shown and closed on the way";
+    // The ads' frequency cap: at least the one after the first race, then at most one per two
+    // minutes of play.
+    EXPECT_GE(player.adsSeen, 1) << "full-screen ads were shown and closed on the way";
+    EXPECT_LE(player.adsSeen, 1 + static_cast<int>(Time::unscaledTime / 120.0))
+        << "after " << Time::unscaledTime << " s";
     EXPECT_EQ(0, game.log().Count(" stopped on ")) << "no hook failed";
     EXPECT_NE("", firstTrack);
 }

@@ -51,8 +51,8 @@ void CheckRaceRules(const RaceOutcome& race, double maxStallSeconds) {
     ASSERT_NE(player, nullptr);
     if ((*player)["finished"].get<bool>()) {
         EXPECT_EQ(race.stored.tutorial, 1) << "the end of the race did not run to its end";
-        EXPECT_EQ(race.stored.unlockedLevel, race.level + 1)
-            << "finishing level " << race.level << " unlocks the one after it";
+        EXPECT_EQ(race.stored.unlockedLevel, 0)
+            << "a quick race (on track " << race.level << ") opens no career level";
     }
     if (!(*player)["bestLap"].is_null()) {
         ASSERT_TRUE(race.stored.bestTime.has_value()) << "no best lap stored for the track";

@@ -33,7 +33,7 @@ struct RaceOutcome {
         /// "BestTimeFloat" of the track, when there is one.
         std::optional<float> bestTime;
     } stored;
-    /// The track's place in `--list-tracks`, which is the level a quick race on it counts as.
+    /// The track's place in `--list-tracks` (the environment variant a quick race on it shows).
     int level = -1;
 
     /// "Cragholm Pass Circuit 3 laps seed 4", for failure messages.
