@@ -1,6 +1,8 @@
 #include "engine/text/font_tables.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -133,6 +135,7 @@ class Checker {
         }
         points_.assign(glyphs_, std::nullopt);
         nest_.assign(glyphs_, 0);
+        reach_.assign(glyphs_, 0.0f);
         for (uint32_t g = 0; g < glyphs_; ++g)
             if (std::string bad = Glyph(g, 0); !bad.empty()) return bad;
         return "";
@@ -146,24 +149,26 @@ class Checker {
         const Span o = Outline(g);
         uint64_t points = 0;
         int nest = 0;
+        float reach = 0.0f;
         if (o.size > 0) {
             if (o.size < 10) return "a glyph outline is too short";
             // The rasteriser sizes the glyph's bitmap by this box.
             if (b_.S16(o.at + 2) > b_.S16(o.at + 6) || b_.S16(o.at + 4) > b_.S16(o.at + 8))
                 return "a glyph's box is upside down";
             const int contours = b_.S16(o.at);
-            std::string bad =
-                contours >= 0 ? Simple(o, contours, &points) : Composite(o, depth, &points, &nest);
+            std::string bad = contours >= 0 ? Simple(o, contours, &points, &reach)
+                                            : Composite(o, depth, &points, &nest, &reach);
             if (!bad.empty()) return bad;
         }
         if (points > kMaxGlyphPoints) return "a glyph has too many points";
         if (nest > kMaxComponentDepth) return "its glyphs nest too deep";
         points_[g] = points;
         nest_[g] = nest;
+        reach_[g] = reach;
         return "";
     }
 
-    std::string Simple(const Span& o, int contours, uint64_t* points) {
+    std::string Simple(const Span& o, int contours, uint64_t* points, float* reach) {
         if (contours == 0) return "";
         const Span glyph{0, o.size};
         if (!glyph.Has(10, uint64_t{2} * contours + 2)) return "a glyph outline is too short";
@@ -177,6 +182,7 @@ class Checker {
         const uint64_t count = static_cast<uint64_t>(previous) + 1;
         uint64_t at = 10 + uint64_t{2} * contours;
         at += 2 + b_.U16(o.at + static_cast<size_t>(at));  // the instructions
+        const uint64_t flagsAt = at;
         uint64_t xBytes = 0, yBytes = 0;
         uint8_t lastFlags = 0;
         for (uint64_t i = 0; i < count;) {
@@ -199,10 +205,43 @@ class Checker {
             return "a glyph ends with a lone point off its curve";
         if (!glyph.Has(at, xBytes + yBytes)) return "a glyph's points run past its outline";
         *points = count;
+        *reach = SimpleReach(o, flagsAt, at, count);
         return "";
     }
 
-    std::string Composite(const Span& o, int depth, uint64_t* points, int* nest) {
+    /// The largest distance from the origin along either axis of a simple glyph's points, as
+    /// the rasteriser reads them (each coordinate a 16-bit number). `flagsAt` is where the flags
+    /// begin, `coordsAt` where the x coordinates do.
+    float SimpleReach(const Span& o, uint64_t flagsAt, uint64_t coordsAt, uint64_t count) const {
+        std::vector<uint8_t> flags;
+        flags.reserve(static_cast<size_t>(count));
+        for (uint64_t at = flagsAt; flags.size() < count;) {
+            const uint8_t f = b_.U8(o.at + static_cast<size_t>(at++));
+            uint64_t repeat = 1;
+            if (f & 8) repeat += b_.U8(o.at + static_cast<size_t>(at++));
+            for (uint64_t k = 0; k < repeat && flags.size() < count; ++k)
+                flags.push_back(f);
+        }
+        int most = 0;
+        uint64_t at = coordsAt;
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            int32_t value = 0;
+            for (const uint8_t f : flags) {
+                if (f & shortBit) {
+                    const int delta = b_.U8(o.at + static_cast<size_t>(at++));
+                    value += (f & sameBit) ? delta : -delta;
+                } else if (!(f & sameBit)) {
+                    value += b_.S16(o.at + static_cast<size_t>(at));
+                    at += 2;
+                }
+                most = std::max(most, std::abs(static_cast<int>(static_cast<int16_t>(value))));
+            }
+        }
+        return static_cast<float>(most);
+    }
+
+    std::string Composite(const Span& o, int depth, uint64_t* points, int* nest, float* reach) {
         const Span glyph{0, o.size};
         uint64_t at = 10;
         for (bool more = true; more;) {
@@ -212,11 +251,17 @@ class Checker {
             at += 4;
             // Components placed by matching points are not drawn by the rasteriser.
             if (!(flags & 2)) return "a composite glyph places a part by its points";
+            const uint64_t placeAt = at;
             at += (flags & 1) ? 4 : 2;
+            const uint64_t matrixAt = at;
             at += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
             if (!glyph.Has(0, at)) return "a composite glyph runs past its outline";
             if (part >= glyphs_) return "a composite glyph is made of a glyph it does not have";
             if (std::string bad = Glyph(part, depth + 1); !bad.empty()) return bad;
+            // The rasteriser writes each placed point back into a 16-bit number.
+            const float placed = PartReach(o, flags, placeAt, matrixAt, reach_[part]);
+            if (!(placed < 32767.0f)) return "a composite glyph places a part too far out";
+            *reach = std::max(*reach, placed);
             *points += *points_[part];
             *nest = std::max(*nest, nest_[part] + 1);
             if (*points > kMaxGlyphPoints) return "a glyph has too many points";
@@ -443,6 +488,36 @@ class Checker {
         return "";
     }
 
+    /// How far a part whose points reach `partReach` reaches once the composite has placed it:
+    /// at most scale times (the matrix's row sums times the reach, plus the offset) on either
+    /// axis, in the rasteriser's own arithmetic.
+    float PartReach(const Span& o, uint16_t flags, uint64_t placeAt, uint64_t matrixAt,
+                    float partReach) const {
+        float mtx[6] = {1, 0, 0, 1, 0, 0};
+        auto s16 = [&](uint64_t at) { return b_.S16(o.at + static_cast<size_t>(at)); };
+        auto s8 = [&](uint64_t at) {
+            return static_cast<int8_t>(b_.U8(o.at + static_cast<size_t>(at)));
+        };
+        mtx[4] = (flags & 1) ? s16(placeAt) : s8(placeAt);
+        mtx[5] = (flags & 1) ? s16(placeAt + 2) : s8(placeAt + 1);
+        if (flags & 8) {
+            mtx[0] = mtx[3] = s16(matrixAt) / 16384.0f;
+        } else if (flags & 64) {
+            mtx[0] = s16(matrixAt) / 16384.0f;
+            mtx[3] = s16(matrixAt + 2) / 16384.0f;
+        } else if (flags & 128) {
+            for (int i = 0; i < 4; ++i)
+                mtx[i] = s16(matrixAt + 2 * static_cast<uint64_t>(i)) / 16384.0f;
+        }
+        const float m = std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]);
+        const float n = std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]);
+        const float x =
+            m * ((std::fabs(mtx[0]) + std::fabs(mtx[2])) * partReach + std::fabs(mtx[4]));
+        const float y =
+            n * ((std::fabs(mtx[1]) + std::fabs(mtx[3])) * partReach + std::fabs(mtx[5]));
+        return std::max(x, y) + 1.0f;
+    }
+
     static constexpr uint64_t kVisiting = ~uint64_t{0};
     const Bytes& b_;
     Span head_, hhea_, maxp_, hmtx_, loca_, glyf_, cmap_, kern_, gpos_;
@@ -452,6 +527,8 @@ class Checker {
     std::vector<std::optional<uint64_t>> points_;
     /// How deep each glyph's components nest.
     std::vector<int> nest_;
+    /// How far each glyph's points lie from the origin along either axis, at most.
+    std::vector<float> reach_;
     size_t map_ = 0;
     uint16_t format_ = 0;
 };

@@ -169,6 +169,22 @@ TEST(FontTables, DamagedTablesAreRefused) {
     }
 }
 
+// What the fuzzer found in the rasteriser, each kept as a file: refused with its reason.
+TEST(FontTables, TheFuzzersFindsAreRefused) {
+    const fs::path found = fs::path(LEANLINE_TEST_DATA) / "fuzz" / "font_corpus";
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"upside-down-box.ttf", "a glyph's box is upside down"},
+        {"lone-off-curve-point.ttf", "a glyph ends with a lone point off its curve"},
+        // A part scaled and moved past what a 16-bit point can hold.
+        {"composite-placed-far-out.ttf", "a composite glyph places a part too far out"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(FontBytes(found / c.file).Check().find(c.reason), std::string::npos) << c.file;
+}
+
 // Whatever the damage, the check either refuses the file or the rasteriser reads only what the
 // file holds (run under AddressSanitizer in CI; the fuzz target goes much further).
 TEST(FontTables, FlippedBytesAreRefusedOrSafe) {
